@@ -1,0 +1,38 @@
+// The program: its program-wide values, its two windows and the shared routines that hand over
+// between them. A host creates one Program over its App and calls Main once.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "about/frm_about_doodlix.h"
+#include "saver/frm_doodlix.h"
+#include "startup/program_values.h"
+#include "ui/app.h"
+#include "ui/winapi.h"
+
+namespace doodlix {
+
+class Program {
+ public:
+  explicit Program(ui::App& app);
+
+  // The start routine.
+  void Main();
+
+  // ---- Shared routines
+  void IsFirstInstance();
+  void SetPointer(std::int16_t kind);
+  void SetCursorState(std::string_view state);
+  void ShowForm(std::string_view which);
+  void EndSaver();
+  void SetCaptions(std::string_view which);
+
+  ui::App& app;
+  ui::WinApi& api;
+  ProgramValues v;
+  FrmDoodlix frmDoodlix;
+  FrmAboutDoodlix frmAboutDoodlix;
+};
+
+}  // namespace doodlix

@@ -1,0 +1,278 @@
+// The controls: design settings restored at each load, property changes traced and redrawn, and the
+// timer's deadline arithmetic.
+#include "ui/controls.h"
+
+#include <string>
+
+#include "ui/form.h"
+#include "ui/image.h"
+#include "ui/paint.h"
+
+namespace ui {
+
+std::string IndexedName(std::string_view name, int index) {
+  return std::string(name) + "(" + std::to_string(index) + ")";
+}
+
+// ---- Control
+
+Control::Control(Form& form, std::string name) : form_(form), name_(std::move(name)) {
+  form_.AddControl(this);
+}
+
+void Control::Touch() { form_.Load(); }
+
+void Control::Changed() {
+  // Overlapping controls are drawn in order, so the whole (small) form is drawn again.
+  if (form_.IsLoaded() && Shown()) form_.Redraw(form_.canvas().Bounds());
+}
+
+Rect Control::ToPixels(const Placement& p) {
+  return {TwipsToPixels(p.left), TwipsToPixels(p.top), TwipsToPixels(p.width), TwipsToPixels(p.height)};
+}
+
+// ---- Label
+
+Label::Label(Form& form, std::string name, LabelDesign design)
+    : Control(form, std::move(name)), design_(std::move(design)) {}
+
+std::string Label::Caption() {
+  Touch();
+  return caption_;
+}
+
+void Label::SetCaption(std::string_view text) {
+  Touch();
+  caption_ = std::string(text);
+  form().app().Trace("text", {{"control", Name()}, {"text", caption_}});
+  Changed();
+}
+
+void Label::ResetToDesign() { caption_ = design_.caption; }
+
+Rect Label::BoundsPx() const {
+  Rect r = ToPixels(design_.at);
+  if (design_.auto_size) {
+    const TextMetrics m = form().app().text().Measure(design_.font, caption_);
+    r.w = m.width;
+    r.h = m.height;
+  }
+  return r;
+}
+
+void Label::Paint(Surface& dst, TextRenderer& text, const Rect& /*clip*/) {
+  const Color* back = design_.back ? &*design_.back : nullptr;
+  DrawTextBox(dst, text, BoundsPx(), caption_, design_.font, design_.fore, back, false);
+}
+
+// ---- TextBox
+
+TextBox::TextBox(Form& form, std::string name, TextBoxDesign design)
+    : Control(form, std::move(name)), design_(std::move(design)) {}
+
+std::string TextBox::Text() {
+  Touch();
+  return text_;
+}
+
+void TextBox::SetText(std::string_view text) {
+  Touch();
+  text_ = std::string(text);
+  form().app().Trace("text", {{"control", Name()}, {"text", text_}});
+  Changed();
+}
+
+void TextBox::ResetToDesign() { text_ = design_.text; }
+
+void TextBox::Paint(Surface& dst, TextRenderer& text, const Rect& /*clip*/) {
+  DrawTextBox(dst, text, BoundsPx(), text_, design_.font, design_.fore, &design_.back, design_.centred);
+}
+
+// ---- CommandButton
+
+CommandButton::CommandButton(Form& form, std::string name, ButtonDesign design,
+                             std::function<void()> on_click)
+    : Control(form, std::move(name)), design_(std::move(design)), on_click_(std::move(on_click)) {}
+
+void CommandButton::SetFocus() {
+  Touch();
+  form().SetFocusControl(this);
+  form().app().Trace("focus", {{"control", Name()}});
+  Changed();
+}
+
+bool CommandButton::HasFocus() const { return form().IsLoaded() && form().FocusControl() == this; }
+
+void CommandButton::Paint(Surface& dst, TextRenderer& text, const Rect& /*clip*/) {
+  DrawPushButton(dst, text, BoundsPx(), design_.caption, design_.font, HasFocus());
+}
+
+char CommandButton::AccessKey() const { return ParseAccessText(design_.caption).access_key; }
+
+void CommandButton::OnClick() {
+  if (on_click_) on_click_();
+}
+
+// ---- PictureBox
+
+PictureBox::PictureBox(Form& form, std::string name, PictureBoxDesign design,
+                       std::function<void()> on_dblclick)
+    : Control(form, std::move(name)), design_(std::move(design)), on_dblclick_(std::move(on_dblclick)) {}
+
+const Picture& PictureBox::GetPicture() {
+  Touch();
+  return picture_;
+}
+
+void PictureBox::SetPicture(const Picture& picture) {
+  Touch();
+  picture_ = picture;
+  form().app().Trace("picture", {{"control", Name()}, {"image", picture_.name}});
+  Render();
+  Changed();
+}
+
+int PictureBox::Width() {
+  Touch();
+  return width_px_;
+}
+
+int PictureBox::Height() {
+  Touch();
+  return height_px_;
+}
+
+HDC PictureBox::hDC() {
+  Touch();
+  return hdc_;
+}
+
+void PictureBox::ResetToDesign() {
+  picture_ = design_.picture;
+  hdc_ = form().app().NewHandle();
+  Render();
+}
+
+void PictureBox::Destroy() {
+  hdc_ = 0;
+  surface_.Reset(0, 0, 0);
+}
+
+void PictureBox::Render() {
+  // Sizes itself to its picture when asked to; otherwise keeps its design size.
+  const Rect design = ToPixels(design_.at);
+  const int border = design_.border ? 1 : 0;
+  if (design_.auto_size && picture_.image != nullptr) {
+    width_px_ = picture_.image->width + 2 * border;
+    height_px_ = picture_.image->height + 2 * border;
+  } else {
+    width_px_ = design.w;
+    height_px_ = design.h;
+  }
+  surface_.Reset(std::max(0, width_px_ - 2 * border), std::max(0, height_px_ - 2 * border), design_.back);
+  if (picture_.image != nullptr) DrawImage(surface_, 0, 0, *picture_.image);
+}
+
+Rect PictureBox::BoundsPx() const {
+  const Rect design = ToPixels(design_.at);
+  return {design.x, design.y, width_px_, height_px_};
+}
+
+void PictureBox::Paint(Surface& dst, TextRenderer& /*text*/, const Rect& /*clip*/) {
+  const Rect r = BoundsPx();
+  const int border = design_.border ? 1 : 0;
+  if (border != 0) dst.Fill(r, 0);
+  dst.Blit(r.x + border, r.y + border, surface_.Width(), surface_.Height(), surface_, 0, 0,
+           RasterOp::kSrcCopy);
+}
+
+void PictureBox::OnDblClick() {
+  if (on_dblclick_) on_dblclick_();
+}
+
+// ---- Shape
+
+Shape::Shape(Form& form, std::string name, ShapeDesign design)
+    : Control(form, std::move(name)), design_(design) {}
+
+void Shape::Paint(Surface& dst, TextRenderer& /*text*/, const Rect& /*clip*/) {
+  // A filled rectangle with the default one-pixel black outline.
+  const Rect r = BoundsPx();
+  dst.Fill(r, 0);
+  dst.Fill({r.x + 1, r.y + 1, r.w - 2, r.h - 2}, design_.fill);
+}
+
+// ---- Timer
+
+Timer::Timer(Form& form, std::string name, TimerDesign design, std::function<void()> on_timer)
+    : Control(form, std::move(name)), design_(design), on_timer_(std::move(on_timer)) {
+  form.app().RegisterTimer(this);
+}
+
+int Timer::Interval() {
+  Touch();
+  return interval_ms_;
+}
+
+bool Timer::Enabled() {
+  Touch();
+  return enabled_;
+}
+
+void Timer::SetInterval(int ms) {
+  Touch();
+  interval_ms_ = ms;
+  form().app().Trace("timer", {{"name", Name()},
+                               {"enabled", enabled_},
+                               {"interval", std::int64_t{interval_ms_}}});
+  Arm();
+}
+
+void Timer::SetEnabled(bool enabled) {
+  Touch();
+  const bool was_enabled = enabled_;
+  enabled_ = enabled;
+  form().app().Trace("timer", {{"name", Name()},
+                               {"enabled", enabled_},
+                               {"interval", std::int64_t{interval_ms_}}});
+  // Enabling starts a new period; switching on a timer that already runs changes nothing.
+  if (!enabled_) {
+    armed_ = false;
+  } else if (!was_enabled || !armed_) {
+    Arm();
+  }
+}
+
+void Timer::ResetToDesign() {
+  interval_ms_ = design_.interval_ms;
+  enabled_ = design_.enabled;
+  running_ = false;
+  Arm();
+}
+
+void Timer::Arm() {
+  armed_ = form().IsLoaded() && enabled_ && interval_ms_ > 0;
+  if (armed_) deadline_ms_ = form().app().Now() + interval_ms_;
+}
+
+std::optional<std::int64_t> Timer::Deadline() const {
+  if (!armed_) return std::nullopt;
+  return deadline_ms_;
+}
+
+void Timer::Fire() {
+  // The next deadline follows the last one, not the moment of firing, so ticks do not drift; a late
+  // loop skips the periods it missed instead of firing them all at once.
+  const std::int64_t now = form().app().Now();
+  deadline_ms_ += interval_ms_;
+  if (deadline_ms_ <= now) deadline_ms_ += ((now - deadline_ms_) / interval_ms_ + 1) * interval_ms_;
+  struct RunningGuard {
+    bool& flag;
+    explicit RunningGuard(bool& f) : flag(f) { flag = true; }
+    ~RunningGuard() { flag = false; }
+  } guard(running_);
+  form().app().Trace("tick", {{"name", Name()}});
+  if (on_timer_) on_timer_();
+}
+
+}  // namespace ui

@@ -1,0 +1,49 @@
+// A pixel surface: the memory every window, picture box and screenshot draws into.
+// Both hosts show these pixels unchanged, which is why they look the same.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "ui/geometry.h"
+
+namespace ui {
+
+// Raster operations of the block copy.
+enum class RasterOp { kSrcCopy, kSrcPaint };
+inline constexpr std::uint32_t kSrcCopyCode = 0x00CC0020;
+inline constexpr std::uint32_t kSrcPaintCode = 0x00EE0086;
+
+class Surface {
+ public:
+  Surface() = default;
+  Surface(int width, int height, Color fill = 0);
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  Rect Bounds() const { return {0, 0, width_, height_}; }
+
+  Color At(int x, int y) const { return pixels_[static_cast<std::size_t>(y) * width_ + x]; }
+  void Set(int x, int y, Color c) { pixels_[static_cast<std::size_t>(y) * width_ + x] = c; }
+  // Reads outside the surface give black, so a copy larger than its source adds nothing under OR.
+  Color AtOrBlack(int x, int y) const {
+    return x >= 0 && y >= 0 && x < width_ && y < height_ ? At(x, y) : 0;
+  }
+  const Color* Row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+  const std::vector<Color>& Pixels() const { return pixels_; }
+
+  // Resizes and fills the whole surface.
+  void Reset(int width, int height, Color fill);
+  // Fills a rectangle, clipped to the surface.
+  void Fill(const Rect& r, Color c);
+  // Copies a w x h block from src at (sx, sy) to (dx, dy) with the raster operation, clipped to this
+  // surface; source pixels outside src count as black. Returns the rectangle actually changed.
+  Rect Blit(int dx, int dy, int w, int h, const Surface& src, int sx, int sy, RasterOp op);
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<Color> pixels_;
+};
+
+}  // namespace ui
