@@ -6,7 +6,7 @@
 
 namespace doodlix::res {
 
-// The saver window's frame images 0 to 8 (what each shows is listed in saver_frames.cpp).
+// The saver window's frame images 0 to 8 (what each shows is listed in resources.cpp).
 const ui::Image& SaverFrame(int index);
 // Three upright drawing sticks side by side.
 const ui::Image& SaverIcon();
