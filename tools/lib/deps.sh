@@ -1,0 +1,59 @@
+# shellcheck shell=bash
+# Debian package check and install shared by tools/run and tools/test (sourced, not run).
+# As root the missing packages are installed; as anyone else the install line is printed.
+
+# The lists are used by the scripts that source this file.
+# shellcheck disable=SC2034
+
+# What building needs (tools/run builds before it runs, so it needs these too).
+DOODLIX_BUILD_PACKAGES=(
+  cmake ninja-build g++ pkg-config
+  libsdl2-dev libfreetype-dev libpng-dev libdbus-1-dev libgtest-dev
+  fonts-liberation
+)
+# What the desktop tests need on top: a real X server, a window manager and X tools, and the X
+# headers their small probe (tests/desktop/x_probe.c) is built against.
+DOODLIX_DESKTOP_TEST_PACKAGES=(xvfb openbox xdotool wmctrl x11-utils imagemagick libx11-dev libxfixes-dev)
+
+# Prints, one a line, those of the given packages that are not installed.
+deps_missing() {
+  local pkg status
+  for pkg in "$@"; do
+    status=$(dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null) || status=
+    [[ $status == installed ]] || printf '%s\n' "$pkg"
+  done
+}
+
+# Makes sure the given packages are installed. Returns 1 if they are not and cannot be installed here.
+deps_ensure() {
+  local -a missing
+  if ! command -v dpkg-query >/dev/null 2>&1; then
+    echo "dpkg-query not found: these tools set up a Debian 12 system." >&2
+    echo "Install the equivalents of: $*" >&2
+    return 1
+  fi
+  mapfile -t missing < <(deps_missing "$@")
+  if ((${#missing[@]} == 0)); then
+    echo "Debian packages: all $# needed are installed."
+    return 0
+  fi
+  echo "Debian packages missing: ${missing[*]}"
+  if ((EUID != 0)); then
+    echo "Install them (as root), then run this again:" >&2
+    echo "  sudo apt-get install -y ${missing[*]}" >&2
+    return 1
+  fi
+  # The package lists are refreshed once per run; a fresh machine may have none.
+  if [[ -z ${DOODLIX_APT_UPDATED:-} ]]; then
+    apt-get -o DPkg::Lock::Timeout=300 update || { echo "apt-get update failed" >&2; return 1; }
+    DOODLIX_APT_UPDATED=1
+  fi
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 install -y "${missing[@]}" </dev/null ||
+    { echo "apt-get install failed for: ${missing[*]}" >&2; return 1; }
+  mapfile -t missing < <(deps_missing "$@")
+  if ((${#missing[@]} != 0)); then
+    echo "Still not installed after apt-get: ${missing[*]}" >&2
+    return 1
+  fi
+  echo "Debian packages: installed what was missing."
+}
