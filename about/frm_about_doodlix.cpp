@@ -161,6 +161,7 @@ void FrmAboutDoodlix::Form_KeyDown(std::int16_t& KeyCode, std::int16_t Shift) {
         break;
       case 'Q':
         program_.app.End();
+        break;
       case 'S':
         ToggleAboutAnim();
         break;
