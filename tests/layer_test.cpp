@@ -1,0 +1,233 @@
+// Checks the layer's own promises on the simulation host, with small test forms instead of the
+// program: timer deadlines and their restarts, the yield's order, loading on first touch, unloading
+// from inside a handler, and an end that stops everything at once.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/app.h"
+#include "ui/controls.h"
+#include "ui/form.h"
+#include "ui/sim/sim_host.h"
+
+namespace ui {
+namespace {
+
+// A form with two timers whose handlers the test sets, and a log of what ran.
+class TestForm : public Form {
+ public:
+  explicit TestForm(App& app)
+      : Form(app, "frmTest", Design()),
+        tmrA(*this, "tmrA", {100, true}, [this] { Run("A", on_a); }),
+        tmrB(*this, "tmrB", {250, false}, [this] { Run("B", on_b); }) {}
+
+  static FormDesign Design() {
+    FormDesign d;
+    d.border = BorderStyle::kFixedDialog;
+    d.client_width_twips = 1500;
+    d.client_height_twips = 1500;
+    return d;
+  }
+
+  Timer tmrA;
+  Timer tmrB;
+  std::function<void()> on_a, on_b, on_load, on_key;
+  std::vector<std::string> log;
+  int loads = 0;
+  int kept_value = 0;  // a window-level value: survives unloading
+
+ protected:
+  void Form_Load() override {
+    ++loads;
+    if (on_load) on_load();
+  }
+  void Form_KeyDown(std::int16_t& KeyCode, std::int16_t) override {
+    log.push_back("key" + std::to_string(KeyCode));
+    if (on_key) on_key();
+  }
+
+ private:
+  void Run(const std::string& name, const std::function<void()>& body) {
+    log.push_back(name + "@" + std::to_string(app().Now()));
+    if (body) body();
+  }
+};
+
+class LayerTest : public ::testing::Test {
+ protected:
+  // Runs everything due up to t, deadline by deadline, as the simulation session does.
+  void RunUntil(std::int64_t t) {
+    for (;;) {
+      app.RunPending();
+      const auto d = app.NextDeadline();
+      if (app.Ended() || !d || *d > t) break;
+      host.AdvanceTo(*d);
+    }
+    if (host.NowMs() < t) host.AdvanceTo(t);
+  }
+  int Count(const std::string& prefix) const {
+    int n = 0;
+    for (const auto& entry : form.log) n += entry.rfind(prefix, 0) == 0 ? 1 : 0;
+    return n;
+  }
+
+  sim::SimHost host;
+  App app{host, ""};
+  TestForm form{app};
+};
+
+TEST_F(LayerTest, ATimerTicksOncePerIntervalWithoutDrift) {
+  app.Start([this] { form.Show(); });
+  RunUntil(60000);
+  EXPECT_EQ(Count("A@"), 600) << "a 100 ms timer over 60 s";
+  EXPECT_EQ(form.log.back(), "A@60000");
+}
+
+TEST_F(LayerTest, ALateLoopFiresOnceAndKeepsThePhase) {
+  app.Start([this] { form.Show(); });
+  host.AdvanceTo(1050);  // the loop comes back ten periods late
+  app.RunPending();
+  EXPECT_EQ(form.log, (std::vector<std::string>{"A@1050"})) << "no burst of catch-up ticks";
+  EXPECT_EQ(app.NextDeadline(), 1100) << "the next tick stays on the 100 ms grid";
+}
+
+TEST_F(LayerTest, SettingIntervalOrEnablingRestartsThePeriod) {
+  form.on_a = [this] {
+    if (app.Now() == 200) form.tmrA.SetInterval(1);   // fires at the next turn of the loop
+    if (app.Now() == 201) form.tmrA.SetInterval(300);
+  };
+  app.Start([this] { form.Show(); });
+  RunUntil(250);
+  form.tmrB.SetEnabled(true);   // at 250: first tick at 500
+  RunUntil(300);
+  form.tmrB.SetEnabled(true);   // already on: the period goes on
+  RunUntil(400);
+  form.tmrA.SetEnabled(false);  // stops at once
+  RunUntil(1000);
+  form.tmrA.SetEnabled(true);   // at 1000: first tick at 1300
+  RunUntil(1300);
+  EXPECT_EQ(form.log, (std::vector<std::string>{"A@100", "A@200", "A@201", "B@500", "B@750", "B@1000",
+                                                "B@1250", "A@1300"}));
+}
+
+TEST_F(LayerTest, AHandlerIsNeverReenteredByItsOwnTimer) {
+  int depth = 0, max_depth = 0;
+  form.on_a = [&] {
+    max_depth = std::max(max_depth, ++depth);
+    if (app.Now() == 100) {
+      host.AdvanceTo(600);  // a slow handler: its own timer and B fall due meanwhile
+      app.DoEvents();
+    }
+    --depth;
+  };
+  app.Start([this] {
+    form.Show();
+    form.tmrB.SetEnabled(true);
+  });
+  RunUntil(100);
+  EXPECT_EQ(max_depth, 1);
+  EXPECT_EQ(form.log, (std::vector<std::string>{"A@100", "B@600", "A@600"}))
+      << "only the other timer ran in the yield; the late timer then fires once";
+}
+
+TEST_F(LayerTest, TheYieldRunsPendingInputBeforeDueTimers) {
+  form.on_a = [&] {
+    if (app.Now() != 100) return;
+    host.AdvanceTo(400);  // B (enabled at 0, 250 ms) is due now
+    InputEvent key;
+    key.key_code = 'K';
+    host.QueueInput(key);
+    app.DoEvents();
+    form.log.push_back("after yield");
+  };
+  app.Start([this] {
+    form.Show();
+    form.tmrB.SetEnabled(true);
+  });
+  RunUntil(100);
+  EXPECT_EQ(form.log, (std::vector<std::string>{"A@100", "key75", "B@400", "after yield", "A@400"}));
+}
+
+TEST_F(LayerTest, TouchingAnUnloadedFormLoadsItAndReloadingRestoresTheDesign) {
+  app.Start([] {});
+  EXPECT_FALSE(form.IsLoaded());
+  EXPECT_EQ(form.tmrA.Interval(), 100) << "reading a control loads its form";
+  EXPECT_TRUE(form.IsLoaded());
+  EXPECT_EQ(form.loads, 1);
+  form.tmrA.SetInterval(40);
+  form.kept_value = 7;
+  form.Unload();
+  EXPECT_FALSE(form.IsLoaded());
+  EXPECT_EQ(app.NextDeadline(), std::nullopt) << "unloading stops the timers";
+  EXPECT_TRUE(form.tmrA.Enabled());
+  EXPECT_EQ(form.loads, 2);
+  EXPECT_EQ(form.tmrA.Interval(), 100) << "controls come back with their design settings";
+  EXPECT_EQ(form.kept_value, 7) << "window-level values keep theirs";
+}
+
+TEST_F(LayerTest, AFormMayUnloadItselfInsideItsOwnHandler) {
+  form.on_a = [&] {
+    form.Unload();
+    form.log.push_back(form.IsLoaded() ? "still loaded" : "unloaded");
+  };
+  app.Start([this] {
+    form.Show();
+    // Another form keeps the program alive after frmTest is gone.
+  });
+  Form other(app, "frmOther", TestForm::Design());
+  other.Show();
+  RunUntil(1000);
+  EXPECT_EQ(form.log, (std::vector<std::string>{"A@100", "unloaded"}));
+  EXPECT_FALSE(app.Ended());
+}
+
+TEST_F(LayerTest, EndStopsEverythingAtOnce) {
+  form.on_a = [&] {
+    InputEvent key;
+    key.key_code = 'E';
+    host.QueueInput(key);
+    app.DoEvents();                       // the key handler ends the program inside the yield
+    form.log.push_back("rest of the tick");
+  };
+  form.on_key = [&] { app.End(); };
+  app.Start([this] { form.Show(); });
+  RunUntil(1000);
+  EXPECT_TRUE(app.Ended());
+  EXPECT_EQ(form.log, (std::vector<std::string>{"A@100", "key69"}));
+  EXPECT_EQ(app.NextDeadline().has_value() && !app.Ended(), false);
+}
+
+TEST_F(LayerTest, TheProgramEndsWhenItsLastWindowIsUnloaded) {
+  form.on_a = [&] { form.Unload(); };
+  app.Start([this] { form.Show(); });
+  RunUntil(1000);
+  EXPECT_TRUE(app.Ended());
+}
+
+TEST_F(LayerTest, FailingWindowCreationRaisesARuntimeError) {
+  host.SetCreateWindowFailure([](WindowId, const WindowSpec&) { return true; });
+  bool trapped = false;
+  app.Start([&] {
+    try {
+      form.Show();
+    } catch (const RuntimeError&) {
+      trapped = true;
+    }
+  });
+  EXPECT_TRUE(trapped);
+  EXPECT_FALSE(form.IsLoaded());
+}
+
+TEST_F(LayerTest, FixedDialogFrameCutsTheClientAreaWhenTheOuterHeightShrinks) {
+  app.Start([this] { form.Show(); });
+  const int full = form.ScaleHeight();
+  EXPECT_EQ(full, 100) << "1500 twips of client area are 100 pixels";
+  form.SetHeight(form.Height() - 300);
+  EXPECT_EQ(form.ScaleHeight(), 80) << "the frame keeps its size; the client area loses 20 pixels";
+  EXPECT_EQ(form.ScaleWidth(), 100);
+}
+
+}  // namespace
+}  // namespace ui
