@@ -1,0 +1,560 @@
+#!/usr/bin/env bash
+# Desktop tests of the doodlix program on a real X server: a private Xvfb with openbox as window
+# manager, the program started as a user would start it, and what it did read back from the X
+# server (windows and their properties with xwininfo/xprop/wmctrl, the cursor, the grabs and the
+# screen's pixels with the small x_probe client beside this script), and the session service it
+# asks to log out played by fake_session on private D-Bus daemons.
+#
+# Usage: tests/desktop/run_desktop_tests.sh [path/to/doodlix]   (default: build/release/doodlix)
+# Needs the Debian packages xvfb openbox xdotool wmctrl x11-utils imagemagick dbus-daemon, a C
+# compiler, pkg-config and libx11-dev libxfixes-dev libdbus-1-dev (for the probes beside it).
+# Prints one line per check, then "N passed, N failed"; exits non-zero on any failure.
+# DOODLIX_DESKTOP_KEEP=1 keeps the screenshots and logs (they are kept anyway after a failure);
+# DOODLIX_DESKTOP_CASES="case_sound case_no_display" runs only the cases named.
+#
+# Every wait is a short bounded poll and every program started is killed at the end, so the script
+# never hangs. The program runs with its own runtime folder (so its single-instance lock is the
+# test's own), with D-Bus addresses that lead nowhere or to the test's own daemons (so nothing can
+# end a real session), and with SDL's "disk" audio driver, which writes what would be played to a
+# file the sound cases read.
+
+set -u
+
+HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+ROOT=$(cd "$HERE/../.." && pwd)
+DOODLIX=${1:-${DOODLIX:-$ROOT/build/release/doodlix}}
+DOODLIX=$(cd "$(dirname "$DOODLIX")" 2>/dev/null && pwd)/$(basename "$DOODLIX")
+
+PASSED=0
+FAILED=0
+DESKTOP_PIDS=()   # the X server and the window manager, killed at exit
+PIDS=()           # what the cases started, killed after each case
+
+missing=()
+for tool in Xvfb openbox xdotool wmctrl xwininfo xprop import cc pkg-config dbus-daemon timeout; do
+  command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+done
+if ((${#missing[@]} > 0)); then
+  echo "missing tools: ${missing[*]}" >&2
+  echo "install: apt-get install -y xvfb openbox xdotool wmctrl x11-utils imagemagick dbus-daemon" \
+    "gcc pkg-config libx11-dev libxfixes-dev libdbus-1-dev" >&2
+  exit 2
+fi
+if [[ ! -x "$DOODLIX" ]]; then
+  echo "no doodlix program at $DOODLIX (build it, or pass its path)" >&2
+  exit 2
+fi
+
+WORK=$(mktemp -d /tmp/doodlix-desktop.XXXXXX)
+cleanup() {
+  stop_all
+  local pid
+  for pid in "${DESKTOP_PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  if [[ "${DOODLIX_DESKTOP_KEEP:-0}" == 1 || $FAILED -gt 0 ]]; then
+    echo "screenshots and logs kept in $WORK"
+  else
+    rm -rf "$WORK"
+  fi
+}
+trap cleanup EXIT
+
+# ---- Checks and helpers
+
+pass() { PASSED=$((PASSED + 1)); echo "ok   $1"; }
+fail() { FAILED=$((FAILED + 1)); echo "FAIL $1: $2"; }
+# check NAME EXPECTED ACTUAL: equal strings pass.
+check() {
+  if [[ "$2" == "$3" ]]; then pass "$1"; else fail "$1" "expected '$2', got '$3'"; fi
+}
+# check_match NAME REGEX ACTUAL
+check_match() {
+  if [[ "$3" =~ $2 ]]; then pass "$1"; else fail "$1" "expected to match /$2/, got '$3'"; fi
+}
+
+# Starts doodlix in the background with the given arguments; its pid is in STARTED.
+start_doodlix() {
+  "$DOODLIX" "$@" >>"$WORK/doodlix.out" 2>>"$WORK/doodlix.err" &
+  STARTED=$!
+  PIDS+=("$STARTED")
+}
+
+# The mapped windows of a process, one id a line (SDL sets _NET_WM_PID).
+windows_of() { xdotool search --onlyvisible --pid "$1" 2>/dev/null; }
+
+# wait_window PID [SECONDS]: prints the first mapped window of PID once there is one; status 1
+# if none comes in time.
+wait_window() {
+  local pid=$1 tries=$(( ${2:-5} * 20 )) w
+  for ((i = 0; i < tries; i++)); do
+    w=$(windows_of "$pid" | head -n 1)
+    if [[ -n "$w" ]]; then echo "$w"; return 0; fi
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.05
+  done
+  return 1
+}
+
+# wait_title TITLE [SECONDS]: waits for a managed window with exactly that title; prints its id.
+wait_title() {
+  local tries=$(( ${2:-5} * 20 )) id
+  for ((i = 0; i < tries; i++)); do
+    id=$(wmctrl -l | awk -v t="$1" '{ id=$1; $1=$2=$3=""; sub(/^ +/, ""); if ($0 == t) print id }' | head -n 1)
+    if [[ -n "$id" ]]; then echo "$id"; return 0; fi
+    sleep 0.05
+  done
+  return 1
+}
+
+# wait_exit PID [SECONDS]: the exit status of PID, or 124 after killing it if it did not end.
+wait_exit() {
+  local pid=$1 tries=$(( ${2:-5} * 20 ))
+  for ((i = 0; i < tries; i++)); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    return 124
+  fi
+  wait "$pid" 2>/dev/null
+}
+
+# Stops whatever a case left running (reaped quietly) and lets the desktop settle.
+stop_all() {
+  local pid
+  for pid in "${PIDS[@]}"; do
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  PIDS=()
+  sleep 0.1
+}
+
+# A screenshot to look at; -silent, or import rings the X bell that the bell cases count.
+shot() { import -silent -window root "$WORK/$1.png" 2>/dev/null; }
+
+# region_field X Y W H FIELD: one number from x_probe region.
+region_field() {
+  "$WORK/x_probe" region "$1" "$2" "$3" "$4" | tr ' ' '\n' | sed -n "s/^$5=//p"
+}
+
+# A little-endian number as the raw bytes of a WAV header.
+le() {
+  local v=$1 n=$2 out=""
+  for ((i = 0; i < n; i++)); do out+=$(printf '\\x%02x' $(( (v >> (8 * i)) & 255 ))); done
+  printf '%b' "$out"
+}
+# make_wav FILE: half a second of 8-bit mono sound at 8000 Hz.
+make_wav() {
+  local samples=4000
+  {
+    printf 'RIFF'; le $((36 + samples)) 4; printf 'WAVEfmt '
+    le 16 4; le 1 2; le 1 2; le 8000 4; le 8000 4; le 1 2; le 8 2
+    printf 'data'; le $samples 4
+    head -c $samples /dev/urandom
+  } >"$1"
+}
+
+# ---- The desktop
+
+# shellcheck disable=SC2046  # pkg-config's flags are words
+if ! cc -std=c11 -O1 -o "$WORK/x_probe" "$HERE/x_probe.c" -lXfixes -lX11 2>"$WORK/cc.err" ||
+   ! cc -std=c11 -O1 -o "$WORK/fake_session" "$HERE/fake_session.c" \
+       $(pkg-config --cflags --libs dbus-1) 2>>"$WORK/cc.err"; then
+  echo "cannot build the probes:" >&2
+  cat "$WORK/cc.err" >&2
+  exit 2
+fi
+
+# Two private D-Bus daemons, one playing the system bus and one the session bus; no service is
+# started on demand, so only the fake_session a case starts can answer.
+start_bus() {
+  cat >"$WORK/$1.conf" <<BUSCONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$WORK/$1.socket</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+BUSCONF
+  dbus-daemon --config-file="$WORK/$1.conf" --nofork >"$WORK/$1.log" 2>&1 &
+  DESKTOP_PIDS+=("$!")
+  for ((i = 0; i < 100; i++)); do
+    [[ -S "$WORK/$1.socket" ]] && return 0
+    sleep 0.05
+  done
+  echo "the $1 did not start" >&2
+  exit 2
+}
+start_bus system-bus
+start_bus session-bus
+SYSTEM_BUS="unix:path=$WORK/system-bus.socket"
+SESSION_BUS="unix:path=$WORK/session-bus.socket"
+
+# Xvfb picks a free display number itself and writes it once it is ready for clients.
+exec {display_fd}>"$WORK/display"
+Xvfb -displayfd "$display_fd" -screen 0 640x480x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+DESKTOP_PIDS+=("$!")
+for ((i = 0; i < 100; i++)); do
+  [[ -s "$WORK/display" ]] && break
+  sleep 0.05
+done
+exec {display_fd}>&-
+number=$(tr -dc '0-9' <"$WORK/display")
+if [[ -z "$number" ]]; then echo "Xvfb did not start:" >&2; cat "$WORK/xvfb.log" >&2; exit 2; fi
+export DISPLAY=":$number"
+
+mkdir -m 700 "$WORK/run" "$WORK/home"
+export XDG_RUNTIME_DIR="$WORK/run" HOME="$WORK/home"
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/no-bus" DBUS_SYSTEM_BUS_ADDRESS="unix:path=$WORK/no-bus"
+unset XDG_SESSION_ID WAYLAND_DISPLAY SDL_VIDEODRIVER
+export SDL_AUDIODRIVER=disk
+
+openbox >"$WORK/openbox.log" 2>&1 &
+DESKTOP_PIDS+=("$!")
+for ((i = 0; i < 100; i++)); do
+  wmctrl -m >/dev/null 2>&1 && break
+  sleep 0.05
+done
+wmctrl -m >/dev/null 2>&1 || { echo "openbox did not start" >&2; exit 2; }
+
+echo "desktop tests on display $DISPLAY with $DOODLIX"
+cd "$WORK" || exit 2
+
+# ---- Cases
+
+# The saver covers the whole screen, a panel included, hides the cursor, holds keyboard and
+# mouse, and draws.
+case_saver_covers_screen() {
+  "$WORK/x_probe" dock &
+  local dock=$!
+  PIDS+=("$dock")
+  for ((i = 0; i < 100; i++)); do
+    [[ "$(region_field 0 0 640 30 red)" == 19200 ]] && break
+    sleep 0.05
+  done
+  local panel
+  panel=$(region_field 0 0 640 30 red)
+  check "panel shown before the saver (red pixels in the top strip)" 19200 "$panel"
+  [[ $panel == 19200 ]] || xwininfo -name probe-dock | grep -E 'Absolute|Width|Height|Map State'
+
+  xdotool mousemove 320 240
+  start_doodlix
+  local pid=$STARTED w
+  if ! w=$(wait_window "$pid" 5); then
+    fail "saver window" "no window within 5 s"
+    return
+  fi
+  local geo
+  geo=$(xwininfo -id "$w" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
+                                 /Width:/{wd=$NF} /Height:/{h=$NF} END{print x "," y " " wd "x" h}')
+  check "saver window geometry" "0,0 640x480" "$geo"
+  sleep 1
+  shot saver
+  check "cursor hidden over the saver (XFixes cursor image)" "opaque=0" \
+    "$("$WORK/x_probe" cursor | grep -o 'opaque=[0-9]*')"
+  check "saver holds keyboard and pointer" "keyboard grabbed pointer grabbed" "$("$WORK/x_probe" grabs)"
+  local red drawn
+  red=$(region_field 0 0 640 30 red)
+  if [[ $panel != 19200 ]]; then
+    fail "panel covered by the saver" "no panel to cover"
+  elif ((red < 19200 / 2)); then
+    pass "panel covered by the saver"
+  else
+    fail "panel covered by the saver" "expected under 9600 red pixels in the top strip, got $red"
+  fi
+  drawn=$(region_field 0 0 640 480 nonblack)
+  if ((drawn > 0)); then pass "saver has drawn"; else
+    fail "saver has drawn" "expected non-black pixels after 1 s, got $drawn"; fi
+}
+
+# Stopped by a signal, or killed outright, the program leaves the desktop as it was and the next
+# start works.
+case_signal_ends_cleanly() {
+  local sig
+  for sig in TERM INT HUP KILL; do
+    xdotool mousemove 320 240
+    start_doodlix
+    local pid=$STARTED
+    if ! wait_window "$pid" 5 >/dev/null; then
+      fail "saver window before SIG$sig" "no window within 5 s"
+      continue
+    fi
+    sleep 0.3
+    kill -"$sig" "$pid"
+    wait_exit "$pid" 3 2>/dev/null  # quiet: bash reports a job killed by a signal
+    local status=$?
+    if [[ $sig == KILL ]]; then
+      check "SIGKILL ends the saver" 137 "$status"
+    else
+      check "SIG$sig ends the saver with status 0" 0 "$status"
+    fi
+    sleep 0.1
+    check_match "cursor shown again after SIG$sig" 'opaque=[1-9]' "$("$WORK/x_probe" cursor)"
+    check "grabs released after SIG$sig" "keyboard free pointer free" "$("$WORK/x_probe" grabs)"
+    check "no window left after SIG$sig" "" "$(windows_of "$pid")"
+  done
+  start_doodlix /c
+  local pid=$STARTED
+  if wait_title "About Doodlix'N Tavs!" 5 >/dev/null; then
+    pass "next start works after the copies were stopped"
+  else
+    fail "next start works after the copies were stopped" "no about window within 5 s"
+  fi
+  kill -TERM "$pid"
+  wait_exit "$pid" 3
+}
+
+# /c shows the about window, topmost and fixed in size; a second copy started meanwhile ends at
+# once and shows nothing.
+case_about_and_second_copy() {
+  start_doodlix /c
+  local pid=$STARTED id
+  if ! id=$(wait_title "About Doodlix'N Tavs!" 5); then
+    fail "about window titled \"About Doodlix'N Tavs!\"" "none within 5 s; wmctrl -l: $(wmctrl -l | tr '\n' ';')"
+    return
+  fi
+  pass "about window titled \"About Doodlix'N Tavs!\""
+  check_match "about window is topmost" '_NET_WM_STATE_ABOVE' "$(xprop -id "$id" _NET_WM_STATE)"
+  check_match "about window has its icon" 'Icon \(32 x 32\)' "$(xprop -id "$id" _NET_WM_ICON | head -n 2)"
+  local hints minsize maxsize
+  hints=$(xprop -id "$id" WM_NORMAL_HINTS)
+  minsize=$(sed -n 's/.*minimum size: //p' <<<"$hints")
+  maxsize=$(sed -n 's/.*maximum size: //p' <<<"$hints")
+  if [[ -n "$minsize" && "$minsize" == "$maxsize" ]]; then pass "about window cannot be resized"; else
+    fail "about window cannot be resized" "expected equal minimum and maximum size, got '$minsize' and '$maxsize'"; fi
+  sleep 0.5
+  shot about
+  local before after
+  before=$(wmctrl -l | wc -l)
+  local t0 t1
+  t0=$(date +%s%N)
+  timeout 5 "$DOODLIX" >>"$WORK/doodlix.out" 2>>"$WORK/doodlix.err"
+  local status=$?
+  t1=$(date +%s%N)
+  check "second copy ends with status 0" 0 "$status"
+  local ms=$(( (t1 - t0) / 1000000 ))
+  if ((ms < 2000)); then pass "second copy ends at once"; else
+    fail "second copy ends at once" "expected under 2000 ms, took $ms ms"; fi
+  after=$(wmctrl -l | wc -l)
+  check "second copy opened no window" "$before" "$after"
+  kill -TERM "$pid"
+  wait_exit "$pid" 3
+  check "about window's copy ends on SIGTERM with status 0" 0 "$?"
+}
+
+# Without a display: one line on stderr and status 1, whether DISPLAY is unset or names no server.
+case_no_display() {
+  local env_args
+  for env_args in "-u DISPLAY" "DISPLAY=:$((number + 1000))"; do
+    local err status lines
+    # shellcheck disable=SC2086  # the options are words
+    err=$(env $env_args timeout 5 "$DOODLIX" 2>&1 >/dev/null)
+    status=$?
+    lines=$(printf '%s\n' "$err" | grep -c .)
+    check "no display ($env_args): status" 1 "$status"
+    check "no display ($env_args): lines on stderr" 1 "$lines"
+    check_match "no display ($env_args): message" '^doodlix: cannot open the display: .+' "$err"
+  done
+}
+
+# sndPlaySound("TADA.WAV") of /c plays a WAV found in the current folder under either case of
+# its name, and plays nothing for a file that is not a WAV or is a folder; the program goes on.
+case_sound() {
+  local kind
+  for kind in wav-upper wav-lower garbage folder missing; do
+    local dir="$WORK/sound-$kind"
+    mkdir -p "$dir"
+    case $kind in
+      wav-upper) make_wav "$dir/TADA.WAV" ;;
+      wav-lower) make_wav "$dir/tada.wav" ;;
+      garbage) head -c 3000 /dev/urandom >"$dir/TADA.WAV" ;;
+      folder) mkdir -p "$dir/TADA.WAV" ;;
+      missing) ;;
+    esac
+    (cd "$dir" && SDL_DISKAUDIOFILE="$dir/played.raw" exec "$DOODLIX" /c \
+      >>"$WORK/doodlix.out" 2>>"$WORK/doodlix.err") &
+    local pid=$!
+    PIDS+=("$pid")
+    if ! wait_title "About Doodlix'N Tavs!" 5 >/dev/null; then
+      fail "sound $kind: about window" "none within 5 s"
+      continue
+    fi
+    sleep 0.8
+    local bytes=0
+    [[ -f "$dir/played.raw" ]] && bytes=$(stat -c %s "$dir/played.raw")
+    if [[ $kind == wav-* ]]; then
+      if ((bytes > 0)); then pass "sound $kind: played"; else
+        fail "sound $kind: played" "expected audio written to the disk driver's file, got $bytes bytes"; fi
+    else
+      check "sound $kind: nothing played" 0 "$bytes"
+    fi
+    kill -TERM "$pid"
+    wait_exit "$pid" 3
+    check "sound $kind: program went on and ended with status 0" 0 "$?"
+  done
+}
+
+# Keys as the X server sends them, through the host's key translation to the saver, which ends on
+# a key that makes a character (KeyPress) and stays for one that only goes down; and mouse moves.
+case_saver_input() {
+  local row input expect
+  # input (an xdotool key name, or "moves") and whether the saver ends (1) or stays (0)
+  local rows=(
+    "a 1" "shift+a 1" "5 1" "space 1" "Return 1" "Escape 1" "BackSpace 1" "Tab 1" "ctrl+a 1"
+    "Left 0" "F5 0" "Shift_L 0" "Control_L 0" "alt+a 0" "moves 1"
+  )
+  local what=(stays ends)
+  for row in "${rows[@]}"; do
+    read -r input expect <<<"$row"
+    xdotool mousemove 320 240
+    start_doodlix
+    local pid=$STARTED
+    if ! wait_window "$pid" 5 >/dev/null; then
+      fail "input $input: saver window" "none within 5 s"
+      stop_all
+      continue
+    fi
+    sleep 0.4  # until it has painted: before that, mouse moves do not count
+    if [[ $input == moves ]]; then
+      for ((i = 1; i <= 12; i++)); do xdotool mousemove $((100 + 20 * i)) $((100 + 10 * i)); done
+    else
+      xdotool key "$input"
+    fi
+    local ended=0
+    if [[ $expect == 1 ]]; then
+      wait_title "About Doodlix'N Tavs!" 2 >/dev/null && ended=1
+    else
+      sleep 0.7
+      wait_title "About Doodlix'N Tavs!" 0 >/dev/null && ended=1
+    fi
+    check "input $input: the saver ${what[$expect]}" "${what[$expect]}" "${what[$ended]}"
+    stop_all
+  done
+}
+
+# Ctrl+Shift+W on the about window asks "Exit Windows?" in a message box; Yes asks the session
+# service to end the session: logind first (by $XDG_SESSION_ID, or the caller's own session),
+# then GNOME's session manager. Success ends the program; a refusal or no service at all leaves
+# it running with one beep (the X bell).
+EXIT_ROW=0
+case_exit_windows() {
+  local row
+  # label | logind fake | GNOME fake | XDG_SESSION_ID | answer key | calls seen | ends | bells
+  local rows=(
+    "no|accept|-|c7|Escape||0|0"
+    "yes, logind by session id|accept|-|c7|Return|/org/freedesktop/login1 TerminateSession c7|1|0"
+    "yes, logind own session|accept|-||Return|/org/freedesktop/login1/session/self Terminate|1|0"
+    "yes, logind refuses, GNOME logs out|refuse|accept|c7|Return|/org/freedesktop/login1 TerminateSession c7;/org/gnome/SessionManager Logout 1|1|0"
+    "yes, both refuse|refuse|refuse|c7|Return|/org/freedesktop/login1 TerminateSession c7;/org/gnome/SessionManager Logout 1|0|1"
+    "yes, no session service|-|-|c7|Return||0|1"
+  )
+  local what=("goes on" ends)
+  for row in "${rows[@]}"; do
+    local label login1 gnome sid key calls ends bells
+    IFS='|' read -r label login1 gnome sid key calls ends bells <<<"$row"
+    EXIT_ROW=$((EXIT_ROW + 1))
+    local tag="exit windows ($label)" dir="$WORK/exit-$EXIT_ROW"
+    mkdir -p "$dir"
+    : >"$dir/login1.out"
+    : >"$dir/gnome.out"
+    if [[ $login1 != - ]]; then
+      DBUS_SYSTEM_BUS_ADDRESS=$SYSTEM_BUS "$WORK/fake_session" login1 "$login1" >"$dir/login1.out" 2>&1 &
+      PIDS+=("$!")
+    fi
+    if [[ $gnome != - ]]; then
+      DBUS_SESSION_BUS_ADDRESS=$SESSION_BUS "$WORK/fake_session" gnome "$gnome" >"$dir/gnome.out" 2>&1 &
+      PIDS+=("$!")
+    fi
+    for ((i = 0; i < 60; i++)); do
+      { [[ $login1 == - ]] || grep -q ready "$dir/login1.out"; } &&
+        { [[ $gnome == - ]] || grep -q ready "$dir/gnome.out"; } && break
+      sleep 0.05
+    done
+    "$WORK/x_probe" bells >"$dir/bells.out" &
+    PIDS+=("$!")
+    local session_env=(-u XDG_SESSION_ID)
+    [[ -n $sid ]] && session_env=(XDG_SESSION_ID="$sid")
+    env "${session_env[@]}" DBUS_SYSTEM_BUS_ADDRESS="$SYSTEM_BUS" DBUS_SESSION_BUS_ADDRESS="$SESSION_BUS" \
+      "$DOODLIX" /c >>"$WORK/doodlix.out" 2>>"$WORK/doodlix.err" &
+    local pid=$!
+    PIDS+=("$pid")
+    local about box
+    if ! about=$(wait_title "About Doodlix'N Tavs!" 5); then
+      fail "$tag: about window" "none within 5 s"
+      stop_all
+      continue
+    fi
+    xdotool windowactivate --sync "$about" 2>/dev/null
+    xdotool key ctrl+shift+w
+    if ! box=$(wait_title "Doodlix'N Tavs!" 3); then
+      fail "$tag: message box" "no window titled \"Doodlix'N Tavs!\" within 3 s"
+      stop_all
+      continue
+    fi
+    shot "exit-$EXIT_ROW-box"
+    xdotool windowactivate --sync "$box" 2>/dev/null
+    xdotool key "$key"
+    local ended=0
+    if [[ $ends == 1 ]]; then
+      wait_exit "$pid" 3 && ended=1
+    else
+      sleep 1
+      kill -0 "$pid" 2>/dev/null || ended=1
+    fi
+    local seen
+    seen=$(cat "$dir/login1.out" "$dir/gnome.out" | grep -v '^ready$' | paste -sd ';' -)
+    check "$tag: calls to the session services" "$calls" "$seen"
+    check "$tag: the program ${what[$ends]}" "${what[$ends]}" "${what[$ended]}"
+    check "$tag: bells" "$bells" "$(grep -c '^bell$' "$dir/bells.out")"
+    if [[ $ends == 0 ]]; then
+      check "$tag: message box gone" "" "$(wait_title "Doodlix'N Tavs!" 0)"
+    fi
+    stop_all
+  done
+}
+
+# A stop signal while a message box waits for its answer still ends the program at once, with
+# status 0 and the desktop given back.
+case_signal_during_message_box() {
+  start_doodlix /c
+  local pid=$STARTED about
+  if ! about=$(wait_title "About Doodlix'N Tavs!" 5); then
+    fail "signal during message box: about window" "none within 5 s"
+    return
+  fi
+  xdotool windowactivate --sync "$about" 2>/dev/null
+  xdotool key ctrl+shift+w
+  if ! wait_title "Doodlix'N Tavs!" 3 >/dev/null; then
+    fail "signal during message box: message box" "none within 3 s"
+    return
+  fi
+  kill -TERM "$pid"
+  wait_exit "$pid" 2
+  check "SIGTERM during a message box ends the program with status 0" 0 "$?"
+  sleep 0.1
+  check "no window left after SIGTERM during a message box" "" \
+    "$(wmctrl -l | grep -F "Doodlix'N Tavs!")"
+  check "grabs free after SIGTERM during a message box" "keyboard free pointer free" \
+    "$("$WORK/x_probe" grabs)"
+}
+
+ALL_CASES="case_saver_covers_screen case_signal_ends_cleanly case_about_and_second_copy
+  case_no_display case_sound case_saver_input case_exit_windows case_signal_during_message_box"
+# DOODLIX_DESKTOP_CASES="case_a case_b" runs only those.
+for c in ${DOODLIX_DESKTOP_CASES:-$ALL_CASES}; do
+  echo "-- $c"
+  "$c"
+  stop_all
+done
+
+echo "$PASSED passed, $FAILED failed"
+((FAILED == 0))

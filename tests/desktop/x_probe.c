@@ -1,0 +1,168 @@
+/* A small X client for the desktop tests: what the stock X tools do not tell (the cursor's image,
+ * who holds the keyboard and pointer, the bell, pixels counted on the screen), and a panel for the
+ * saver to cover.
+ *   x_probe cursor   prints "cursor WxH opaque=N" for the cursor shown now (XFixes); a hidden
+ *                    cursor is one with no opaque pixel.
+ *   x_probe grabs    prints "keyboard free|grabbed pointer free|grabbed", found by trying to
+ *                    grab each one and letting it go at once.
+ *   x_probe region X Y W H
+ *                    prints "region pixels=N nonblack=N red=N" for that part of the screen as it is
+ *                    shown (red: pure #FF0000, the colour of the probe's own panel).
+ *   x_probe bells    prints "ready", then "bell" each time a client rings the bell, until killed.
+ *   x_probe dock     shows a red 30-pixel panel along the top of the screen (a dock window that
+ *                    reserves its strip, like a desktop's task bar) until it is killed.
+ * Exit status 2 when the display cannot be opened. */
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/select.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/XKBlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
+
+static int ReportCursor(Display* d) {
+  int event_base, error_base;
+  if (!XFixesQueryExtension(d, &event_base, &error_base)) {
+    fprintf(stderr, "x_probe: no XFixes extension\n");
+    return 1;
+  }
+  XFixesCursorImage* img = XFixesGetCursorImage(d);
+  if (img == NULL) {
+    fprintf(stderr, "x_probe: no cursor image\n");
+    return 1;
+  }
+  int opaque = 0;
+  for (int i = 0; i < img->width * img->height; ++i) {
+    if (((img->pixels[i] >> 24) & 0xFF) != 0) ++opaque;
+  }
+  printf("cursor %dx%d opaque=%d\n", img->width, img->height, opaque);
+  XFree(img);
+  return 0;
+}
+
+static int ReportGrabs(Display* d) {
+  Window root = DefaultRootWindow(d);
+  int kb = XGrabKeyboard(d, root, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+  if (kb == GrabSuccess) XUngrabKeyboard(d, CurrentTime);
+  int ptr = XGrabPointer(d, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync, None,
+                         None, CurrentTime);
+  if (ptr == GrabSuccess) XUngrabPointer(d, CurrentTime);
+  XSync(d, False);
+  printf("keyboard %s pointer %s\n", kb == GrabSuccess ? "free" : "grabbed",
+         ptr == GrabSuccess ? "free" : "grabbed");
+  return 0;
+}
+
+static int ReportRegion(Display* d, int x, int y, int w, int h) {
+  XImage* img = XGetImage(d, DefaultRootWindow(d), x, y, (unsigned)w, (unsigned)h, AllPlanes,
+                          ZPixmap);
+  if (img == NULL) {
+    fprintf(stderr, "x_probe: cannot read the screen\n");
+    return 1;
+  }
+  long nonblack = 0, red = 0;
+  for (int j = 0; j < h; ++j) {
+    for (int i = 0; i < w; ++i) {
+      const unsigned long p = XGetPixel(img, i, j) & 0xFFFFFF;
+      if (p != 0) ++nonblack;
+      if (p == 0xFF0000) ++red;
+    }
+  }
+  printf("region pixels=%ld nonblack=%ld red=%ld\n", (long)w * h, nonblack, red);
+  XDestroyImage(img);
+  return 0;
+}
+
+static int ReportBells(Display* d) {
+  int opcode, event_base, error_base, major = XkbMajorVersion, minor = XkbMinorVersion;
+  if (!XkbQueryExtension(d, &opcode, &event_base, &error_base, &major, &minor)) {
+    fprintf(stderr, "x_probe: no XKB extension\n");
+    return 1;
+  }
+  XkbSelectEvents(d, XkbUseCoreKbd, XkbBellNotifyMask, XkbBellNotifyMask);
+  XSync(d, False);
+  printf("ready\n");
+  fflush(stdout);
+  for (;;) {
+    XEvent ev;
+    XNextEvent(d, &ev);
+    if (ev.type == event_base && ((XkbAnyEvent*)&ev)->xkb_type == XkbBellNotify) {
+      printf("bell\n");
+      fflush(stdout);
+    }
+  }
+  return 0;
+}
+
+static int ShowDock(Display* d) {
+  const int screen = DefaultScreen(d);
+  const int width = DisplayWidth(d, screen);
+  const int height = 30;
+  XSetWindowAttributes attrs;
+  attrs.background_pixel = 0xFF0000;
+  Window w = XCreateWindow(d, RootWindow(d, screen), 0, 0, (unsigned)width, height, 0,
+                           CopyFromParent, InputOutput, CopyFromParent, CWBackPixel, &attrs);
+  Atom type = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
+  Atom dock = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DOCK", False);
+  XChangeProperty(d, w, type, XA_ATOM, 32, PropModeReplace, (unsigned char*)&dock, 1);
+  long strut[12] = {0, 0, height, 0, 0, 0, 0, 0, 0, width - 1, 0, 0};
+  XChangeProperty(d, w, XInternAtom(d, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
+                  PropModeReplace, (unsigned char*)strut, 12);
+  XChangeProperty(d, w, XInternAtom(d, "_NET_WM_STRUT", False), XA_CARDINAL, 32,
+                  PropModeReplace, (unsigned char*)strut, 4);
+  XSizeHints hints = {0};
+  hints.flags = USPosition | PPosition;
+  XSetWMNormalHints(d, w, &hints);
+  XStoreName(d, w, "probe-dock");
+  XSelectInput(d, w, StructureNotifyMask);
+  // A window manager still starting up may drop the request; ask again until the panel is up.
+  int mapped = 0;
+  for (int attempt = 0; attempt < 10 && !mapped; ++attempt) {
+    XMapWindow(d, w);
+    XFlush(d);
+    for (int waited = 0; waited < 50 && !mapped; ++waited) {
+      while (XPending(d) > 0) {
+        XEvent ev;
+        XNextEvent(d, &ev);
+        if (ev.type == MapNotify) mapped = 1;
+      }
+      if (!mapped) {
+        struct timeval tick = {0, 10000};
+        fd_set fds;
+        FD_ZERO(&fds);
+        FD_SET(ConnectionNumber(d), &fds);
+        select(ConnectionNumber(d) + 1, &fds, NULL, NULL, &tick);
+      }
+    }
+  }
+  for (;;) {
+    XEvent ev;
+    XNextEvent(d, &ev);
+  }
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  if (argc != 2 && !(argc == 6 && strcmp(argv[1], "region") == 0)) {
+    fprintf(stderr, "usage: x_probe cursor|grabs|dock|bells|region X Y W H\n");
+    return 1;
+  }
+  Display* d = XOpenDisplay(NULL);
+  if (d == NULL) {
+    fprintf(stderr, "x_probe: cannot open the display\n");
+    return 2;
+  }
+  int rc = 1;
+  if (strcmp(argv[1], "cursor") == 0) rc = ReportCursor(d);
+  else if (strcmp(argv[1], "grabs") == 0) rc = ReportGrabs(d);
+  else if (strcmp(argv[1], "dock") == 0) rc = ShowDock(d);
+  else if (strcmp(argv[1], "bells") == 0) rc = ReportBells(d);
+  else if (strcmp(argv[1], "region") == 0)
+    rc = ReportRegion(d, atoi(argv[2]), atoi(argv[3]), atoi(argv[4]), atoi(argv[5]));
+  else fprintf(stderr, "x_probe: unknown question %s\n", argv[1]);
+  XCloseDisplay(d);
+  return rc;
+}

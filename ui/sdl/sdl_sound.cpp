@@ -1,0 +1,120 @@
+// The desktop host's sounds: WAV files played through SDL audio without waiting, and the bell.
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "ui/sdl/sdl_host.h"
+
+namespace ui::sdl {
+namespace {
+
+std::string ExecutableDir() {
+  char buf[4096];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  std::string path(buf, static_cast<std::size_t>(n));
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string{} : path.substr(0, slash);
+}
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Where a sound named the original way ("TADA.WAV") may be: the current folder first, then the
+// program's own, under the name as given, in upper case and in lower case, since the files of a
+// Linux installation usually have lower-case names.
+std::string FindSoundFile(const std::string& name) {
+  if (name.empty()) return {};
+  if (name.find('/') != std::string::npos) return IsRegularFile(name) ? name : std::string{};
+  std::string upper = name, lower = name;
+  std::transform(upper.begin(), upper.end(), upper.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string exe_dir = ExecutableDir();
+  std::vector<std::string> dirs{"."};
+  if (!exe_dir.empty()) dirs.push_back(exe_dir);
+  const std::string* names[] = {&name, &upper, &lower};
+  for (const std::string& dir : dirs) {
+    for (const std::string* n : names) {
+      const std::string path = dir + "/" + *n;
+      if (IsRegularFile(path)) return path;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+bool SdlHost::PlaySound(const std::string& file, int flags) {
+  (void)flags;  // always without waiting; a missing file plays no default sound either
+  if (!open_) return false;
+  const std::string path = FindSoundFile(file);
+  if (path.empty()) return false;
+
+  // The WAV parser rejects anything that is not a well-formed WAV and returns null.
+  SDL_AudioSpec spec;
+  Uint8* samples = nullptr;
+  Uint32 length = 0;
+  if (SDL_LoadWAV(path.c_str(), &spec, &samples, &length) == nullptr) return false;
+
+  // Audio starts on first use: connecting to the sound server is slow, and most runs play
+  // nothing. Without a sound device the program goes on silently.
+  if (!audio_tried_) {
+    audio_tried_ = true;
+    audio_ok_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  }
+  bool played = false;
+  if (audio_ok_) {
+    // A new sound cuts off the one still playing, as on the original platform. The device is
+    // opened in the file's own format and SDL converts to what the hardware takes.
+    if (audio_device_ != 0) SDL_CloseAudioDevice(audio_device_);
+    spec.callback = nullptr;
+    spec.userdata = nullptr;
+    audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &spec, nullptr, 0);
+    if (audio_device_ != 0 && SDL_QueueAudio(audio_device_, samples, length) == 0) {
+      SDL_PauseAudioDevice(audio_device_, 0);
+      played = true;
+    }
+  }
+  SDL_FreeWAV(samples);
+  return played;
+}
+
+void SdlHost::CloseAudio() {
+  if (audio_device_ != 0) SDL_CloseAudioDevice(audio_device_);
+  audio_device_ = 0;
+  if (audio_ok_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  audio_ok_ = false;
+  audio_tried_ = false;
+}
+
+// The desktop's own bell (XBell), which the desktop turns into its alert sound or a flash as the
+// user set it up; a program with windows on the screen usually has no terminal to ring. Outside
+// X (a Wayland video driver) the terminal's bell is the only one left.
+void SdlHost::Beep() {
+  if (open_ && waker_ != nullptr) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(waker_, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+      XBell(info.info.x11.display, 0);
+      XFlush(info.info.x11.display);
+      return;
+    }
+  }
+  if (isatty(STDERR_FILENO) == 1) {
+    const ssize_t ignored = write(STDERR_FILENO, "\a", 1);
+    (void)ignored;
+  }
+}
+
+}  // namespace ui::sdl

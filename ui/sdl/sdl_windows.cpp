@@ -1,0 +1,218 @@
+// The desktop host's windows: one SDL window per form, drawn through SDL's window surface, plus
+// topmost, system-modal grabs and the message box.
+#include <SDL.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "ui/image.h"
+#include "ui/sdl/sdl_host.h"
+
+namespace ui::sdl {
+namespace {
+
+// The layer's pixels are 0x00RRGGBB in native 32-bit words, which is SDL's RGB888.
+constexpr Uint32 kLayerFormat = SDL_PIXELFORMAT_RGB888;
+
+void SetIcon(SDL_Window* window, const Image* icon) {
+  if (icon == nullptr || icon->width <= 0 || icon->height <= 0) return;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, icon->width, icon->height, 32,
+                                                  SDL_PIXELFORMAT_ARGB8888);
+  if (s == nullptr) return;
+  for (int y = 0; y < icon->height; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < icon->width; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * icon->width + x;
+      row[x] = icon->opaque[i] ? (0xFF000000u | (icon->pixels[i] & 0xFFFFFFu)) : 0u;
+    }
+  }
+  SDL_SetWindowIcon(window, s);
+  SDL_FreeSurface(s);
+}
+
+// What SDL calls the window's size: the client area for a framed window; for a borderless one
+// the client is the whole window.
+Rect SdlRect(const WindowSpec& spec) {
+  if (spec.dialog_frame) return {spec.outer.x, spec.outer.y, spec.client.w, spec.client.h};
+  return spec.outer;
+}
+
+}  // namespace
+
+SdlHost::Window* SdlHost::Find(WindowId id) {
+  auto it = windows_.find(id);
+  return it == windows_.end() ? nullptr : &it->second;
+}
+
+// Every window is a plain SDL window, created hidden. The saver's maximized borderless form
+// becomes a borderless window at the whole screen's size and position: it spans all monitors
+// (the window manager's fullscreen state would hold it to one), costs no mode switch (which
+// would make the monitors resynchronise and the desktop rearrange its windows), and window
+// managers put a screen-sized undecorated window above their panels as they do for fullscreen
+// ones. Measured under Xvfb it maps as fast as either fullscreen kind, from a 14 MB process.
+// A dialog form is a normal, fixed-size window whose client area is the form's; it is placed by
+// its outer corner, which is where the window manager puts the frame of a window asked for there.
+bool SdlHost::CreateWindow(WindowId id, const WindowSpec& spec) {
+  if (!open_ || windows_.count(id) != 0) return false;
+  Uint32 flags = SDL_WINDOW_HIDDEN;
+  if (!spec.dialog_frame) flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
+  const Rect r = SdlRect(spec);
+  SDL_Window* sdl = SDL_CreateWindow(spec.title.c_str(), r.x, r.y, std::max(1, r.w),
+                                     std::max(1, r.h), flags);
+  if (sdl == nullptr) return false;
+  SetIcon(sdl, spec.icon);
+  Window w;
+  w.sdl = sdl;
+  w.spec = spec;
+  windows_.emplace(id, w);
+  return true;
+}
+
+void SdlHost::DestroyWindow(WindowId id) {
+  Window* w = Find(id);
+  if (w == nullptr) return;
+  if (modal_ == id) {
+    ApplyModalGrab(false);
+    modal_ = -1;
+  }
+  SDL_DestroyWindow(w->sdl);
+  windows_.erase(id);
+}
+
+void SdlHost::DestroyAllWindows() {
+  for (auto& [id, w] : windows_) SDL_DestroyWindow(w.sdl);
+  windows_.clear();
+}
+
+void SdlHost::SetWindowSpec(WindowId id, const WindowSpec& spec) {
+  Window* w = Find(id);
+  if (w == nullptr) return;
+  if (spec.title != w->spec.title) SDL_SetWindowTitle(w->sdl, spec.title.c_str());
+  if (spec.icon != w->spec.icon) SetIcon(w->sdl, spec.icon);
+  const Rect now = SdlRect(w->spec), want = SdlRect(spec);
+  if (want.w != now.w || want.h != now.h) {
+    SDL_SetWindowSize(w->sdl, std::max(1, want.w), std::max(1, want.h));
+  }
+  if (want.x != now.x || want.y != now.y) {
+    // SDL places a window by its client corner; the frame's corner is where the form wants it.
+    int top = 0, left = 0;
+    if (spec.dialog_frame) SDL_GetWindowBordersSize(w->sdl, &top, &left, nullptr, nullptr);
+    SDL_SetWindowPosition(w->sdl, want.x + left, want.y + top);
+  }
+  w->spec = spec;
+}
+
+void SdlHost::SetWindowVisible(WindowId id, bool visible) {
+  Window* w = Find(id);
+  if (w == nullptr || w->visible == visible) return;
+  w->visible = visible;
+  if (visible) {
+    SDL_ShowWindow(w->sdl);
+    if (modal_ == id) ApplyModalGrab(true);
+  } else {
+    if (modal_ == id) ApplyModalGrab(false);
+    SDL_HideWindow(w->sdl);
+  }
+}
+
+// The window manager's always-on-top state (_NET_WM_STATE_ABOVE).
+void SdlHost::SetTopmost(WindowId id) {
+  Window* w = Find(id);
+  if (w == nullptr) return;
+  SDL_SetWindowAlwaysOnTop(w->sdl, SDL_TRUE);
+  if (w->visible) SDL_RaiseWindow(w->sdl);
+}
+
+void SdlHost::SetSystemModal(WindowId id) {
+  if (id == modal_) return;
+  ApplyModalGrab(false);
+  modal_ = Find(id) != nullptr ? id : -1;
+  ApplyModalGrab(true);
+}
+
+// Grabs keyboard and mouse for the system-modal window, or lets them go. SDL holds a grab only
+// while the window has the input focus and takes it again when the focus comes back.
+void SdlHost::ApplyModalGrab(bool grab) {
+  Window* m = Find(modal_);
+  if (m == nullptr) return;
+  if (grab && !m->visible) return;
+  if (grab) {
+    SDL_RaiseWindow(m->sdl);
+    SDL_SetWindowInputFocus(m->sdl);
+  }
+  SDL_SetWindowKeyboardGrab(m->sdl, grab ? SDL_TRUE : SDL_FALSE);
+  SDL_SetWindowMouseGrab(m->sdl, grab ? SDL_TRUE : SDL_FALSE);
+}
+
+// Copies only the changed rectangle and sends only it to the screen, so a tick costs what it
+// changed, not the window's size.
+void SdlHost::Present(WindowId id, const Surface& client, const Rect& dirty) {
+  Window* w = Find(id);
+  if (w == nullptr) return;
+  SDL_Surface* s = SDL_GetWindowSurface(w->sdl);
+  if (s == nullptr) return;
+  Rect area = dirty;
+  if (s != w->surface || s->w != w->surface_w || s->h != w->surface_h) {
+    area = client.Bounds();
+    w->surface = s;
+    w->surface_w = s->w;
+    w->surface_h = s->h;
+  }
+  area = area.Intersect(client.Bounds()).Intersect({0, 0, s->w, s->h});
+  if (area.Empty()) return;
+  if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
+  const int bpp = s->format->BytesPerPixel;
+  auto* dst = static_cast<Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(area.y) * s->pitch +
+              static_cast<std::ptrdiff_t>(area.x) * bpp;
+  const Color* src = client.Row(area.y) + area.x;
+  SDL_ConvertPixels(area.w, area.h, kLayerFormat, src, client.Width() * 4,
+                    s->format->format, dst, s->pitch);
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  const SDL_Rect r{area.x, area.y, area.w, area.h};
+  SDL_UpdateWindowSurfaceRects(w->sdl, &r, 1);
+}
+
+// The button sets of the original's message box styles; Enter picks the first, Esc the one the
+// original gives for closing the box.
+int SdlHost::MessageBox(const std::string& text, const std::string& title, int style) {
+  if (!open_) return 0;
+  struct Choice { int id; const char* label; };
+  std::vector<Choice> choices;
+  int escape_id = 0;
+  switch (style & 0x7) {
+    case 1: choices = {{1, "OK"}, {2, "Cancel"}}; escape_id = 2; break;
+    case 2: choices = {{3, "Abort"}, {4, "Retry"}, {5, "Ignore"}}; escape_id = 3; break;
+    case 3: choices = {{6, "Yes"}, {7, "No"}, {2, "Cancel"}}; escape_id = 2; break;
+    case 4: choices = {{6, "Yes"}, {7, "No"}}; escape_id = 7; break;
+    case 5: choices = {{4, "Retry"}, {2, "Cancel"}}; escape_id = 2; break;
+    default: choices = {{1, "OK"}}; escape_id = 1; break;
+  }
+  std::vector<SDL_MessageBoxButtonData> buttons;
+  for (std::size_t i = 0; i < choices.size(); ++i) {
+    Uint32 flags = 0;
+    if (i == 0) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+    if (choices[i].id == escape_id) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    buttons.push_back({flags, choices[i].id, choices[i].label});
+  }
+  Uint32 icon = SDL_MESSAGEBOX_WARNING;
+  if ((style & 0x70) == 0x10) icon = SDL_MESSAGEBOX_ERROR;
+  if ((style & 0x70) == 0x40) icon = SDL_MESSAGEBOX_INFORMATION;
+
+  SDL_Window* parent = nullptr;
+  if (Window* m = Find(modal_); m != nullptr && m->visible) parent = m->sdl;
+  for (auto it = windows_.begin(); parent == nullptr && it != windows_.end(); ++it) {
+    if (it->second.visible) parent = it->second.sdl;
+  }
+  const SDL_MessageBoxData data{icon, parent, title.c_str(), text.c_str(),
+                                static_cast<int>(buttons.size()), buttons.data(), nullptr};
+  // The box is a window of its own; our grabs would keep every key and click from it.
+  ApplyModalGrab(false);
+  int pressed = escape_id;
+  in_message_box_ = true;
+  if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0) pressed = escape_id;
+  in_message_box_ = false;
+  ApplyModalGrab(true);
+  return pressed;
+}
+
+}  // namespace ui::sdl
