@@ -29,7 +29,8 @@ constexpr const char* kAbout = "frmAboutDoodlix";
 std::int64_t OpenFromSaver(SimSession& s) {
   const std::size_t before = s.Trace().size();
   s.Key("a");
-  const Records loads = Select(Since(s.Trace(), before), "load", "form", kAbout);
+  const auto added = Since(s.Trace(), before);
+  const Records loads = Select(added, "load", "form", kAbout);
   if (loads.size() != 1) throw std::logic_error("the key did not open the about window");
   return loads[0]->t;
 }

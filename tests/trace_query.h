@@ -28,9 +28,17 @@ inline Records Select(const std::vector<ui::TraceRecord>& trace, std::string_vie
   return out;
 }
 
+// The records point into the trace, so a temporary trace would leave them dangling.
+Records Select(std::vector<ui::TraceRecord>&&, std::string_view, std::string_view = {},
+               std::string_view = {}) = delete;
+
 inline bool Has(const std::vector<ui::TraceRecord>& trace, std::string_view ev, std::string_view field = {},
                 std::string_view value = {}) {
   return !Select(trace, ev, field, value).empty();
+}
+inline bool Has(std::vector<ui::TraceRecord>&& trace, std::string_view ev, std::string_view field = {},
+                std::string_view value = {}) {
+  return Has(static_cast<const std::vector<ui::TraceRecord>&>(trace), ev, field, value);
 }
 
 // The records of the trace from index `from` on (to look only at what a step added).
