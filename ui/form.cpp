@@ -37,6 +37,12 @@ Rect Form::ClientPx() const {
           std::max(0, outer.w - kFrameWidthPx), std::max(0, outer.h - kFrameHeightPx)};
 }
 
+WindowSpec Form::Spec() const {
+  WindowSpec spec{caption_, design_.border == BorderStyle::kFixedDialog, OuterPx(), ClientPx()};
+  spec.icon = design_.icon;
+  return spec;
+}
+
 void Form::Load() {
   if (loaded_) return;
   // Marked loaded first, so that the Load handler may touch the form without loading it again.
@@ -61,9 +67,7 @@ void Form::Load() {
   canvas_.Reset(client.w, client.h, design_.back_color);
   dirty_ = {};
   for (Control* control : controls_) control->ResetToDesign();
-  WindowSpec spec{caption_, design_.border == BorderStyle::kFixedDialog, OuterPx(), client};
-  spec.icon = design_.icon;
-  if (!app_.host().CreateWindow(hwnd_, spec)) {
+  if (!app_.host().CreateWindow(hwnd_, Spec())) {
     for (Control* control : controls_) control->Destroy();
     loaded_ = false;
     hwnd_ = hdc_ = 0;
@@ -148,9 +152,7 @@ void Form::ApplyGeometry() {
     canvas_.Reset(client.w, client.h, design_.back_color);
     Redraw(canvas_.Bounds());
   }
-  WindowSpec spec{caption_, design_.border == BorderStyle::kFixedDialog, OuterPx(), client};
-  spec.icon = design_.icon;
-  app_.host().SetWindowSpec(hwnd_, spec);
+  app_.host().SetWindowSpec(hwnd_, Spec());
 }
 
 void Form::Cls() {
@@ -168,9 +170,7 @@ void Form::SetCaption(std::string_view text) {
   EnsureLoaded();
   caption_ = std::string(text);
   app_.Trace("caption", {{"form", name_}, {"text", caption_}});
-  WindowSpec spec{caption_, design_.border == BorderStyle::kFixedDialog, OuterPx(), ClientPx()};
-  spec.icon = design_.icon;
-  app_.host().SetWindowSpec(hwnd_, spec);
+  app_.host().SetWindowSpec(hwnd_, Spec());
 }
 
 int Form::Left() { EnsureLoaded(); return left_twips_; }
