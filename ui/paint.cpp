@@ -1,8 +1,6 @@
-// Drawing of push buttons, labels and dialog frames in the classic 3.x look, and PNG output of a
-// surface (for screenshots and for looking at what the layer draws).
+// Drawing of push buttons, labels and dialog frames in the classic 3.x look. (PNG output of a
+// surface is in png_write.cpp, so that a build without libpng can leave it out.)
 #include "ui/paint.h"
-
-#include <png.h>
 
 #include <cctype>
 #include <stdexcept>
@@ -138,28 +136,6 @@ void DrawDialogFrame(Surface& screen, TextRenderer& text, const Rect& outer, std
   const TextMetrics m = text.Measure(kTitleFont, title);
   text.Draw(screen, bar.Intersect(inside), bar.x + (bar.w - m.width) / 2, bar.y + (bar.h - m.height) / 2,
             kTitleFont, title, active ? kWhite : kBlack);
-}
-
-void WritePng(const std::string& path, const Surface& surface) {
-  if (surface.Width() <= 0 || surface.Height() <= 0) {
-    throw std::runtime_error("cannot write " + path + ": the surface is empty");
-  }
-  std::vector<png_byte> rgb;
-  rgb.reserve(static_cast<std::size_t>(surface.Width()) * surface.Height() * 3);
-  for (const Color c : surface.Pixels()) {
-    rgb.push_back(static_cast<png_byte>(Red(c)));
-    rgb.push_back(static_cast<png_byte>(Green(c)));
-    rgb.push_back(static_cast<png_byte>(Blue(c)));
-  }
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(surface.Width());
-  image.height = static_cast<png_uint_32>(surface.Height());
-  image.format = PNG_FORMAT_RGB;
-  const int ok = png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr);
-  const std::string message = image.message;
-  png_image_free(&image);
-  if (ok == 0) throw std::runtime_error("cannot write " + path + ": " + message);
 }
 
 }  // namespace ui

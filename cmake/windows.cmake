@@ -1,0 +1,67 @@
+# The Windows build: DOODLIX.SCR, a 64-bit GUI program cross-compiled with MinGW-w64 (toolchain
+# cmake/mingw-w64-x86_64.cmake, preset "windows"), statically linked so that it runs alone.
+# Included by the top-level CMakeLists.txt instead of the Linux parts. Text comes from glyphs
+# baked at build time (no FreeType on Windows), and there is no PNG writer (no libpng).
+
+include(ExternalProject)
+
+# The build tools, for the build machine.
+set(DOODLIX_NATIVE_DIR ${CMAKE_BINARY_DIR}/native-tools)
+set(DOODLIX_BAKE_FONT ${DOODLIX_NATIVE_DIR}/doodlix-bake-font)
+set(DOODLIX_XPM_TO_ICO ${DOODLIX_NATIVE_DIR}/doodlix-xpm-to-ico)
+ExternalProject_Add(doodlix_native_tools
+  SOURCE_DIR ${CMAKE_SOURCE_DIR}/cmake/native-tools
+  BINARY_DIR ${DOODLIX_NATIVE_DIR}
+  CMAKE_ARGS -DDOODLIX_SOURCE_DIR=${CMAKE_SOURCE_DIR} -DDOODLIX_FONT_DIR=${DOODLIX_FONT_DIR}
+             -DCMAKE_BUILD_TYPE=Release
+  INSTALL_COMMAND ""
+  BUILD_ALWAYS ON  # the tools follow their sources; an unchanged tool is not relinked
+  BUILD_BYPRODUCTS ${DOODLIX_BAKE_FONT} ${DOODLIX_XPM_TO_ICO})
+
+set(DOODLIX_GENERATED ${CMAKE_BINARY_DIR}/generated)
+set(DOODLIX_BAKED_FONT_SOURCE ${DOODLIX_GENERATED}/baked_font_data.cpp)
+set(DOODLIX_SAVER_ICO ${DOODLIX_GENERATED}/saver_icon.ico)
+set(DOODLIX_RC_OBJECT ${DOODLIX_GENERATED}/doodlix_rc.o)
+
+add_custom_command(
+  OUTPUT ${DOODLIX_BAKED_FONT_SOURCE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${DOODLIX_GENERATED}
+  COMMAND ${DOODLIX_BAKE_FONT} ${DOODLIX_BAKED_FONT_SOURCE} ${DOODLIX_FONT_DIR}
+  DEPENDS doodlix_native_tools ${DOODLIX_BAKE_FONT}
+  COMMENT "Baking the program's glyphs"
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${DOODLIX_SAVER_ICO}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${DOODLIX_GENERATED}
+  COMMAND ${DOODLIX_XPM_TO_ICO} ${CMAKE_SOURCE_DIR}/resources/saver_icon.xpm ${DOODLIX_SAVER_ICO}
+  DEPENDS doodlix_native_tools ${DOODLIX_XPM_TO_ICO} ${CMAKE_SOURCE_DIR}/resources/saver_icon.xpm
+  COMMENT "Making the saver's icon"
+  VERBATIM)
+# Compiled by hand rather than as an RC source, so that the C++ warning options never reach
+# windres. windres also finds the icon through -I.
+add_custom_command(
+  OUTPUT ${DOODLIX_RC_OBJECT}
+  COMMAND ${CMAKE_RC_COMPILER} -I ${DOODLIX_GENERATED} -O coff -i ${CMAKE_SOURCE_DIR}/ui/win32/doodlix.rc
+          -o ${DOODLIX_RC_OBJECT}
+  DEPENDS ${CMAKE_SOURCE_DIR}/ui/win32/doodlix.rc ${DOODLIX_SAVER_ICO}
+  COMMENT "Compiling the resources"
+  VERBATIM)
+
+file(GLOB DOODLIX_WIN_UI_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/ui/*.cpp)
+list(FILTER DOODLIX_WIN_UI_SOURCES EXCLUDE REGEX "/(text|png_write)\\.cpp$")
+file(GLOB DOODLIX_WIN_CORE_SOURCES CONFIGURE_DEPENDS
+     ${CMAKE_SOURCE_DIR}/resources/*.cpp ${CMAKE_SOURCE_DIR}/startup/*.cpp
+     ${CMAKE_SOURCE_DIR}/saver/*.cpp ${CMAKE_SOURCE_DIR}/about/*.cpp)
+file(GLOB DOODLIX_WIN_RESOURCE_IMAGES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*.xpm)
+file(GLOB DOODLIX_WIN32_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/ui/win32/*.cpp)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/resources.cpp PROPERTIES
+                            OBJECT_DEPENDS "${DOODLIX_WIN_RESOURCE_IMAGES}")
+
+add_executable(doodlix_scr WIN32
+  ${DOODLIX_WIN_UI_SOURCES} ${DOODLIX_WIN_CORE_SOURCES} ${DOODLIX_WIN32_SOURCES}
+  ${DOODLIX_BAKED_FONT_SOURCE} ${DOODLIX_RC_OBJECT})
+target_include_directories(doodlix_scr PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(doodlix_scr PRIVATE user32 gdi32 winmm)
+# One file that needs no DLL of the compiler's; symbols stripped.
+target_link_options(doodlix_scr PRIVATE -static -static-libgcc -static-libstdc++ -s)
+set_target_properties(doodlix_scr PROPERTIES OUTPUT_NAME DOODLIX SUFFIX .SCR)

@@ -1,0 +1,189 @@
+// The Windows host's life cycle, clock, waiting, screen, cursor and the services of the system:
+// the single-instance mutex, beep, message box, log-off and sounds. Windows and messages live in
+// win32_windows.cpp and win32_events.cpp.
+#include "ui/win32/win32_host.h"
+
+#include <algorithm>
+
+namespace ui::win32 {
+
+std::wstring Wide(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(std::max(n, 0)), L'\0');
+  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+  return out;
+}
+
+std::string Utf8(const std::wstring& wide) {
+  if (wide.empty()) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                    nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(std::max(n, 0)), '\0');
+  if (n > 0) {
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr,
+                        nullptr);
+  }
+  return out;
+}
+
+namespace {
+
+// The mutex every copy of the program creates; the first copy's stays until it ends.
+constexpr wchar_t kInstanceMutex[] = L"Local\\DoodlixNTavs.SingleCopy";
+
+std::wstring Environment(const wchar_t* name) {
+  wchar_t buffer[MAX_PATH];
+  const DWORD n = GetEnvironmentVariableW(name, buffer, MAX_PATH);
+  return n > 0 && n < MAX_PATH ? std::wstring(buffer, n) : std::wstring();
+}
+
+}  // namespace
+
+Win32Host::Win32Host(HINSTANCE instance) : instance_(instance) {}
+
+Win32Host::~Win32Host() { Close(); }
+
+bool Win32Host::Open(std::string& error) {
+  if (open_) return true;
+  // Real pixels: without this a display scaled above 100 % would stretch every window blurred.
+  SetProcessDPIAware();
+
+  instance_mutex_ = CreateMutexW(nullptr, FALSE, kInstanceMutex);
+  another_copy_ = instance_mutex_ != nullptr && GetLastError() == ERROR_ALREADY_EXISTS;
+
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  // Double clicks come as their own message, as the program's DblClick handlers need.
+  wc.style = CS_DBLCLKS;
+  wc.lpfnWndProc = &Win32Host::WndProc;
+  wc.hInstance = instance_;
+  wc.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(1));
+  wc.hCursor = nullptr;         // set on WM_SETCURSOR, from SetPointerShape
+  wc.hbrBackground = nullptr;   // the layer draws every pixel; no erase flashes before it does
+  wc.lpszClassName = kWindowClass;
+  window_class_ = RegisterClassExW(&wc);
+  if (window_class_ == 0) {
+    error = "the window class cannot be registered (error " + std::to_string(GetLastError()) + ")";
+    return false;
+  }
+
+  QueryPerformanceFrequency(&clock_frequency_);
+  QueryPerformanceCounter(&clock_start_);
+  origin_ = {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN)};
+  screen_ = {GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+  // The primary monitor has its corner at (0, 0) in screen coordinates.
+  primary_ = {-origin_.x, -origin_.y, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  pointer_ = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+
+  if (const std::wstring log = Environment(L"DOODLIX_CURSOR_LOG"); !log.empty()) {
+    cursor_log_ = _wfopen(log.c_str(), L"wb");  // lines end in \n alone
+  }
+  open_ = true;
+  return true;
+}
+
+void Win32Host::Close() {
+  if (open_) {
+    ReleaseModal();
+    modal_ = -1;
+    for (auto& [id, w] : windows_) {
+      if (w.hwnd != nullptr) ::DestroyWindow(w.hwnd);
+      if (w.icon != nullptr) DestroyIcon(w.icon);
+    }
+    windows_.clear();
+    UnregisterClassW(kWindowClass, instance_);
+    if (cursor_log_ != nullptr) std::fclose(cursor_log_);
+    cursor_log_ = nullptr;
+    open_ = false;
+  }
+  if (instance_mutex_ != nullptr) CloseHandle(instance_mutex_);
+  instance_mutex_ = nullptr;
+}
+
+std::int64_t Win32Host::NowMs() {
+  if (!open_) return 0;
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  const long long ticks = now.QuadPart - clock_start_.QuadPart;
+  const long long f = clock_frequency_.QuadPart;
+  return static_cast<std::int64_t>(ticks / f * 1000 + ticks % f * 1000 / f);
+}
+
+// Sleeps in the system until a message comes or the deadline passes: no polling in between.
+// MWMO_INPUTAVAILABLE also wakes for messages that were already queued but not yet read.
+void Win32Host::WaitForWork(std::optional<std::int64_t> deadline_ms) {
+  if (!open_ || !input_.empty()) return;
+  DWORD timeout = INFINITE;
+  if (deadline_ms) {
+    const std::int64_t remaining = *deadline_ms - NowMs();
+    if (remaining <= 0) return;
+    timeout = static_cast<DWORD>(std::min<std::int64_t>(remaining, INFINITE - 1));
+  }
+  MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+}
+
+// The layer calls this once for each of its ShowCursor calls, after moving its own count by one;
+// the real count is moved the same way, so both agree call by call.
+void Win32Host::SetCursorVisible(bool visible) {
+  if (!layer_count_) {
+    // Without the layer's count only the visibility can follow: 0 shown, -1 hidden.
+    int real = ::ShowCursor(visible ? TRUE : FALSE);
+    while (visible ? real < 0 : real >= 0) real = ::ShowCursor(visible ? TRUE : FALSE);
+    return;
+  }
+  const int layer = layer_count_();
+  if (layer == followed_count_) return;
+  const int real = ::ShowCursor(layer > followed_count_ ? TRUE : FALSE);
+  followed_count_ = layer;
+  if (cursor_log_ != nullptr) {
+    std::fprintf(cursor_log_, "layer=%d real=%d\n", layer, real);
+    std::fflush(cursor_log_);
+  }
+}
+
+void Win32Host::SetPointerShape(int pointer) {
+  constexpr int kHourglass = 11;
+  constexpr WORD kWaitCursor = 32514, kArrowCursor = 32512;  // IDC_WAIT, IDC_ARROW
+  pointer_ = LoadCursorW(nullptr, MAKEINTRESOURCEW(pointer == kHourglass ? kWaitCursor : kArrowCursor));
+  // Shown at once when the pointer is over one of our windows; elsewhere WM_SETCURSOR sets it.
+  POINT p;
+  if (GetCursorPos(&p) && FindByHandle(WindowFromPoint(p)) != nullptr) SetCursor(pointer_);
+}
+
+void Win32Host::Beep() { MessageBeep(MB_OK); }
+
+// The original's style numbers are the system's own (4 Yes/No, 48 exclamation, ...), and so are
+// the answers (6 Yes, 7 No). The box is kept above the topmost windows.
+int Win32Host::MessageBox(const std::string& text, const std::string& title, int style) {
+  if (!open_) return 0;
+  ::HWND owner = nullptr;
+  if (Window* m = Find(modal_); m != nullptr && m->visible) owner = m->hwnd;
+  for (auto it = windows_.begin(); owner == nullptr && it != windows_.end(); ++it) {
+    if (it->second.visible) owner = it->second.hwnd;
+  }
+  // The box needs the mouse that the system-modal window holds.
+  ReleaseModal();
+  const UINT type = static_cast<UINT>(style) & (MB_TYPEMASK | MB_ICONMASK | MB_DEFMASK);
+  const int answer =
+      MessageBoxW(owner, Wide(text).c_str(), Wide(title).c_str(), type | MB_TOPMOST | MB_SETFOREGROUND);
+  ApplyModal();
+  return answer;
+}
+
+// Ends the session as the original's ExitWindows did; false when the system refuses.
+bool Win32Host::ExitWindows() {
+  return ExitWindowsEx(EWX_LOGOFF, SHTDN_REASON_MAJOR_OTHER | SHTDN_REASON_FLAG_PLANNED) != FALSE;
+}
+
+// The system's own sndPlaySound: a name without a folder is looked for where the system looks
+// (the program's folder, the current folder, the system folders), after the sound names of the
+// registry.
+bool Win32Host::PlaySound(const std::string& file, int flags) {
+  UINT snd = 0;
+  if (flags & 1) snd |= SND_ASYNC;
+  if (flags & 2) snd |= SND_NODEFAULT;
+  return sndPlaySoundW(Wide(file).c_str(), snd) != FALSE;
+}
+
+}  // namespace ui::win32

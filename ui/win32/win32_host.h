@@ -1,0 +1,121 @@
+// The Windows host: the layer's Host on the Win32 API itself. One real window per form, a message
+// loop that sleeps until the next timer deadline or message, the form's pixels shown with
+// SetDIBitsToDevice, and the system's own cursor count, sounds, message boxes, log-off and
+// single-instance mutex. win32_main.cpp builds one, opens it, and runs the program on it.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "ui/host.h"
+#include "ui/win32/win32_api.h"
+
+namespace ui::win32 {
+
+// The class of every window the host makes.
+inline constexpr wchar_t kWindowClass[] = L"DoodlixNTavsWindow";
+
+// UTF-8 to the UTF-16 of the W functions, and back.
+std::wstring Wide(const std::string& utf8);
+std::string Utf8(const std::wstring& wide);
+
+class Win32Host final : public ui::Host {
+ public:
+  explicit Win32Host(HINSTANCE instance);
+  ~Win32Host() override;
+  Win32Host(const Win32Host&) = delete;
+  Win32Host& operator=(const Win32Host&) = delete;
+
+  // Registers the window class, reads the screen and takes the single-instance mutex; false with
+  // the reason when no window can be made.
+  bool Open(std::string& error);
+  // Windows destroyed, capture released, icons freed. Called by the destructor too.
+  void Close();
+
+  // The layer's cursor display count (WinApi::CursorCount). The real count is kept equal to it:
+  // each change of the layer's count is one call of the real ShowCursor. With the environment
+  // variable DOODLIX_CURSOR_LOG naming a file, each such call is written to it as a line
+  // "layer=N real=M" (M what the real ShowCursor returned).
+  void FollowCursorCount(std::function<int()> layer_count) { layer_count_ = std::move(layer_count); }
+
+  // ---- Host
+  std::int64_t NowMs() override;
+  void WaitForWork(std::optional<std::int64_t> deadline_ms) override;
+  std::optional<InputEvent> NextInput() override;
+  Size ScreenSize() override { return screen_; }
+  Rect PrimaryArea() override { return primary_; }
+  bool CreateWindow(WindowId id, const WindowSpec& look) override;
+  void DestroyWindow(WindowId id) override;
+  void SetWindowSpec(WindowId id, const WindowSpec& look) override;
+  void SetWindowVisible(WindowId id, bool visible) override;
+  void SetTopmost(WindowId id) override;
+  void SetSystemModal(WindowId id) override;
+  void Present(WindowId id, const Surface& client, const Rect& dirty) override;
+  void SetCursorVisible(bool visible) override;
+  void SetPointerShape(int pointer) override;
+  bool AnotherCopyRunning() override { return another_copy_; }
+  void Beep() override;
+  int MessageBox(const std::string& text, const std::string& title, int style) override;
+  bool ExitWindows() override;
+  bool PlaySound(const std::string& file, int flags) override;
+
+ private:
+  struct Window {
+    WindowId id = -1;
+    ::HWND hwnd = nullptr;
+    WindowSpec look;
+    bool visible = false;
+    // The paint that showing the window causes: the layer paints a window it shows by itself,
+    // so that one is only answered from the pixels below, not passed on as an expose.
+    bool show_paint_pending = false;
+    // The second button-up of a double click makes no click.
+    bool swallow_button_up = false;
+    Surface pixels;  // what the layer last presented, to answer WM_PAINT from
+    HICON icon = nullptr;
+  };
+
+  // win32_events.cpp
+  static LRESULT CALLBACK WndProc(::HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+  LRESULT Handle(Window& w, UINT msg, WPARAM wp, LPARAM lp);
+  void Pump();
+  void Push(const InputEvent& event) { input_.push_back(event); }
+  void MouseEvent(Window& w, InputEvent::Kind kind, WPARAM wp, LPARAM lp);
+
+  // win32_windows.cpp
+  Window* Find(WindowId id);
+  Window* FindByHandle(::HWND hwnd);
+  // The window rectangle, in screen coordinates, that puts the client area where the layer wants it.
+  RECT OuterScreenRect(const WindowSpec& look) const;
+  void ApplyModal();
+  void ReleaseModal();
+  void ShowPixels(HDC dc, const Window& w, const Rect& area) const;
+
+  HINSTANCE instance_;
+  bool open_ = false;
+  ATOM window_class_ = 0;
+  LARGE_INTEGER clock_start_{};
+  LARGE_INTEGER clock_frequency_{};
+  POINT origin_{};  // the virtual screen's top-left corner: the layer's (0, 0)
+  Size screen_;
+  Rect primary_;
+  std::map<WindowId, Window> windows_;
+  std::deque<InputEvent> input_;
+  WindowId modal_ = -1;
+  HCURSOR pointer_ = nullptr;
+  bool last_move_known_ = false;
+  POINT last_move_{};
+
+  HANDLE instance_mutex_ = nullptr;
+  bool another_copy_ = false;
+
+  std::function<int()> layer_count_;
+  int followed_count_ = 0;
+  std::FILE* cursor_log_ = nullptr;
+};
+
+}  // namespace ui::win32
