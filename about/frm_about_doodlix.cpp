@@ -183,9 +183,11 @@ void FrmAboutDoodlix::AskExitWindows() {
 }
 
 void FrmAboutDoodlix::tmrEnd_Timer() {
+  const ui::HWND window = hWnd();
   program_.app.DoEvents();
-  // A key command handled during the yield may have gone back to the saver: do not reload.
-  if (!IsLoaded()) return;
+  // A key command handled during the yield may have gone back to the saver: do not reload. Keys
+  // typed after it may even have opened a new about window; that one counts with its own ticks.
+  if (!IsLoaded() || hWnd() != window) return;
   ProgramValues& v = program_.v;
   if (v.gRestartCountdown == 1) {
     elapsedSeconds = 0;

@@ -97,9 +97,11 @@ void FrmDoodlix::Stamp(int x, int y) {
 }
 
 void FrmDoodlix::tmrDoodlix_Timer() {
+  const ui::HWND window = hWnd();
   program_.app.DoEvents();
-  // The yield may have ended the saver; touching the window now would bring it back.
-  if (!IsLoaded()) return;
+  // The yield may have ended the saver (and even shown a new one); touching the window now would
+  // bring it back, and drawing on a new one would be another showing's stamp.
+  if (!IsLoaded() || hWnd() != window) return;
 
   ProgramValues& v = program_.v;
   if (mFirstTick == 0) {

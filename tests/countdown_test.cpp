@@ -194,6 +194,35 @@ TEST(Countdown, TickYieldsFirstAndStopsWhenTheWindowWentAway) {
   EXPECT_FALSE(s.Ended());
 }
 
+TEST(Countdown, ATickDoesNotCarryOnInAWindowReopenedDuringItsYield) {
+  // Ctrl+Shift+R and a character typed while a tick yields close the about window and open a new
+  // one; the old tick must leave the new window to its own countdown.
+  SimSession s;
+  const std::int64_t L = StartAndOpen(s);
+  bool queued = false;
+  s.OnTrace([&](const ui::TraceRecord& r) {
+    if (!queued && r.ev == "tick" && r.Str("name") == "tmrEnd" && r.t == L + 3000) {
+      queued = true;
+      s.Key("ctrl+shift+R a");
+    }
+  });
+  s.RunUntil(L + 3000);
+  ASSERT_TRUE(queued);
+  const Records loads = Select(s.Trace(), "load", "form", kAbout);
+  ASSERT_EQ(loads.size(), 2u) << "the keys reopen the about window inside the tick";
+  const std::int64_t reopened = loads[1]->t;
+  s.RunUntil(reopened + 60000);
+  std::vector<Shown> after;
+  for (const Shown& shown : CountdownShown(s.Trace())) {
+    if (shown.t >= reopened) after.push_back(shown);
+  }
+  ASSERT_FALSE(after.empty());
+  EXPECT_EQ(after.front().t, reopened + 1000) << "blank for the first second of the new showing";
+  EXPECT_EQ(after.front().counter, "55");
+  EXPECT_TRUE(s.Ended());
+  EXPECT_EQ(s.Trace().back().t, reopened + 56000) << "the new showing ends at 56 s";
+}
+
 // ---- The long time-out
 
 // Showings of `lengths` ms each, with Ctrl+Shift+R and `saver_ms` of saver between them; returns the

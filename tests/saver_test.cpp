@@ -466,6 +466,28 @@ TEST(SaverYield, InputPendingAtATickIsHandledBeforeItsStamp) {
   }
 }
 
+TEST(SaverYield, ATickDoesNotStampOnASaverReopenedDuringItsYield) {
+  // A key and Ctrl+Shift+R typed while a tick yields close the saver and open it again; the old
+  // tick must not stamp on the new showing, whose first stamp comes a tick after it opened.
+  SimSession s;
+  s.Start();
+  std::size_t tick_at = 0;
+  OnRecord(s, "tick", "tmrDoodlix", [&] { tick_at = s.Trace().size() - 1; s.Key("a"); }, 3);
+  // The about window takes keys once it is active: Ctrl+Shift+R comes then, still inside the tick.
+  OnRecord(s, "activate", "frmAboutDoodlix", [&] { s.Key("ctrl+shift+R"); });
+  s.RunUntil(1000);
+  const auto& trace = s.Trace();
+  ASSERT_GT(tick_at, 0u);
+  const auto unload = Find(trace, tick_at, "unload", "form", kSaver);
+  ASSERT_TRUE(unload.has_value()) << "the key ends the saver inside the tick";
+  const auto reload = Find(trace, *unload, "load", "form", kSaver);
+  ASSERT_TRUE(reload.has_value()) << "Ctrl+Shift+R brings it back inside the tick";
+  const auto blit = Find(trace, tick_at, "blit", "dst", kSaver);
+  ASSERT_TRUE(blit.has_value());
+  EXPECT_EQ(trace[*blit].t, trace[*reload].t + 100) << "the first stamp of the new showing: "
+                                                    << ui::ToJsonLine(trace[*blit]);
+}
+
 TEST(SaverWindow, NeverEndsTheProgramOnItsOwn) {
   SimSession s;
   s.Start();
