@@ -1,0 +1,552 @@
+#!/usr/bin/env bash
+# Tests of doodlix as a Linux desktop citizen. On a private Xvfb with openbox: idle start through
+# the X server's own screen-saver timer (tools/doodlix-idle running xss-lock, with a stand-in
+# systemd-logind on a private bus), the saver seen in a screenshot, a key ending it as usual, the
+# next idle period starting it again and --stop putting the old X settings back; the desktop's own
+# timer still running out while the saver is up (what SDL_HINT_VIDEO_ALLOW_SCREENSAVER guards);
+# and doodlix-idle refusing to start where xss-lock has no logind. Then `cmake --install` into a
+# staging folder, and the Debian package: built with cpack, installed with apt-get, its programs,
+# manual pages and menu entry checked, removed with nothing left behind. The package part needs
+# root and is skipped otherwise.
+#
+# Usage: tests/desktop/run_citizen_tests.sh [BUILD_DIR]   (default: build/release)
+# Needs the Debian packages xvfb openbox xdotool wmctrl imagemagick x11-xserver-utils xss-lock
+# dbus-daemon man-db desktop-file-utils dpkg-dev, a C compiler with libdbus-1-dev, and cmake.
+# Prints one line per check, then "N passed, N failed"; exits non-zero on any failure.
+# DOODLIX_CITIZEN_KEEP=1 keeps the screenshots and logs; DOODLIX_CITIZEN_CASES="case_a case_b"
+# runs only the cases named.
+#
+# Every wait is a bounded poll, and everything started is killed at the end.
+
+set -u
+
+HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+ROOT=$(cd "$HERE/../.." && pwd)
+BUILD=${1:-$ROOT/build/release}
+BUILD=$(cd "$BUILD" 2>/dev/null && pwd) || { echo "no build folder ${1:-$ROOT/build/release}" >&2; exit 2; }
+DOODLIX=$BUILD/doodlix
+IDLE=$ROOT/tools/doodlix-idle
+
+PASSED=0
+FAILED=0
+DESKTOP_PIDS=()   # the buses, the X server and the window manager, killed at exit
+PIDS=()           # what the cases started, killed after each case
+DEB_INSTALLED=0   # set while the package this script installed is on the system
+
+missing=()
+for tool in Xvfb openbox xdotool wmctrl xset xsetroot xss-lock import convert dbus-daemon cc \
+  pkg-config timeout cmake man desktop-file-validate; do
+  command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+done
+if ((${#missing[@]} > 0)); then
+  echo "missing tools: ${missing[*]}" >&2
+  echo "install: apt-get install -y xvfb openbox xdotool wmctrl imagemagick x11-xserver-utils" \
+    "xss-lock dbus-daemon man-db desktop-file-utils dpkg-dev gcc pkg-config libdbus-1-dev cmake" >&2
+  exit 2
+fi
+if [[ ! -x $DOODLIX ]]; then
+  echo "no doodlix program at $DOODLIX (build it, or pass the build folder)" >&2
+  exit 2
+fi
+
+WORK=$(mktemp -d /tmp/doodlix-citizen.XXXXXX)
+cleanup() {
+  stop_all
+  if [[ -n ${IDLE_ENV_SET:-} ]]; then "$IDLE" --stop >/dev/null 2>&1; fi
+  if ((DEB_INSTALLED)); then
+    echo "removing the doodlix package this run installed"
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 remove -y doodlix \
+      >>"$WORK/apt.log" 2>&1 </dev/null
+  fi
+  local pid
+  for pid in "${DESKTOP_PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  if [[ ${DOODLIX_CITIZEN_KEEP:-0} == 1 || $FAILED -gt 0 ]]; then
+    echo "screenshots and logs kept in $WORK"
+  else
+    rm -rf "$WORK"
+  fi
+}
+trap cleanup EXIT
+
+# ---- Checks and helpers
+
+pass() { PASSED=$((PASSED + 1)); echo "ok   $1"; }
+fail() { FAILED=$((FAILED + 1)); echo "FAIL $1: $2"; }
+skip() { echo "skip $1"; }
+check() {
+  if [[ "$2" == "$3" ]]; then pass "$1"; else fail "$1" "expected '$2', got '$3'"; fi
+}
+check_match() {
+  if [[ "$3" =~ $2 ]]; then pass "$1"; else fail "$1" "expected to match /$2/, got '$3'"; fi
+}
+
+stop_all() {
+  local pid
+  for pid in "${PIDS[@]}"; do
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  PIDS=()
+  # Copies of the program this run started elsewhere (children of xss-lock) go too.
+  for pid in $(our_doodlix); do kill -KILL "$pid" 2>/dev/null; done
+  sleep 0.1
+}
+
+# The doodlix processes of this run: this build's program, or the installed one, on this display.
+our_doodlix() {
+  [[ -n ${DISPLAY:-} ]] || return 0
+  local pid
+  for pid in $(pgrep -x doodlix); do
+    [[ $(readlink "/proc/$pid/exe" 2>/dev/null) == "$DOODLIX" || $(readlink "/proc/$pid/exe" 2>/dev/null) == /usr/bin/doodlix ]] || continue
+    tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "DISPLAY=$DISPLAY" && echo "$pid"
+  done
+}
+
+# The children of a process, one pid a line.
+children_of() { ps -o pid= --ppid "$1" 2>/dev/null | tr -d ' '; }
+
+windows_of() { xdotool search --onlyvisible --pid "$1" 2>/dev/null; }
+
+# wait_saver XSS_PID SECONDS: prints the pid of the doodlix that xss-lock started once it has a
+# window on the screen; status 1 if none comes in time.
+wait_saver() {
+  local xss=$1 tries=$(($2 * 20)) child
+  for ((i = 0; i < tries; i++)); do
+    for child in $(children_of "$xss"); do
+      if [[ -n $(windows_of "$child") ]]; then echo "$child"; return 0; fi
+    done
+    sleep 0.05
+  done
+  return 1
+}
+
+# wait_title TITLE SECONDS: the id of a managed window with exactly that title.
+wait_title() {
+  local tries=$(($2 * 20)) id
+  for ((i = 0; i <= tries; i++)); do
+    id=$(wmctrl -l | awk -v t="$1" '{ id=$1; $1=$2=$3=""; sub(/^ +/, ""); if ($0 == t) print id }' | head -n 1)
+    if [[ -n $id ]]; then echo "$id"; return 0; fi
+    ((i < tries)) && sleep 0.05
+  done
+  return 1
+}
+
+# wait_gone PID SECONDS: status 0 once the process has ended.
+wait_gone() {
+  local tries=$(($2 * 20))
+  for ((i = 0; i < tries; i++)); do
+    kill -0 "$1" 2>/dev/null || return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# The X server's screen-saver settings, as xset shows them: "TIMEOUT CYCLE BLANKING EXPOSURES".
+x_saver() {
+  xset q | awk '/prefer blanking:/ { b = $3; e = $6 } /timeout:/ && /cycle:/ { t = $2; c = $4 }
+                END { print t, c, b, e }'
+}
+
+# The xss-lock that doodlix-idle says it runs.
+idle_pid() { "$IDLE" --status 2>/dev/null | sed -n 's/.*xss-lock pid \([0-9]*\).*/\1/p'; }
+
+# Colour counts of a screenshot, "COUNT RRGGBB" a line.
+colours() {
+  convert "$1" -format %c histogram:info:- 2>/dev/null |
+    sed -n 's/^ *\([0-9]*\):.*#\([0-9A-Fa-f]\{6\}\).*/\1 \2/p'
+}
+
+# The 16 colours the saver's drawings are made of (resources/saver_frame*.xpm).
+PALETTE="000000 800000 008000 808000 000080 800080 008080 C0C0C0 808080 FF0000 00FF00 FFFF00 0000FF FF00FF 00FFFF FFFFFF"
+DESKTOP_COLOUR=336699   # the root window's colour here; in no drawing
+
+# ---- The desktop: buses, X server, window manager
+
+# A stand-in systemd-logind for xss-lock: the manager hands out one session object, Inhibit hands
+# back a pipe as the sleep lock, every other call (SetIdleHint, SetLockedHint) just succeeds.
+# Debian 12's xss-lock aborts once it has started its locker when there is no logind.
+cat >"$WORK/fake_logind.c" <<'CSOURCE'
+#include <stdio.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <dbus/dbus.h>
+
+int main(void) {
+  static const char* session = "/org/freedesktop/login1/session/c1";
+  DBusError err;
+  dbus_error_init(&err);
+  DBusConnection* c = dbus_bus_get_private(DBUS_BUS_SYSTEM, &err);
+  if (c == NULL) {
+    fprintf(stderr, "fake_logind: no bus: %s\n", err.message);
+    return 1;
+  }
+  if (dbus_bus_request_name(c, "org.freedesktop.login1", DBUS_NAME_FLAG_DO_NOT_QUEUE, &err) !=
+      DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER) {
+    fprintf(stderr, "fake_logind: cannot own org.freedesktop.login1\n");
+    return 1;
+  }
+  printf("ready\n");
+  fflush(stdout);
+  while (dbus_connection_read_write(c, -1)) {
+    DBusMessage* m;
+    while ((m = dbus_connection_pop_message(c)) != NULL) {
+      if (dbus_message_get_type(m) == DBUS_MESSAGE_TYPE_METHOD_CALL) {
+        const char* member = dbus_message_get_member(m);
+        printf("%s %s\n", dbus_message_get_path(m), member);
+        fflush(stdout);
+        DBusMessage* reply = dbus_message_new_method_return(m);
+        if (strcmp(member, "GetSessionByPID") == 0 || strcmp(member, "GetSession") == 0) {
+          dbus_message_append_args(reply, DBUS_TYPE_OBJECT_PATH, &session, DBUS_TYPE_INVALID);
+        } else if (strcmp(member, "Inhibit") == 0) {
+          int fds[2];
+          if (pipe(fds) == 0) {
+            dbus_message_append_args(reply, DBUS_TYPE_UNIX_FD, &fds[0], DBUS_TYPE_INVALID);
+            close(fds[0]);
+          }
+        }
+        dbus_connection_send(c, reply, NULL);
+        dbus_connection_flush(c);
+        dbus_message_unref(reply);
+      }
+      dbus_message_unref(m);
+    }
+  }
+  return 0;
+}
+CSOURCE
+# shellcheck disable=SC2046  # pkg-config's flags are words
+cc -std=c11 -O1 -o "$WORK/fake_logind" "$WORK/fake_logind.c" $(pkg-config --cflags --libs dbus-1) \
+  2>"$WORK/cc.err" || { echo "cannot build the stand-in logind:" >&2; cat "$WORK/cc.err" >&2; exit 2; }
+
+# A private D-Bus daemon playing the system bus; only the stand-in logind is on it.
+cat >"$WORK/system-bus.conf" <<BUSCONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$WORK/system-bus.socket</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+BUSCONF
+dbus-daemon --config-file="$WORK/system-bus.conf" --nofork >"$WORK/system-bus.log" 2>&1 &
+DESKTOP_PIDS+=("$!")
+for ((i = 0; i < 100; i++)); do
+  [[ -S $WORK/system-bus.socket ]] && break
+  sleep 0.05
+done
+[[ -S $WORK/system-bus.socket ]] || { echo "the private system bus did not start" >&2; exit 2; }
+SYSTEM_BUS="unix:path=$WORK/system-bus.socket"
+NO_BUS="unix:path=$WORK/no-bus"
+
+DBUS_SYSTEM_BUS_ADDRESS=$SYSTEM_BUS "$WORK/fake_logind" >"$WORK/logind.out" 2>&1 &
+DESKTOP_PIDS+=("$!")
+for ((i = 0; i < 100; i++)); do
+  grep -q ready "$WORK/logind.out" && break
+  sleep 0.05
+done
+grep -q ready "$WORK/logind.out" || { echo "the stand-in logind did not start:" >&2; cat "$WORK/logind.out" >&2; exit 2; }
+
+exec {display_fd}>"$WORK/display"
+Xvfb -displayfd "$display_fd" -screen 0 640x480x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+DESKTOP_PIDS+=("$!")
+for ((i = 0; i < 100; i++)); do
+  [[ -s $WORK/display ]] && break
+  sleep 0.05
+done
+exec {display_fd}>&-
+number=$(tr -dc '0-9' <"$WORK/display")
+if [[ -z $number ]]; then echo "Xvfb did not start:" >&2; cat "$WORK/xvfb.log" >&2; exit 2; fi
+export DISPLAY=":$number"
+
+mkdir -m 700 "$WORK/run" "$WORK/home"
+export XDG_RUNTIME_DIR="$WORK/run" HOME="$WORK/home"
+export DBUS_SESSION_BUS_ADDRESS=$NO_BUS DBUS_SYSTEM_BUS_ADDRESS=$SYSTEM_BUS
+unset XDG_SESSION_ID WAYLAND_DISPLAY SDL_VIDEODRIVER SDL_VIDEO_ALLOW_SCREENSAVER
+export SDL_AUDIODRIVER=dummy
+IDLE_ENV_SET=1
+
+openbox >"$WORK/openbox.log" 2>&1 &
+DESKTOP_PIDS+=("$!")
+for ((i = 0; i < 100; i++)); do
+  wmctrl -m >/dev/null 2>&1 && break
+  sleep 0.05
+done
+wmctrl -m >/dev/null 2>&1 || { echo "openbox did not start" >&2; exit 2; }
+xsetroot -solid "#$DESKTOP_COLOUR"
+
+echo "citizen tests on display $DISPLAY with $BUILD"
+cd "$WORK" || exit 2
+
+# ---- Cases
+
+# The X settings every case starts from, unusual enough that restoring them is seen.
+BASELINE="1234 567 no yes"
+set_baseline() { xset s 1234 567; xset s noblank; xset s expose; }
+
+# doodlix-idle 2: no input for the timeout starts the saver (and not before), which covers the
+# desktop with the drawings' colours; a key ends it into the about window; after the program has
+# ended the next idle period starts it again; --stop ends xss-lock and the saver and puts the X
+# settings back, after which idleness starts nothing.
+case_idle_start() {
+  set_baseline
+  local out status xss saver
+  out=$("$IDLE" --program "$DOODLIX" 2 2>&1)
+  status=$?
+  check "doodlix-idle 2: exit status" 0 "$status"
+  xdotool mousemove 320 240   # the last input: the timer runs from here
+  local t0=$SECONDS
+  check "doodlix-idle 2: X screen-saver timeout set" "2 567 no yes" "$(x_saver)"
+  xss=$(idle_pid)
+  check "doodlix-idle --status names a running xss-lock" xss-lock "$(cat "/proc/${xss:-0}/comm" 2>/dev/null)"
+  if [[ -z $xss ]]; then
+    fail "idle start" "doodlix-idle did not start xss-lock: $out"
+    return
+  fi
+
+  sleep 0.5
+  if ((SECONDS - t0 < 2)); then
+    check "no saver before the timeout" "" "$(children_of "$xss")"
+  else
+    skip "no saver before the timeout (the machine was too slow to tell)"
+  fi
+  if ! saver=$(wait_saver "$xss" 6); then
+    fail "saver started by the idle timer" "no doodlix window within 6 s; xss-lock said: $(cat "$XDG_RUNTIME_DIR"/doodlix-idle-*.log)"
+    return
+  fi
+  pass "saver started by the idle timer"
+  sleep 1
+  import -window root "$WORK/idle-saver.png"
+  local count hex nonblack=0 foreign=0 desktop=0 kinds=0
+  while read -r count hex; do
+    hex=${hex^^}
+    [[ $hex == 000000 ]] && continue
+    [[ $hex == "$DESKTOP_COLOUR" ]] && desktop=$count
+    if [[ " $PALETTE " == *" $hex "* ]]; then
+      nonblack=$((nonblack + count))
+      kinds=$((kinds + 1))
+    else
+      foreign=$((foreign + count))
+    fi
+  done < <(colours "$WORK/idle-saver.png")
+  check "saver covers the desktop (pixels of the desktop's colour left)" 0 "$desktop"
+  if ((nonblack >= 500 && kinds >= 3)); then pass "saver has stamped drawings"; else
+    fail "saver has stamped drawings" "expected at least 500 pixels in 3 or more drawing colours, got $nonblack in $kinds"; fi
+  check "every pixel is black or a drawing colour (pixels of other colours)" 0 "$foreign"
+
+  xdotool key a
+  if wait_title "About Doodlix'N Tavs!" 3 >/dev/null; then pass "a key ends the saver into the about window"; else
+    fail "a key ends the saver into the about window" "no about window within 3 s"; fi
+  xdotool key Return
+  if wait_gone "$saver" 3; then pass "Enter ends the program"; else
+    fail "Enter ends the program" "doodlix $saver still runs after 3 s"; fi
+
+  local again
+  if again=$(wait_saver "$xss" 6); then pass "the next idle period starts the saver again"; else
+    fail "the next idle period starts the saver again" "no doodlix window within 6 s"; fi
+
+  out=$("$IDLE" --stop 2>&1)
+  check "doodlix-idle --stop: exit status" 0 "$?"
+  if wait_gone "$xss" 3; then pass "--stop ends xss-lock"; else fail "--stop ends xss-lock" "pid $xss still runs"; fi
+  if [[ -n $again ]] && wait_gone "$again" 3; then pass "--stop ends the running saver"; else
+    fail "--stop ends the running saver" "doodlix ${again:-?} still runs"; fi
+  check "--stop puts the X screen-saver settings back" "$BASELINE" "$(x_saver)"
+  check_match "--stop says what it restored" 'back to timeout 1234 s, cycle 567 s' "$out"
+  sleep 2.5
+  check "after --stop, idleness starts no saver" "" "$(our_doodlix)"
+  check_match "--status after --stop" 'not running' "$("$IDLE" --status)"
+}
+
+# xset s activate, the X server's timer run out at once, starts the saver (the man page says so).
+case_forced_start() {
+  set_baseline
+  "$IDLE" --program "$DOODLIX" 600 >/dev/null 2>&1
+  local xss
+  xss=$(idle_pid)
+  if [[ -z $xss ]]; then fail "xset s activate starts the saver" "doodlix-idle 600 did not start"; return; fi
+  xset s activate
+  if wait_saver "$xss" 3 >/dev/null; then pass "xset s activate starts the saver"; else
+    fail "xset s activate starts the saver" "no doodlix window within 3 s"; fi
+  "$IDLE" --stop >/dev/null
+  check "settings back after the forced start" "$BASELINE" "$(x_saver)"
+}
+
+# While the saver is up, the desktop's own timer still runs out: a locker that xss-lock starts on
+# it does start. SDL would otherwise suspend the X server's screen saver for as long as a window
+# of the program is shown; SDL_VIDEO_ALLOW_SCREENSAVER=0, which games want and a user may have
+# set, must not bring that back.
+case_desktop_timer_runs() {
+  set_baseline
+  xdotool mousemove 300 200
+  SDL_VIDEO_ALLOW_SCREENSAVER=0 "$DOODLIX" >>"$WORK/doodlix.out" 2>>"$WORK/doodlix.err" &
+  local pid=$!
+  PIDS+=("$pid")
+  local w=""
+  for ((i = 0; i < 100; i++)); do
+    w=$(windows_of "$pid" | head -n 1)
+    [[ -n $w ]] && break
+    sleep 0.05
+  done
+  if [[ -z $w ]]; then fail "the desktop's timer runs while the saver is up" "no saver window within 5 s"; return; fi
+  rm -f "$WORK/locked"
+  xset s 2
+  xss-lock -- touch "$WORK/locked" >>"$WORK/xss-marker.log" 2>&1 &
+  PIDS+=("$!")
+  for ((i = 0; i < 120; i++)); do
+    [[ -e $WORK/locked ]] && break
+    sleep 0.05
+  done
+  if [[ -e $WORK/locked ]]; then pass "the desktop's timer runs out while the saver is up (a locker on it starts)"; else
+    fail "the desktop's timer runs out while the saver is up (a locker on it starts)" \
+      "no locker run within 6 s of 2 s of idleness; the program keeps the X screen saver from starting"; fi
+  if kill -0 "$pid" 2>/dev/null; then pass "the saver is still up beside it"; else
+    fail "the saver is still up beside it" "doodlix ended"; fi
+  stop_all
+  set_baseline
+}
+
+# Without a login manager Debian 12's xss-lock ends after its first start of the saver, so
+# doodlix-idle checks at start, says why, and leaves nothing changed.
+case_idle_without_logind() {
+  set_baseline
+  local out status
+  out=$(DBUS_SYSTEM_BUS_ADDRESS=$NO_BUS "$IDLE" --program "$DOODLIX" 2 2>&1)
+  status=$?
+  check "doodlix-idle without logind: exit status" 1 "$status"
+  check_match "doodlix-idle without logind: names the cause and xautolock" 'systemd-logind.*xautolock -time' "$(tr '\n' ' ' <<<"$out")"
+  check "doodlix-idle without logind: X settings unchanged" "$BASELINE" "$(x_saver)"
+  check_match "doodlix-idle without logind: nothing left running" 'not running' "$("$IDLE" --status)"
+  out=$("$IDLE" --program "$DOODLIX" 0 2>&1)
+  check "doodlix-idle 0: refused with status 1" 1 "$?"
+  check "doodlix-idle 0: X settings unchanged" "$BASELINE" "$(x_saver)"
+}
+
+# The expected installed files, below the prefix.
+INSTALLED_FILES="bin/doodlix
+bin/doodlix-idle
+bin/doodlix-sim
+share/applications/doodlix.desktop
+share/doc/doodlix/desktop.md
+share/doc/doodlix/doodlix-sim.md
+share/man/man1/doodlix-idle.1.gz
+share/man/man1/doodlix-sim.1.gz
+share/man/man6/doodlix.6.gz
+share/pixmaps/doodlix.xpm"
+
+# cmake --install puts exactly those files below the prefix; the pages render without warnings and
+# the menu entry validates.
+case_cmake_install() {
+  local prefix=$WORK/prefix
+  cmake --install "$BUILD" --prefix "$prefix" >"$WORK/install.log" 2>&1
+  check "cmake --install: exit status" 0 "$?"
+  check "cmake --install: the files installed" "$INSTALLED_FILES" "$(cd "$prefix" 2>/dev/null && find . -type f | sed 's|^\./||' | sort)"
+  local page warnings
+  for page in man6/doodlix.6.gz man1/doodlix-sim.1.gz man1/doodlix-idle.1.gz; do
+    warnings=$(MANPAGER=cat MANWIDTH=80 man --warnings -l "$prefix/share/man/$page" 2>&1 >/dev/null)
+    check "man page $page renders without warnings" "" "$warnings"
+  done
+  check "staged menu entry passes desktop-file-validate" "" "$(desktop-file-validate "$prefix/share/applications/doodlix.desktop" 2>&1)"
+  check "staged doodlix-sim --help" "usage: doodlix-sim SCENARIO [--trace FILE] [--png-dir DIR]" "$("$prefix/bin/doodlix-sim" --help 2>&1)"
+}
+
+# The .deb: built from this build, installed, used, removed.
+case_deb() {
+  if ((EUID != 0)); then
+    skip "Debian package: skipped: needs root (it is installed and removed with apt-get)"
+    return
+  fi
+  if [[ $(dpkg-query -W -f='${db:Status-Status}' doodlix 2>/dev/null) == installed ]]; then
+    skip "Debian package: skipped: a doodlix package is already installed here and is left alone"
+    return
+  fi
+  local dir=$WORK/deb
+  cpack -G DEB --config "$BUILD/CPackConfig.cmake" -B "$dir" >"$WORK/cpack.log" 2>&1
+  check "cpack -G DEB: exit status" 0 "$?"
+  local debs=("$dir"/doodlix_1.34_*.deb)
+  if [[ ! -f ${debs[0]} ]]; then
+    fail "cpack -G DEB writes doodlix_1.34_<arch>.deb" "none in $dir: $(tail -n 3 "$WORK/cpack.log")"
+    return
+  fi
+  pass "cpack -G DEB writes $(basename "${debs[0]}")"
+  local deb=${debs[0]}
+  check "package name" doodlix "$(dpkg-deb -f "$deb" Package)"
+  check "package version" 1.34 "$(dpkg-deb -f "$deb" Version)"
+  check_match "package maintainer" '^.+ <[^@ ]+@[^> ]+>$' "$(dpkg-deb -f "$deb" Maintainer)"
+  local depends dep
+  depends=$(dpkg-deb -f "$deb" Depends)
+  for dep in libsdl2-2.0-0 libfreetype6 libpng16-16 libdbus-1-3 fonts-liberation; do
+    check_match "package depends on $dep" "(^|, )$dep( |,|$)" "$depends"
+  done
+
+  (cd "$dir" && DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 install -y \
+    "./$(basename "$deb")" >"$WORK/apt.log" 2>&1 </dev/null)
+  local status=$?
+  [[ $(dpkg-query -W -f='${db:Status-Status}' doodlix 2>/dev/null) == installed ]] && DEB_INSTALLED=1
+  check "apt-get install ./$(basename "$deb"): exit status" 0 "$status"
+  if ((!DEB_INSTALLED)); then
+    fail "package installed" "dpkg does not list doodlix as installed: $(tail -n 5 "$WORK/apt.log")"
+    return
+  fi
+  local program
+  for program in doodlix doodlix-sim doodlix-idle; do
+    check "$program on the PATH" "/usr/bin/$program" "$(PATH=/usr/local/bin:/usr/bin:/bin command -v "$program")"
+  done
+
+  # The installed program finds its font and shows the about window on this display.
+  /usr/bin/doodlix /c >>"$WORK/doodlix.out" 2>>"$WORK/doodlix.err" &
+  local pid=$!
+  PIDS+=("$pid")
+  if wait_title "About Doodlix'N Tavs!" 5 >/dev/null; then pass "installed doodlix /c shows the about window"; else
+    fail "installed doodlix /c shows the about window" "none within 5 s: $(tail -n 2 "$WORK/doodlix.err")"; fi
+  kill -TERM "$pid" 2>/dev/null
+  wait_gone "$pid" 3
+  stop_all
+  printf 'start /c\nwait 100\n' >"$WORK/about.txt"
+  check_match "installed doodlix-sim runs a scenario" '"ev":"load","form":"frmAboutDoodlix"' \
+    "$(/usr/bin/doodlix-sim "$WORK/about.txt" 2>&1)"
+
+  # The NAME line of each page as a reader sees it (justification's runs of blanks squeezed), or
+  # man's complaint.
+  local text
+  text=$(MANPAGER=cat MANWIDTH=80 man 6 doodlix 2>&1 | tr -s ' ' | sed -n '/^NAME/{n;p;q}; /manual entry/p')
+  check_match "man 6 doodlix renders" "doodlix - the Doodlix'N Tavs! screen saver" "$text"
+  text=$(MANPAGER=cat MANWIDTH=80 man 1 doodlix-sim 2>&1 | tr -s ' ' | sed -n '/^NAME/{n;p;q}; /manual entry/p')
+  check_match "man 1 doodlix-sim renders" 'doodlix-sim - run the Doodlix' "$text"
+  text=$(MANPAGER=cat MANWIDTH=80 man 1 doodlix-idle 2>&1 | tr -s ' ' | sed -n '/^NAME/{n;p;q}; /manual entry/p')
+  check_match "man 1 doodlix-idle renders" 'doodlix-idle - start the doodlix screen saver' "$text"
+  check "desktop-file-validate accepts the installed entry" "" \
+    "$(desktop-file-validate /usr/share/applications/doodlix.desktop 2>&1)"
+
+  local listed files=() f
+  listed=$(dpkg -L doodlix)
+  while read -r f; do [[ -f $f ]] && files+=("$f"); done <<<"$listed"
+  check "dpkg -L lists the installed files" "/usr/${INSTALLED_FILES//$'\n'/$'\n'/usr/}" \
+    "$(printf '%s\n' "${files[@]}" | sort)"
+
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 remove -y doodlix \
+    >>"$WORK/apt.log" 2>&1 </dev/null
+  check "apt-get remove -y doodlix: exit status" 0 "$?"
+  [[ $(dpkg-query -W -f='${db:Status-Status}' doodlix 2>/dev/null) == installed ]] || DEB_INSTALLED=0
+  check "package no longer installed" 0 "$DEB_INSTALLED"
+  local left=()
+  for f in "${files[@]}"; do [[ -e $f ]] && left+=("$f"); done
+  [[ -d /usr/share/doc/doodlix ]] && left+=(/usr/share/doc/doodlix)
+  check "no file of the package left after remove" "" "${left[*]}"
+}
+
+ALL_CASES="case_idle_start case_forced_start case_desktop_timer_runs case_idle_without_logind
+  case_cmake_install case_deb"
+for c in ${DOODLIX_CITIZEN_CASES:-$ALL_CASES}; do
+  echo "-- $c"
+  "$c"
+  stop_all
+done
+
+echo "$PASSED passed, $FAILED failed"
+((FAILED == 0))
