@@ -3,231 +3,21 @@
 # manager, the program started as a user would start it, and what it did read back from the X
 # server (windows and their properties with xwininfo/xprop/wmctrl, the cursor, the grabs and the
 # screen's pixels with the small x_probe client beside this script), and the session service it
-# asks to log out played by fake_session on private D-Bus daemons.
+# asks to log out played by fake_session on private D-Bus daemons. The desktop itself is set up by
+# lib.sh beside this script, shared with the other desktop test scripts.
 #
 # Usage: tests/desktop/run_desktop_tests.sh [path/to/doodlix]   (default: build/release/doodlix)
 # Needs the Debian packages xvfb openbox xdotool wmctrl x11-utils imagemagick dbus-daemon, a C
-# compiler, pkg-config and libx11-dev libxfixes-dev libdbus-1-dev (for the probes beside it).
+# compiler, pkg-config and libx11-dev libxfixes-dev libxss-dev libdbus-1-dev (for the probes).
 # Prints one line per check, then "N passed, N failed"; exits non-zero on any failure.
 # DOODLIX_DESKTOP_KEEP=1 keeps the screenshots and logs (they are kept anyway after a failure);
 # DOODLIX_DESKTOP_CASES="case_sound case_no_display" runs only the cases named.
-#
-# Every wait is a short bounded poll and every program started is killed at the end, so the script
-# never hangs. The program runs with its own runtime folder (so its single-instance lock is the
-# test's own), with D-Bus addresses that lead nowhere or to the test's own daemons (so nothing can
-# end a real session), and with SDL's "disk" audio driver, which writes what would be played to a
-# file the sound cases read.
 
-set -u
-
-HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-ROOT=$(cd "$HERE/../.." && pwd)
-DOODLIX=${1:-${DOODLIX:-$ROOT/build/release/doodlix}}
-DOODLIX=$(cd "$(dirname "$DOODLIX")" 2>/dev/null && pwd)/$(basename "$DOODLIX")
-
-PASSED=0
-FAILED=0
-DESKTOP_PIDS=()   # the X server and the window manager, killed at exit
-PIDS=()           # what the cases started, killed after each case
-
-missing=()
-for tool in Xvfb openbox xdotool wmctrl xwininfo xprop import cc pkg-config dbus-daemon timeout; do
-  command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
-done
-if ((${#missing[@]} > 0)); then
-  echo "missing tools: ${missing[*]}" >&2
-  echo "install: apt-get install -y xvfb openbox xdotool wmctrl x11-utils imagemagick dbus-daemon" \
-    "gcc pkg-config libx11-dev libxfixes-dev libdbus-1-dev" >&2
-  exit 2
-fi
-if [[ ! -x "$DOODLIX" ]]; then
-  echo "no doodlix program at $DOODLIX (build it, or pass its path)" >&2
-  exit 2
-fi
-
-WORK=$(mktemp -d /tmp/doodlix-desktop.XXXXXX)
-cleanup() {
-  stop_all
-  local pid
-  for pid in "${DESKTOP_PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  if [[ "${DOODLIX_DESKTOP_KEEP:-0}" == 1 || $FAILED -gt 0 ]]; then
-    echo "screenshots and logs kept in $WORK"
-  else
-    rm -rf "$WORK"
-  fi
-}
-trap cleanup EXIT
-
-# ---- Checks and helpers
-
-pass() { PASSED=$((PASSED + 1)); echo "ok   $1"; }
-fail() { FAILED=$((FAILED + 1)); echo "FAIL $1: $2"; }
-# check NAME EXPECTED ACTUAL: equal strings pass.
-check() {
-  if [[ "$2" == "$3" ]]; then pass "$1"; else fail "$1" "expected '$2', got '$3'"; fi
-}
-# check_match NAME REGEX ACTUAL
-check_match() {
-  if [[ "$3" =~ $2 ]]; then pass "$1"; else fail "$1" "expected to match /$2/, got '$3'"; fi
-}
-
-# Starts doodlix in the background with the given arguments; its pid is in STARTED.
-start_doodlix() {
-  "$DOODLIX" "$@" >>"$WORK/doodlix.out" 2>>"$WORK/doodlix.err" &
-  STARTED=$!
-  PIDS+=("$STARTED")
-}
-
-# The mapped windows of a process, one id a line (SDL sets _NET_WM_PID).
-windows_of() { xdotool search --onlyvisible --pid "$1" 2>/dev/null; }
-
-# wait_window PID [SECONDS]: prints the first mapped window of PID once there is one; status 1
-# if none comes in time.
-wait_window() {
-  local pid=$1 tries=$(( ${2:-5} * 20 )) w
-  for ((i = 0; i < tries; i++)); do
-    w=$(windows_of "$pid" | head -n 1)
-    if [[ -n "$w" ]]; then echo "$w"; return 0; fi
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.05
-  done
-  return 1
-}
-
-# wait_title TITLE [SECONDS]: waits for a managed window with exactly that title; prints its id.
-wait_title() {
-  local tries=$(( ${2:-5} * 20 )) id
-  for ((i = 0; i < tries; i++)); do
-    id=$(wmctrl -l | awk -v t="$1" '{ id=$1; $1=$2=$3=""; sub(/^ +/, ""); if ($0 == t) print id }' | head -n 1)
-    if [[ -n "$id" ]]; then echo "$id"; return 0; fi
-    sleep 0.05
-  done
-  return 1
-}
-
-# wait_exit PID [SECONDS]: the exit status of PID, or 124 after killing it if it did not end.
-wait_exit() {
-  local pid=$1 tries=$(( ${2:-5} * 20 ))
-  for ((i = 0; i < tries; i++)); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  if kill -0 "$pid" 2>/dev/null; then
-    kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-    return 124
-  fi
-  wait "$pid" 2>/dev/null
-}
-
-# Stops whatever a case left running (reaped quietly) and lets the desktop settle.
-stop_all() {
-  local pid
-  for pid in "${PIDS[@]}"; do
-    kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-  done
-  PIDS=()
-  sleep 0.1
-}
-
-# A screenshot to look at; -silent, or import rings the X bell that the bell cases count.
-shot() { import -silent -window root "$WORK/$1.png" 2>/dev/null; }
-
-# region_field X Y W H FIELD: one number from x_probe region.
-region_field() {
-  "$WORK/x_probe" region "$1" "$2" "$3" "$4" | tr ' ' '\n' | sed -n "s/^$5=//p"
-}
-
-# A little-endian number as the raw bytes of a WAV header.
-le() {
-  local v=$1 n=$2 out=""
-  for ((i = 0; i < n; i++)); do out+=$(printf '\\x%02x' $(( (v >> (8 * i)) & 255 ))); done
-  printf '%b' "$out"
-}
-# make_wav FILE: half a second of 8-bit mono sound at 8000 Hz.
-make_wav() {
-  local samples=4000
-  {
-    printf 'RIFF'; le $((36 + samples)) 4; printf 'WAVEfmt '
-    le 16 4; le 1 2; le 1 2; le 8000 4; le 8000 4; le 1 2; le 8 2
-    printf 'data'; le $samples 4
-    head -c $samples /dev/urandom
-  } >"$1"
-}
-
-# ---- The desktop
-
-# shellcheck disable=SC2046  # pkg-config's flags are words
-if ! cc -std=c11 -O1 -o "$WORK/x_probe" "$HERE/x_probe.c" -lXfixes -lX11 2>"$WORK/cc.err" ||
-   ! cc -std=c11 -O1 -o "$WORK/fake_session" "$HERE/fake_session.c" \
-       $(pkg-config --cflags --libs dbus-1) 2>>"$WORK/cc.err"; then
-  echo "cannot build the probes:" >&2
-  cat "$WORK/cc.err" >&2
-  exit 2
-fi
-
-# Two private D-Bus daemons, one playing the system bus and one the session bus; no service is
-# started on demand, so only the fake_session a case starts can answer.
-start_bus() {
-  cat >"$WORK/$1.conf" <<BUSCONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=$WORK/$1.socket</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-BUSCONF
-  dbus-daemon --config-file="$WORK/$1.conf" --nofork >"$WORK/$1.log" 2>&1 &
-  DESKTOP_PIDS+=("$!")
-  for ((i = 0; i < 100; i++)); do
-    [[ -S "$WORK/$1.socket" ]] && return 0
-    sleep 0.05
-  done
-  echo "the $1 did not start" >&2
-  exit 2
-}
-start_bus system-bus
-start_bus session-bus
-SYSTEM_BUS="unix:path=$WORK/system-bus.socket"
-SESSION_BUS="unix:path=$WORK/session-bus.socket"
-
-# Xvfb picks a free display number itself and writes it once it is ready for clients.
-exec {display_fd}>"$WORK/display"
-Xvfb -displayfd "$display_fd" -screen 0 640x480x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-DESKTOP_PIDS+=("$!")
-for ((i = 0; i < 100; i++)); do
-  [[ -s "$WORK/display" ]] && break
-  sleep 0.05
-done
-exec {display_fd}>&-
-number=$(tr -dc '0-9' <"$WORK/display")
-if [[ -z "$number" ]]; then echo "Xvfb did not start:" >&2; cat "$WORK/xvfb.log" >&2; exit 2; fi
-export DISPLAY=":$number"
-
-mkdir -m 700 "$WORK/run" "$WORK/home"
-export XDG_RUNTIME_DIR="$WORK/run" HOME="$WORK/home"
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/no-bus" DBUS_SYSTEM_BUS_ADDRESS="unix:path=$WORK/no-bus"
-unset XDG_SESSION_ID WAYLAND_DISPLAY SDL_VIDEODRIVER
-export SDL_AUDIODRIVER=disk
-
-openbox >"$WORK/openbox.log" 2>&1 &
-DESKTOP_PIDS+=("$!")
-for ((i = 0; i < 100; i++)); do
-  wmctrl -m >/dev/null 2>&1 && break
-  sleep 0.05
-done
-wmctrl -m >/dev/null 2>&1 || { echo "openbox did not start" >&2; exit 2; }
+# shellcheck source=tests/desktop/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+desktop_setup "$@"
 
 echo "desktop tests on display $DISPLAY with $DOODLIX"
-cd "$WORK" || exit 2
 
 # ---- Cases
 
@@ -549,12 +339,4 @@ case_signal_during_message_box() {
 
 ALL_CASES="case_saver_covers_screen case_signal_ends_cleanly case_about_and_second_copy
   case_no_display case_sound case_saver_input case_exit_windows case_signal_during_message_box"
-# DOODLIX_DESKTOP_CASES="case_a case_b" runs only those.
-for c in ${DOODLIX_DESKTOP_CASES:-$ALL_CASES}; do
-  echo "-- $c"
-  "$c"
-  stop_all
-done
-
-echo "$PASSED passed, $FAILED failed"
-((FAILED == 0))
+desktop_run_cases "$ALL_CASES"

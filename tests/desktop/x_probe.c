@@ -7,10 +7,18 @@
  *                    grab each one and letting it go at once.
  *   x_probe region X Y W H
  *                    prints "region pixels=N nonblack=N red=N" for that part of the screen as it is
- *                    shown (red: pure #FF0000, the colour of the probe's own panel).
+ *                    shown (red: pure #FF0000, the colour of the probe's own panel; green: pure
+ *                    #00FF00, that of its cover window).
  *   x_probe bells    prints "ready", then "bell" each time a client rings the bell, until killed.
  *   x_probe dock     shows a red 30-pixel panel along the top of the screen (a dock window that
  *                    reserves its strip, like a desktop's task bar) until it is killed.
+ *   x_probe cover    shows an ordinary green window (#00FF00, named "probe-cover") over the
+ *                    whole screen, as any other program's window would be, until it is killed.
+ *   x_probe saver    prints "saver on|off|disabled idle=MS" for the X server's own screen saver
+ *                    (MIT-SCREEN-SAVER): whether it has come on, and how long no input came.
+ *   x_probe maps     prints "ready", then "map 0xID pid=N" each time a top-level window (or its
+ *                    window manager's frame) is mapped, N being the _NET_WM_PID of the client
+ *                    ("pid=?" when it has none), until killed.
  * Exit status 2 when the display cannot be opened. */
 #include <stdio.h>
 #include <stdlib.h>
@@ -22,6 +30,7 @@
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
+#include <X11/extensions/scrnsaver.h>
 
 static int ReportCursor(Display* d) {
   int event_base, error_base;
@@ -63,15 +72,16 @@ static int ReportRegion(Display* d, int x, int y, int w, int h) {
     fprintf(stderr, "x_probe: cannot read the screen\n");
     return 1;
   }
-  long nonblack = 0, red = 0;
+  long nonblack = 0, red = 0, green = 0;
   for (int j = 0; j < h; ++j) {
     for (int i = 0; i < w; ++i) {
       const unsigned long p = XGetPixel(img, i, j) & 0xFFFFFF;
       if (p != 0) ++nonblack;
       if (p == 0xFF0000) ++red;
+      if (p == 0x00FF00) ++green;
     }
   }
-  printf("region pixels=%ld nonblack=%ld red=%ld\n", (long)w * h, nonblack, red);
+  printf("region pixels=%ld nonblack=%ld red=%ld green=%ld\n", (long)w * h, nonblack, red, green);
   XDestroyImage(img);
   return 0;
 }
@@ -145,9 +155,96 @@ static int ShowDock(Display* d) {
   return 0;
 }
 
+static int ReportSaver(Display* d) {
+  int event_base, error_base;
+  if (!XScreenSaverQueryExtension(d, &event_base, &error_base)) {
+    fprintf(stderr, "x_probe: no MIT-SCREEN-SAVER extension\n");
+    return 1;
+  }
+  XScreenSaverInfo* info = XScreenSaverAllocInfo();
+  if (info == NULL || !XScreenSaverQueryInfo(d, DefaultRootWindow(d), info)) {
+    fprintf(stderr, "x_probe: cannot ask the screen saver\n");
+    return 1;
+  }
+  const char* state = info->state == ScreenSaverOn    ? "on"
+                      : info->state == ScreenSaverOff ? "off"
+                                                      : "disabled";
+  printf("saver %s idle=%lu\n", state, info->idle);
+  XFree(info);
+  return 0;
+}
+
+static int ShowCover(Display* d) {
+  const int screen = DefaultScreen(d);
+  XSetWindowAttributes attrs;
+  attrs.background_pixel = 0x00FF00;
+  Window w = XCreateWindow(d, RootWindow(d, screen), 0, 0, (unsigned)DisplayWidth(d, screen),
+                           (unsigned)DisplayHeight(d, screen), 0, CopyFromParent, InputOutput,
+                           CopyFromParent, CWBackPixel, &attrs);
+  XSizeHints hints = {0};
+  hints.flags = USPosition | PPosition;
+  XSetWMNormalHints(d, w, &hints);
+  XStoreName(d, w, "probe-cover");
+  XMapWindow(d, w);
+  XFlush(d);
+  for (;;) {
+    XEvent ev;
+    XNextEvent(d, &ev);
+  }
+  return 0;
+}
+
+// The _NET_WM_PID of a window or of a client inside it (a frame holds its client a level or two
+// down); 0 when there is none.
+static long PidOf(Display* d, Window w, int depth) {
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = NULL;
+  long pid = 0;
+  if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL,
+                         &type, &format, &count, &after, &data) == Success &&
+      data != NULL && count == 1 && format == 32) {
+    pid = (long)*(unsigned long*)data;
+  }
+  if (data != NULL) XFree(data);
+  if (pid != 0 || depth == 0) return pid;
+  Window root, parent, *children = NULL;
+  unsigned int n = 0;
+  if (XQueryTree(d, w, &root, &parent, &children, &n)) {
+    for (unsigned int i = 0; i < n && pid == 0; ++i) pid = PidOf(d, children[i], depth - 1);
+    if (children != NULL) XFree(children);
+  }
+  return pid;
+}
+
+static int IgnoreErrors(Display* d, XErrorEvent* e) {
+  (void)d;
+  (void)e;
+  return 0;
+}
+
+static int ReportMaps(Display* d) {
+  XSetErrorHandler(IgnoreErrors);  // a window may be gone before it is looked at
+  XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+  XSync(d, False);
+  printf("ready\n");
+  fflush(stdout);
+  for (;;) {
+    XEvent ev;
+    XNextEvent(d, &ev);
+    if (ev.type != MapNotify) continue;
+    const long pid = PidOf(d, ev.xmap.window, 3);
+    if (pid != 0) printf("map 0x%lx pid=%ld\n", ev.xmap.window, pid);
+    else printf("map 0x%lx pid=?\n", ev.xmap.window);
+    fflush(stdout);
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (argc != 2 && !(argc == 6 && strcmp(argv[1], "region") == 0)) {
-    fprintf(stderr, "usage: x_probe cursor|grabs|dock|bells|region X Y W H\n");
+    fprintf(stderr, "usage: x_probe cursor|grabs|dock|cover|bells|saver|maps|region X Y W H\n");
     return 1;
   }
   Display* d = XOpenDisplay(NULL);
@@ -160,6 +257,9 @@ int main(int argc, char** argv) {
   else if (strcmp(argv[1], "grabs") == 0) rc = ReportGrabs(d);
   else if (strcmp(argv[1], "dock") == 0) rc = ShowDock(d);
   else if (strcmp(argv[1], "bells") == 0) rc = ReportBells(d);
+  else if (strcmp(argv[1], "cover") == 0) rc = ShowCover(d);
+  else if (strcmp(argv[1], "saver") == 0) rc = ReportSaver(d);
+  else if (strcmp(argv[1], "maps") == 0) rc = ReportMaps(d);
   else if (strcmp(argv[1], "region") == 0)
     rc = ReportRegion(d, atoi(argv[2]), atoi(argv[3]), atoi(argv[4]), atoi(argv[5]));
   else fprintf(stderr, "x_probe: unknown question %s\n", argv[1]);

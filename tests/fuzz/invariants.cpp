@@ -289,9 +289,9 @@ void InvariantChecker::OnBlit(const ui::TraceRecord& r) {
            "a stamp " + std::to_string(r.t - last_stamp_or_load_) + " ms after the saver opened or last stamped");
     last_stamp_or_load_ = r.t;
     FrmDoodlix& saver = session_.program().frmDoodlix;
-    // The first stamp of a page goes to (15, 41) whatever the size, and is clipped: the rule holds
-    // for windows large enough to show it.
-    if (saver.IsLoaded() && saver.ScaleWidth() > 15 && saver.ScaleHeight() > 41) {
+    // A row's first stamps go to x 15 or 20 and a page's first lower stamp to y 41, whatever the
+    // size, and are clipped: the rule holds for windows large enough to show them.
+    if (saver.IsLoaded() && saver.ScaleWidth() > 20 && saver.ScaleHeight() > 41) {
       const int sw = saver.ScaleWidth(), sh = saver.ScaleHeight();
       const std::int64_t x = IntOr(r, "x", -1), y = IntOr(r, "y", -1);
       if (x < 0 || x > sw || y < 0 || y > sh)

@@ -12,8 +12,13 @@ DOODLIX_BUILD_PACKAGES=(
   fonts-liberation
 )
 # What the desktop tests need on top: a real X server, a window manager and X tools, and the X
-# headers their small probe (tests/desktop/x_probe.c) is built against.
-DOODLIX_DESKTOP_TEST_PACKAGES=(xvfb openbox xdotool wmctrl x11-utils imagemagick libx11-dev libxfixes-dev)
+# headers their small probe (tests/desktop/x_probe.c) is built against; xset for the X server's
+# screen saver, and Xorg with its dummy driver for a desktop of two monitors (run_fault_tests.sh).
+DOODLIX_DESKTOP_TEST_PACKAGES=(xvfb openbox xdotool wmctrl x11-utils imagemagick libx11-dev libxfixes-dev
+  libxss-dev x11-xserver-utils xserver-xorg-core xserver-xorg-video-dummy)
+# And for the citizen tests (run_citizen_tests.sh): idle start through xss-lock with a private
+# bus, the manual pages, the menu entry, and dpkg-shlibdeps for the package's dependencies.
+DOODLIX_DESKTOP_TEST_PACKAGES+=(xss-lock dbus-daemon man-db desktop-file-utils dpkg-dev)
 
 # Prints, one a line, those of the given packages that are not installed.
 deps_missing() {

@@ -3,6 +3,9 @@
 #include "ui/sdl/sdl_host.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xinerama.h>
 #include <pthread.h>
 #include <dirent.h>
 #include <signal.h>
@@ -95,8 +98,9 @@ bool SdlHost::Open(std::string& error) {
   TakeInstanceLock();
 
   // A screen saver must never keep the monitor awake: SDL would otherwise disable the desktop's
-  // blanking while a window of ours is up.
-  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // blanking while a window of ours is up. Overriding, since a plain hint gives way to an
+  // SDL_VIDEO_ALLOW_SCREENSAVER=0 that a user may have set for games.
+  SDL_SetHintWithPriority(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1", SDL_HINT_OVERRIDE);
   // The window surface is a plain shared-memory image instead of an OpenGL texture: under a
   // software rasteriser the GL path costs far more memory and start-up time and buys nothing for
   // a program that only copies pixels.
@@ -213,6 +217,23 @@ Size SdlHost::ScreenSize() {
 }
 
 Rect SdlHost::PrimaryArea() {
+  // A Xinerama desktop (no RandR) is one display to SDL, which reads no Xinerama heads: its
+  // first head is the primary monitor.
+  if (SDL_GetNumVideoDisplays() == 1 && waker_ != nullptr) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(waker_, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11 &&
+        XineramaIsActive(info.info.x11.display)) {
+      int heads = 0;
+      XineramaScreenInfo* head = XineramaQueryScreens(info.info.x11.display, &heads);
+      Rect first;
+      if (head != nullptr && heads > 1) {
+        first = {head[0].x_org, head[0].y_org, head[0].width, head[0].height};
+      }
+      if (head != nullptr) XFree(head);
+      if (!first.Empty()) return first;
+    }
+  }
   // SDL lists the primary monitor first.
   SDL_Rect b;
   if (SDL_GetDisplayBounds(0, &b) != 0) {

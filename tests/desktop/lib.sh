@@ -1,0 +1,288 @@
+# shellcheck shell=bash
+# The shared set-up of the desktop test scripts (sourced by run_desktop_tests.sh,
+# run_window_tests.sh, run_fault_tests.sh and soak.sh, not run): a private Xvfb on a free display
+# with openbox, two private D-Bus daemons, a private runtime folder and home, the probes beside
+# this file built, the pass/fail counting, the helpers the cases share, and the clean-up at exit.
+#
+# A script sources it, calls desktop_setup "$@" (its first argument, if any, is the doodlix
+# program; default build/release/doodlix), defines its case_* functions and ends with
+# desktop_run_cases "case_a case_b ...", which runs them and prints "N passed, N failed".
+# DOODLIX_DESKTOP_KEEP=1 keeps the screenshots and logs (they are kept anyway after a failure);
+# DOODLIX_DESKTOP_CASES="case_a case_b" runs only the cases named.
+#
+# Every wait is a short bounded poll and every program started is killed at the end, so no
+# script hangs. The program runs with its own runtime folder (so its single-instance lock is the
+# test's own), with D-Bus addresses that lead nowhere or to the test's own daemons (so nothing can
+# end a real session), and with SDL's "disk" audio driver, which writes what would be played to
+# a file the sound cases read.
+
+set -u
+
+DESKTOP_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+HERE=$DESKTOP_LIB_DIR
+ROOT=$(cd "$HERE/../.." && pwd)
+
+PASSED=0
+FAILED=0
+DESKTOP_PIDS=()   # X servers, window managers and bus daemons, killed at exit
+PIDS=()           # what the cases started, killed after each case
+# Tools a script needs beyond the common ones; set before desktop_setup.
+DESKTOP_EXTRA_TOOLS=${DESKTOP_EXTRA_TOOLS:-}
+
+# ---- Checks
+
+pass() { PASSED=$((PASSED + 1)); echo "ok   $1"; }
+fail() { FAILED=$((FAILED + 1)); echo "FAIL $1: $2"; }
+# check NAME EXPECTED ACTUAL: equal strings pass.
+check() {
+  if [[ "$2" == "$3" ]]; then pass "$1"; else fail "$1" "expected '$2', got '$3'"; fi
+}
+# check_match NAME REGEX ACTUAL
+check_match() {
+  if [[ "$3" =~ $2 ]]; then pass "$1"; else fail "$1" "expected to match /$2/, got '$3'"; fi
+}
+
+# ---- Helpers
+
+# Starts doodlix in the background with the given arguments; its pid is in STARTED.
+start_doodlix() {
+  "$DOODLIX" "$@" >>"$WORK/doodlix.out" 2>>"$WORK/doodlix.err" &
+  STARTED=$!
+  PIDS+=("$STARTED")
+}
+
+# The mapped windows of a process, one id a line (SDL sets _NET_WM_PID).
+windows_of() { xdotool search --onlyvisible --pid "$1" 2>/dev/null; }
+
+# wait_window PID [SECONDS]: prints the first mapped window of PID once there is one; status 1
+# if none comes in time.
+wait_window() {
+  local pid=$1 tries=$(( ${2:-5} * 20 )) w
+  for ((i = 0; i < tries; i++)); do
+    w=$(windows_of "$pid" | head -n 1)
+    if [[ -n "$w" ]]; then echo "$w"; return 0; fi
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.05
+  done
+  return 1
+}
+
+# wait_title TITLE [SECONDS]: waits for a managed window with exactly that title; prints its id.
+# With 0 seconds it looks once.
+wait_title() {
+  local tries=$(( ${2:-5} * 20 )) id
+  ((tries > 0)) || tries=1
+  for ((i = 0; i < tries; i++)); do
+    id=$(wmctrl -l 2>/dev/null | awk -v t="$1" '{ id=$1; $1=$2=$3=""; sub(/^ +/, ""); if ($0 == t) print id }' | head -n 1)
+    if [[ -n "$id" ]]; then echo "$id"; return 0; fi
+    sleep 0.05
+  done
+  return 1
+}
+
+# wait_exit PID [SECONDS]: the exit status of PID, or 124 after killing it if it did not end.
+wait_exit() {
+  local pid=$1 tries=$(( ${2:-5} * 20 ))
+  for ((i = 0; i < tries; i++)); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    return 124
+  fi
+  wait "$pid" 2>/dev/null
+}
+
+# Stops whatever a case left running (reaped quietly) and lets the desktop settle.
+stop_all() {
+  local pid
+  for pid in "${PIDS[@]}"; do
+    kill -KILL "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  PIDS=()
+  sleep 0.1
+}
+
+# A screenshot to look at; -silent, or import rings the X bell that the bell cases count.
+shot() { import -silent -window root "$WORK/$1.png" 2>/dev/null; }
+
+# region_field X Y W H FIELD: one number from x_probe region.
+region_field() {
+  "$WORK/x_probe" region "$1" "$2" "$3" "$4" | tr ' ' '\n' | sed -n "s/^$5=//p"
+}
+
+# window_geometry ID: "X,Y WxH" of a window's client area on the screen.
+window_geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
+                           /Width:/{wd=$NF} /Height:/{h=$NF} END{print x "," y " " wd "x" h}'
+}
+
+# A little-endian number as the raw bytes of a WAV header.
+le() {
+  local v=$1 n=$2 out=""
+  for ((i = 0; i < n; i++)); do out+=$(printf '\\x%02x' $(( (v >> (8 * i)) & 255 ))); done
+  printf '%b' "$out"
+}
+# make_wav FILE [SAMPLES]: 8-bit mono sound at 8000 Hz, half a second by default, of random
+# samples (so that what was played can be told apart from silence and from other files).
+make_wav() {
+  local samples=${2:-4000}
+  {
+    printf 'RIFF'; le $((36 + samples)) 4; printf 'WAVEfmt '
+    le 16 4; le 1 2; le 1 2; le 8000 4; le 8000 4; le 1 2; le 8 2
+    printf 'data'; le "$samples" 4
+    head -c "$samples" /dev/urandom
+  } >"$1"
+}
+
+# ---- The desktop
+
+desktop_cleanup() {
+  stop_all
+  local pid
+  for pid in "${DESKTOP_PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  if [[ "${DOODLIX_DESKTOP_KEEP:-0}" == 1 || $FAILED -gt 0 ]]; then
+    echo "screenshots and logs kept in $WORK"
+  else
+    rm -rf "$WORK"
+  fi
+}
+
+# Checks the tools and the program, makes the work folder and the exit trap, builds the probes.
+desktop_prepare() {
+  DOODLIX=${1:-${DOODLIX:-$ROOT/build/release/doodlix}}
+  DOODLIX=$(cd "$(dirname "$DOODLIX")" 2>/dev/null && pwd)/$(basename "$DOODLIX")
+  local missing=() tool
+  # shellcheck disable=SC2086  # the extra tools are words
+  for tool in Xvfb openbox xdotool wmctrl xwininfo xprop import cc pkg-config dbus-daemon timeout \
+              $DESKTOP_EXTRA_TOOLS; do
+    command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+  done
+  if ((${#missing[@]} > 0)); then
+    echo "missing tools: ${missing[*]}" >&2
+    echo "install: apt-get install -y xvfb openbox xdotool wmctrl x11-utils imagemagick dbus-daemon" \
+      "gcc pkg-config libx11-dev libxfixes-dev libxss-dev libdbus-1-dev" >&2
+    exit 2
+  fi
+  if [[ ! -x "$DOODLIX" ]]; then
+    echo "no doodlix program at $DOODLIX (build it, or pass its path)" >&2
+    exit 2
+  fi
+  WORK=$(mktemp -d /tmp/doodlix-desktop.XXXXXX)
+  trap desktop_cleanup EXIT
+  # shellcheck disable=SC2046  # pkg-config's flags are words
+  if ! cc -std=c11 -O1 -o "$WORK/x_probe" "$HERE/x_probe.c" -lXss -lXfixes -lX11 2>"$WORK/cc.err" ||
+     ! cc -std=c11 -O1 -o "$WORK/fake_session" "$HERE/fake_session.c" \
+         $(pkg-config --cflags --libs dbus-1) 2>>"$WORK/cc.err"; then
+    echo "cannot build the probes:" >&2
+    cat "$WORK/cc.err" >&2
+    exit 2
+  fi
+}
+
+# Two private D-Bus daemons, one playing the system bus and one the session bus; no service is
+# started on demand, so only the fake_session a case starts can answer.
+start_bus() {
+  cat >"$WORK/$1.conf" <<BUSCONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$WORK/$1.socket</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+BUSCONF
+  dbus-daemon --config-file="$WORK/$1.conf" --nofork >"$WORK/$1.log" 2>&1 &
+  DESKTOP_PIDS+=("$!")
+  for ((i = 0; i < 100; i++)); do
+    [[ -S "$WORK/$1.socket" ]] && return 0
+    sleep 0.05
+  done
+  echo "the $1 did not start" >&2
+  exit 2
+}
+
+# start_xvfb NAME [Xvfb options...]: an Xvfb on a display number it picks itself (it writes the
+# number once it is ready for clients); the number is in XVFB_NUMBER, its pid in XVFB_PID.
+# Status 1, with its log on stderr, when it does not come up.
+start_xvfb() {
+  local name=$1 fd
+  shift
+  : >"$WORK/$name.display"
+  exec {fd}>"$WORK/$name.display"
+  Xvfb -displayfd "$fd" "$@" -nolisten tcp >"$WORK/$name.log" 2>&1 &
+  XVFB_PID=$!
+  DESKTOP_PIDS+=("$XVFB_PID")
+  for ((i = 0; i < 100; i++)); do
+    [[ -s "$WORK/$name.display" ]] && break
+    sleep 0.05
+  done
+  exec {fd}>&-
+  XVFB_NUMBER=$(tr -dc '0-9' <"$WORK/$name.display")
+  if [[ -z "$XVFB_NUMBER" ]]; then
+    echo "Xvfb did not start:" >&2
+    cat "$WORK/$name.log" >&2
+    return 1
+  fi
+}
+
+# start_wm NAME: openbox on $DISPLAY, waited for until it answers as a window manager; its pid in
+# WM_PID. Status 1 when it does not.
+start_wm() {
+  openbox >"$WORK/$1.log" 2>&1 &
+  WM_PID=$!
+  DESKTOP_PIDS+=("$WM_PID")
+  for ((i = 0; i < 100; i++)); do
+    wmctrl -m >/dev/null 2>&1 && return 0
+    sleep 0.05
+  done
+  wmctrl -m >/dev/null 2>&1
+}
+
+# The whole common set-up, in this order: tools, probes, buses, X server, environment, window
+# manager. $1 is the program (optional).
+desktop_setup() {
+  desktop_prepare "$@"
+  start_bus system-bus
+  start_bus session-bus
+  # The buses' addresses, for the cases that start fake_session.
+  # shellcheck disable=SC2034
+  SYSTEM_BUS="unix:path=$WORK/system-bus.socket"
+  # shellcheck disable=SC2034
+  SESSION_BUS="unix:path=$WORK/session-bus.socket"
+
+  start_xvfb xvfb -screen 0 640x480x24 || exit 2
+  number=$XVFB_NUMBER
+  export DISPLAY=":$number"
+
+  mkdir -m 700 "$WORK/run" "$WORK/home"
+  export XDG_RUNTIME_DIR="$WORK/run" HOME="$WORK/home"
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/no-bus" DBUS_SYSTEM_BUS_ADDRESS="unix:path=$WORK/no-bus"
+  unset XDG_SESSION_ID WAYLAND_DISPLAY SDL_VIDEODRIVER
+  export SDL_AUDIODRIVER=disk
+
+  start_wm openbox || { echo "openbox did not start" >&2; exit 2; }
+}
+
+# desktop_run_cases "case_a case_b ...": runs the cases (or those in DOODLIX_DESKTOP_CASES) in
+# the work folder, each followed by stop_all, then prints the counts; status 1 on any failure.
+desktop_run_cases() {
+  cd "$WORK" || exit 2
+  local c
+  for c in ${DOODLIX_DESKTOP_CASES:-$1}; do
+    echo "-- $c"
+    "$c"
+    stop_all
+  done
+  echo "$PASSED passed, $FAILED failed"
+  ((FAILED == 0))
+}

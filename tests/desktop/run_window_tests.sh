@@ -1,0 +1,299 @@
+#!/usr/bin/env bash
+# Acceptance tests of the doodlix program's windows on a real X server (the private Xvfb and
+# openbox of lib.sh): the saver's finished page equals, pixel for pixel, the simulation host's
+# screenshot of the same moment; a typed character opens the about window where the formula puts
+# it and it counts down; its keys go back to the saver or end the program; mouse moves end the
+# saver and arrows do not; and "doodlix /c" stays above other windows and plays the TADA.WAV
+# beside the program, as the bytes SDL's disk audio driver wrote show.
+#
+# Usage: tests/desktop/run_window_tests.sh [path/to/doodlix]   (default: build/release/doodlix)
+# doodlix-sim is taken from beside the program. Needs what run_desktop_tests.sh needs, and
+# ImageMagick's compare. Prints one line per check, then "N passed, N failed"; exits non-zero on
+# any failure. DOODLIX_DESKTOP_KEEP=1 and DOODLIX_DESKTOP_CASES work as in lib.sh.
+
+# shellcheck source=tests/desktop/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+DESKTOP_EXTRA_TOOLS="compare od"
+desktop_setup "$@"
+SIM=$(dirname "$DOODLIX")/doodlix-sim
+if [[ ! -x $SIM ]]; then
+  echo "no doodlix-sim beside $DOODLIX (build it too)" >&2
+  exit 2
+fi
+
+echo "window tests on display $DISPLAY with $DOODLIX"
+
+ABOUT="About Doodlix'N Tavs!"
+SCREEN_W=640
+SCREEN_H=480
+# The about window's outer size in pixels, with this program's own frame (4 px borders and a
+# 20 px caption); the client inside is that less 8 x 28.
+ABOUT_OUTER_W=343
+ABOUT_OUTER_H=371
+
+# wait_geometry PID GEOMETRY [SECONDS]: waits until a mapped window of PID has that geometry
+# ("X,Y WxH"); prints its id. Status 1 if none does in time; with 0 seconds it looks once.
+wait_geometry() {
+  local pid=$1 want=$2 tries=$(( ${3:-5} * 10 )) w
+  ((tries > 0)) || tries=1
+  for ((i = 0; i < tries; i++)); do
+    for w in $(windows_of "$pid"); do
+      if [[ "$(window_geometry "$w")" == "$want" ]]; then echo "$w"; return 0; fi
+    done
+    sleep 0.1
+  done
+  return 1
+}
+
+# wait_title_gone TITLE [SECONDS]: status 0 once no managed window has that title.
+wait_title_gone() {
+  local tries=$(( ${2:-5} * 20 ))
+  for ((i = 0; i < tries; i++)); do
+    wait_title "$1" 0 >/dev/null || return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# Starts the saver with the mouse parked and waits for its full-screen window; the pid is in
+# STARTED. Status 1 (after a failed check) when no window comes.
+start_saver() {
+  xdotool mousemove 320 240
+  # shellcheck disable=SC2119  # the saver: no arguments
+  start_doodlix
+  if ! wait_geometry "$STARTED" "0,0 ${SCREEN_W}x${SCREEN_H}" 5 >/dev/null; then
+    fail "$1: saver window" "no full-screen window within 5 s"
+    return 1
+  fi
+  sleep 0.4  # until it has painted: before that, mouse moves do not count
+}
+
+# Ends the saver with a typed character and waits for the about window; its id is in ABOUT_ID.
+open_about() {
+  xdotool key a
+  if ! ABOUT_ID=$(wait_title "$ABOUT" 3); then
+    fail "$1: about window after a typed character" "none within 3 s"
+    return 1
+  fi
+}
+
+# ---- Cases
+
+# The saver's first page, finished (175 stamps, the last at 17.5 s) and held still for the 5 s
+# pause, against doodlix-sim's screenshot at 19 s. The real clock is the machine's, so the shot
+# is retaken until it matches or the pause must be over: only the finished page can match, since
+# every stamp changes it and the pause ends with a cleared screen. The cursor cannot be in the
+# shot: the saver hides it (checked through XFixes at the moment of the shot), and the X server
+# never puts its cursor into the pixels GetImage reads (import -window root reads those).
+case_page_matches_simulation() {
+  printf 'start\nwait 19000\npng page\n' >"$WORK/page.scenario"
+  if ! "$SIM" "$WORK/page.scenario" --png-dir "$WORK/sim" --trace "$WORK/page.trace" 2>"$WORK/sim.err"; then
+    fail "simulation screenshot of the page" "doodlix-sim failed: $(cat "$WORK/sim.err")"
+    return
+  fi
+  start_saver "page" || return
+  local pid=$STARTED t0=$SECONDS ae="" shots=0 cursor=""
+  # The window came up within the last half second; the page is complete 17.5 s after that.
+  sleep 17
+  while ((SECONDS - t0 < 24)); do
+    cursor=$("$WORK/x_probe" cursor | grep -o 'opaque=[0-9]*')
+    import -silent -window root "$WORK/real-page.png" 2>/dev/null
+    shots=$((shots + 1))
+    ae=$(compare -metric AE "$WORK/real-page.png" "$WORK/sim/page.png" "$WORK/page-diff.png" 2>&1)
+    [[ $ae == 0 ]] && break
+    sleep 0.3
+  done
+  check "finished page equals the simulation's, pixel for pixel (differing pixels; $shots shots)" 0 "$ae"
+  check "cursor hidden when the page was shot" "opaque=0" "$cursor"
+  if [[ $ae == 0 ]]; then
+    sleep 1
+    import -silent -window root "$WORK/real-page-later.png" 2>/dev/null
+    check "page still shown a second later (the pause)" 0 \
+      "$(compare -metric AE "$WORK/real-page-later.png" "$WORK/sim/page.png" null: 2>&1)"
+  fi
+  if kill -0 "$pid" 2>/dev/null; then pass "saver still running after its first page"; else
+    fail "saver still running after its first page" "it ended"; fi
+}
+
+# A typed character: the saver's window goes and the about window comes, titled, its frame's
+# corner where the program puts it (centred across, a quarter of the free height from the top),
+# counting down; Ctrl+Shift+R brings the saver back, and Ctrl+Shift+Q ends the program.
+# openbox draws its own frame, not ours: the frame's corner is the client's corner less the
+# frame extents the window manager publishes (_NET_FRAME_EXTENTS), and the client is the outer
+# size less our frame.
+case_about_window() {
+  start_saver "about" || return
+  local pid=$STARTED
+  open_about "about" || return
+  pass "typed character opens \"$ABOUT\""
+  check "saver window gone once the about window is up" 1 "$(windows_of "$pid" | wc -l)"
+  local geo extents
+  geo=$(window_geometry "$ABOUT_ID")
+  extents=$(xprop -id "$ABOUT_ID" _NET_FRAME_EXTENTS | sed -n 's/.* = //p' | tr -d ' ')
+  local cx cy cw ch left top
+  IFS=', x' read -r cx cy cw ch <<<"${geo/ /,}"
+  IFS=',' read -r left _ top _ <<<"$extents"
+  check "about client size (outer size less our frame)" \
+    "$((ABOUT_OUTER_W - 8))x$((ABOUT_OUTER_H - 28))" "${cw}x${ch}"
+  if [[ -z ${top:-} ]]; then
+    fail "about window placement" "no _NET_FRAME_EXTENTS on the about window"
+  else
+    local fx=$((cx - left)) fy=$((cy - top))
+    local want_x=$(( (SCREEN_W - ABOUT_OUTER_W) / 2 )) want_y=$(( (SCREEN_H - ABOUT_OUTER_H) / 4 ))
+    # The program computes in twips (15 to a pixel) and rounds to pixels: one pixel either way.
+    if (( fx - want_x <= 1 && want_x - fx <= 1 && fy - want_y <= 1 && want_y - fy <= 1 )); then
+      pass "about window's frame corner at ($want_x, $want_y): (W-w)/2 across, (H-h)/4 down"
+    else
+      fail "about window's frame corner at ($want_x, $want_y): (W-w)/2 across, (H-h)/4 down" \
+        "got ($fx, $fy): client at $geo, frame extents $extents"
+    fi
+  fi
+
+  # The counter (txtCounter) is 25 x 19 px at (129, 317) in the client; the emblem animates
+  # elsewhere, so only the counter's own pixels are compared.
+  local area="25x19+$((cx + 129))+$((cy + 317))" green1 green2
+  sleep 1.2  # the counter is blank until the first second has passed
+  import -silent -window root -crop "$area" +repage "$WORK/counter-1.png" 2>/dev/null
+  green1=$(region_field $((cx + 129)) $((cy + 317)) 25 19 green)
+  sleep 2.5
+  import -silent -window root -crop "$area" +repage "$WORK/counter-2.png" 2>/dev/null
+  green2=$(region_field $((cx + 129)) $((cy + 317)) 25 19 green)
+  local diff
+  diff=$(compare -metric AE "$WORK/counter-1.png" "$WORK/counter-2.png" null: 2>&1)
+  if [[ $diff =~ ^[0-9]+$ ]] && ((diff > 0)); then pass "counter changes within 2.5 s"; else
+    fail "counter changes within 2.5 s" "expected differing pixels in the counter area, got '$diff'"; fi
+  if ((${green1:-0} > 0 && ${green2:-0} > 0)); then pass "counter shows green digits"; else
+    fail "counter shows green digits" "expected green pixels in both shots, got ${green1:-none} and ${green2:-none}"; fi
+
+  # No click first: the keys go where the window manager put the focus, as a user's would.
+  xdotool key ctrl+shift+r
+  if wait_geometry "$pid" "0,0 ${SCREEN_W}x${SCREEN_H}" 3 >/dev/null; then
+    pass "Ctrl+Shift+R brings the full-screen saver back"
+  else
+    fail "Ctrl+Shift+R brings the full-screen saver back" "windows of the program: $(windows_of "$pid" | tr '\n' ' ')"
+  fi
+  if wait_title_gone "$ABOUT" 2; then pass "about window gone after Ctrl+Shift+R"; else
+    fail "about window gone after Ctrl+Shift+R" "still there"; fi
+  check "cursor hidden again over the saver" "opaque=0" "$("$WORK/x_probe" cursor | grep -o 'opaque=[0-9]*')"
+
+  sleep 0.4
+  open_about "about, second time" || return
+  xdotool key ctrl+shift+q
+  wait_exit "$pid" 3
+  check "Ctrl+Shift+Q on the about window ends the program with status 0" 0 "$?"
+  check "no window left after Ctrl+Shift+Q" "" "$(wmctrl -l | grep -F "$ABOUT")"
+}
+
+# Enter on the about window presses its OK button, which ends the program.
+case_enter_ends() {
+  start_saver "enter" || return
+  local pid=$STARTED
+  open_about "enter" || return
+  xdotool key Return
+  wait_exit "$pid" 3
+  check "Enter on the about window ends the program with status 0" 0 "$?"
+}
+
+# Mouse moves between two clearings end the saver (the 9th does); arrows never do.
+case_saver_ends_or_stays() {
+  local row input count expect
+  local rows=("moves 10 ends" "key Left stays" "key Down stays")
+  for row in "${rows[@]}"; do
+    read -r input count expect <<<"$row"
+    start_saver "$input $count" || continue
+    local pid=$STARTED
+    if [[ $input == moves ]]; then
+      for ((i = 1; i <= count; i++)); do xdotool mousemove $((100 + 30 * i)) $((100 + 20 * i)); done
+    else
+      xdotool key "$count"
+    fi
+    local seen=stays
+    if [[ $expect == ends ]]; then
+      wait_title "$ABOUT" 3 >/dev/null && seen=ends
+    else
+      sleep 1
+      wait_title "$ABOUT" 0 >/dev/null && seen=ends
+      wait_geometry "$pid" "0,0 ${SCREEN_W}x${SCREEN_H}" 0 >/dev/null || seen="saver window gone"
+    fi
+    check "$input $count: the saver $expect" "$expect" "$seen"
+    stop_all
+  done
+}
+
+# hex_bytes FILE: the file's bytes as " xx xx ...", one blank before each, so that a search in
+# it only matches whole bytes.
+hex_bytes() { od -An -v -tx1 "$1" | tr -s ' \n' '  ' | sed 's/ *$//'; }
+
+# "doodlix /c" run from a folder without TADA.WAV plays the one beside the program (a copy of the
+# program in a folder with the sound), and its shortened about window is topmost: above an
+# ordinary window opened and activated after it, by the window manager's stacking and by what
+# the screen shows where the about window is.
+case_configure_topmost_and_sound() {
+  local exe_dir="$WORK/exe" cwd="$WORK/elsewhere"
+  mkdir -p "$exe_dir" "$cwd"
+  cp "$DOODLIX" "$exe_dir/doodlix"
+  make_wav "$exe_dir/TADA.WAV" 4000
+  tail -c 4000 "$exe_dir/TADA.WAV" >"$WORK/tada.samples"
+  (cd "$cwd" && SDL_DISKAUDIOFILE="$WORK/played.raw" exec "$exe_dir/doodlix" /c \
+    >>"$WORK/doodlix.out" 2>>"$WORK/doodlix.err") &
+  local pid=$!
+  PIDS+=("$pid")
+  local about
+  if ! about=$(wait_title "$ABOUT" 5); then
+    fail "configure: about window" "none within 5 s"
+    return
+  fi
+  check_match "configure: about window has _NET_WM_STATE_ABOVE" '_NET_WM_STATE_ABOVE' \
+    "$(xprop -id "$about" _NET_WM_STATE)"
+
+  "$WORK/x_probe" cover &
+  PIDS+=("$!")
+  local cover=""
+  for ((i = 0; i < 60 && ${#cover} == 0; i++)); do
+    cover=$(xdotool search --onlyvisible --name '^probe-cover$' 2>/dev/null | head -n 1)
+    [[ -n $cover ]] || sleep 0.05
+  done
+  if [[ -z $cover ]]; then
+    fail "configure: a cover window to stack against" "the probe's window did not come up"
+  else
+    xdotool windowactivate --sync "$cover" 2>/dev/null
+    sleep 0.3
+    check "configure: the cover window has the focus" "$((cover))" "$(xdotool getactivewindow 2>/dev/null)"
+    # _NET_CLIENT_LIST_STACKING lists the managed windows bottom to top.
+    local order="" w
+    for w in $(xprop -root _NET_CLIENT_LIST_STACKING | sed -n 's/.*# //p' | tr -d ','); do
+      ((w == about)) && order+="${order:+ }about"
+      ((w == cover)) && order+="${order:+ }cover"
+    done
+    check "configure: stacked above the activated cover window (bottom to top)" "cover about" "$order"
+    local geo cx cy cw ch
+    geo=$(window_geometry "$about")
+    IFS=', x' read -r cx cy cw ch <<<"${geo/ /,}"
+    check "configure: none of the cover's green shows through the about window" 0 \
+      "$(region_field "$cx" "$cy" "$cw" "$ch" green)"
+    local around
+    around=$(region_field 0 0 "$SCREEN_W" "$SCREEN_H" green)
+    if ((around > 0)); then pass "configure: the cover is shown around it"; else
+      fail "configure: the cover is shown around it" "no green on the screen"; fi
+  fi
+
+  # Half a second of sound; the disk driver writes it out at the sound's own pace.
+  local found=0
+  for ((i = 0; i < 40; i++)); do
+    if [[ -f "$WORK/played.raw" ]] &&
+       grep -qF -- "$(hex_bytes "$WORK/tada.samples")" <<<"$(hex_bytes "$WORK/played.raw")"; then
+      found=1
+      break
+    fi
+    sleep 0.1
+  done
+  local bytes=0
+  [[ -f "$WORK/played.raw" ]] && bytes=$(stat -c %s "$WORK/played.raw")
+  check "configure: the audio SDL produced holds TADA.WAV's samples, in order ($bytes bytes written)" 1 "$found"
+  kill -TERM "$pid"
+  wait_exit "$pid" 3
+  check "configure: ends on SIGTERM with status 0" 0 "$?"
+}
+
+desktop_run_cases "case_page_matches_simulation case_about_window case_enter_ends
+  case_saver_ends_or_stays case_configure_topmost_and_sound"
