@@ -26,8 +26,11 @@ Rect Form::OuterPx() const {
     const Size s = app_.host().ScreenSize();
     return {0, 0, s.w, s.h};
   }
-  return {TwipsToPixels(left_twips_), TwipsToPixels(top_twips_), TwipsToPixels(width_twips_),
-          TwipsToPixels(height_twips_)};
+  // Positions count from the primary monitor's corner, as on the original platform, where that
+  // corner is the origin of the screen.
+  const Rect primary = app_.host().PrimaryArea();
+  return {primary.x + TwipsToPixels(left_twips_), primary.y + TwipsToPixels(top_twips_),
+          TwipsToPixels(width_twips_), TwipsToPixels(height_twips_)};
 }
 
 Rect Form::ClientPx() const {
