@@ -20,6 +20,19 @@ DOODLIX_DESKTOP_TEST_PACKAGES=(xvfb openbox xdotool wmctrl x11-utils imagemagick
 # bus, the manual pages, the menu entry, and dpkg-shlibdeps for the package's dependencies.
 DOODLIX_DESKTOP_TEST_PACKAGES+=(xss-lock dbus-daemon man-db desktop-file-utils dpkg-dev)
 
+# The Windows build (tools/build-windows): the cross compiler and its binutils (windres, objdump);
+# the build machine's own compiler, FreeType and the fonts for the tools that bake the glyphs and make
+# the icon.
+DOODLIX_WINDOWS_BUILD_PACKAGES=(
+  cmake ninja-build g++ pkg-config libfreetype-dev fonts-liberation
+  g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
+)
+# What the Wine tests need on top: Wine, an X server with a window manager and X tools, image
+# comparison, resource reading, and ALSA (Wine's sound goes to a file through it).
+DOODLIX_WINE_TEST_PACKAGES=(
+  wine64 xvfb openbox xdotool wmctrl x11-utils imagemagick icoutils libasound2 file
+)
+
 # Prints, one a line, those of the given packages that are not installed.
 deps_missing() {
   local pkg status
