@@ -1,14 +1,32 @@
 /* A stand-in session service for the desktop tests, on a private D-Bus daemon: it owns the name a
  * desktop's session service has, prints every method call it gets as "PATH MEMBER [ARG]", and
- * answers each one with success or with a refusal.
+ * answers each one with success or with a refusal. Accepting as login1 it is also enough of a
+ * systemd-logind for xss-lock (the citizen tests): GetSession and GetSessionByPID hand out one
+ * session object, Inhibit hands back a pipe as the sleep lock.
  *   fake_session login1 accept|refuse    owns org.freedesktop.login1 on the "system" bus
  *                                        ($DBUS_SYSTEM_BUS_ADDRESS)
  *   fake_session gnome accept|refuse     owns org.gnome.SessionManager on the session bus
  * Prints "ready" once the name is owned; runs until killed. */
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <dbus/dbus.h>
+
+/* The arguments of a successful reply that a caller of login1 needs; other calls get none. */
+static void append_login1_reply(DBusMessage* call, DBusMessage* reply) {
+  static const char* session = "/org/freedesktop/login1/session/c1";
+  const char* member = dbus_message_get_member(call);
+  if (strcmp(member, "GetSessionByPID") == 0 || strcmp(member, "GetSession") == 0) {
+    dbus_message_append_args(reply, DBUS_TYPE_OBJECT_PATH, &session, DBUS_TYPE_INVALID);
+  } else if (strcmp(member, "Inhibit") == 0) {
+    int fds[2];
+    if (pipe(fds) == 0) {
+      dbus_message_append_args(reply, DBUS_TYPE_UNIX_FD, &fds[0], DBUS_TYPE_INVALID);
+      close(fds[0]);
+    }
+  }
+}
 
 int main(int argc, char** argv) {
   if (argc != 3 || (strcmp(argv[1], "login1") != 0 && strcmp(argv[1], "gnome") != 0) ||
@@ -55,6 +73,7 @@ int main(int argc, char** argv) {
         DBusMessage* reply = accept ? dbus_message_new_method_return(m)
                                     : dbus_message_new_error(m, DBUS_ERROR_ACCESS_DENIED,
                                                              "not allowed");
+        if (reply != NULL && accept && login1) append_login1_reply(m, reply);
         if (reply != NULL) {
           dbus_connection_send(c, reply, NULL);
           dbus_connection_flush(c);

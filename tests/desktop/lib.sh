@@ -3,6 +3,9 @@
 # run_window_tests.sh, run_fault_tests.sh and soak.sh, not run): a private Xvfb on a free display
 # with openbox, two private D-Bus daemons, a private runtime folder and home, the probes beside
 # this file built, the pass/fail counting, the helpers the cases share, and the clean-up at exit.
+# run_citizen_tests.sh and tests/windows/run_wine_tests.sh set up their own desktops and take
+# only the pieces: the checks, the waits, start_bus, start_xvfb, start_wm, desktop_env,
+# desktop_teardown (and the citizen tests desktop_run_cases).
 #
 # A script sources it, calls desktop_setup "$@" (its first argument, if any, is the doodlix
 # program; default build/release/doodlix), defines its case_* functions and ends with
@@ -80,6 +83,20 @@ wait_title() {
   return 1
 }
 
+# wait_geometry PID GEOMETRY [SECONDS]: waits until a mapped window of PID has that geometry
+# ("X,Y WxH"); prints its id. Status 1 if none does in time; with 0 seconds it looks once.
+wait_geometry() {
+  local pid=$1 want=$2 tries=$(( ${3:-5} * 10 )) w
+  ((tries > 0)) || tries=1
+  for ((i = 0; i < tries; i++)); do
+    for w in $(windows_of "$pid"); do
+      if [[ "$(window_geometry "$w")" == "$want" ]]; then echo "$w"; return 0; fi
+    done
+    sleep 0.1
+  done
+  return 1
+}
+
 # wait_exit PID [SECONDS]: the exit status of PID, or 124 after killing it if it did not end.
 wait_exit() {
   local pid=$1 tries=$(( ${2:-5} * 20 ))
@@ -95,14 +112,19 @@ wait_exit() {
   wait "$pid" 2>/dev/null
 }
 
-# Stops whatever a case left running (reaped quietly) and lets the desktop settle.
-stop_all() {
+# Kills and quietly reaps what a case started (PIDS).
+stop_pids() {
   local pid
   for pid in "${PIDS[@]}"; do
     kill -KILL "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
   done
   PIDS=()
+}
+
+# Stops whatever a case left running and lets the desktop settle.
+stop_all() {
+  stop_pids
   sleep 0.1
 }
 
@@ -140,8 +162,9 @@ make_wav() {
 
 # ---- The desktop
 
-desktop_cleanup() {
-  stop_all
+# Kills the desktop (DESKTOP_PIDS) and removes the work folder, unless DOODLIX_DESKTOP_KEEP=1
+# or a check failed.
+desktop_teardown() {
   local pid
   for pid in "${DESKTOP_PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null; done
   wait 2>/dev/null
@@ -150,6 +173,11 @@ desktop_cleanup() {
   else
     rm -rf "$WORK"
   fi
+}
+
+desktop_cleanup() {
+  stop_all
+  desktop_teardown
 }
 
 # Checks the tools and the program, makes the work folder and the exit trap, builds the probes.
@@ -248,6 +276,16 @@ start_wm() {
   wmctrl -m >/dev/null 2>&1
 }
 
+# The program's environment: a private runtime folder (so its single-instance lock is the test's
+# own) and home, D-Bus addresses that lead nowhere, no session or Wayland hints, SDL's disk audio.
+desktop_env() {
+  mkdir -m 700 "$WORK/run" "$WORK/home"
+  export XDG_RUNTIME_DIR="$WORK/run" HOME="$WORK/home"
+  export DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/no-bus" DBUS_SYSTEM_BUS_ADDRESS="unix:path=$WORK/no-bus"
+  unset XDG_SESSION_ID WAYLAND_DISPLAY SDL_VIDEODRIVER
+  export SDL_AUDIODRIVER=disk
+}
+
 # The whole common set-up, in this order: tools, probes, buses, X server, environment, window
 # manager. $1 is the program (optional).
 desktop_setup() {
@@ -263,12 +301,7 @@ desktop_setup() {
   start_xvfb xvfb -screen 0 640x480x24 || exit 2
   number=$XVFB_NUMBER
   export DISPLAY=":$number"
-
-  mkdir -m 700 "$WORK/run" "$WORK/home"
-  export XDG_RUNTIME_DIR="$WORK/run" HOME="$WORK/home"
-  export DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/no-bus" DBUS_SYSTEM_BUS_ADDRESS="unix:path=$WORK/no-bus"
-  unset XDG_SESSION_ID WAYLAND_DISPLAY SDL_VIDEODRIVER
-  export SDL_AUDIODRIVER=disk
+  desktop_env
 
   start_wm openbox || { echo "openbox did not start" >&2; exit 2; }
 }

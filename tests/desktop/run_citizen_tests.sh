@@ -16,21 +16,16 @@
 # DOODLIX_CITIZEN_KEEP=1 keeps the screenshots and logs; DOODLIX_CITIZEN_CASES="case_a case_b"
 # runs only the cases named.
 #
-# Every wait is a bounded poll, and everything started is killed at the end.
+# Every wait is a bounded poll, and everything started is killed at the end. The checks, waits
+# and desktop pieces are lib.sh's; this script makes its own desktop from them.
 
-set -u
-
-HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-ROOT=$(cd "$HERE/../.." && pwd)
+# shellcheck source=tests/desktop/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 BUILD=${1:-$ROOT/build/release}
 BUILD=$(cd "$BUILD" 2>/dev/null && pwd) || { echo "no build folder ${1:-$ROOT/build/release}" >&2; exit 2; }
 DOODLIX=$BUILD/doodlix
 IDLE=$ROOT/tools/doodlix-idle
 
-PASSED=0
-FAILED=0
-DESKTOP_PIDS=()   # the buses, the X server and the window manager, killed at exit
-PIDS=()           # what the cases started, killed after each case
 DEB_INSTALLED=0   # set while the package this script installed is on the system
 
 missing=()
@@ -50,6 +45,7 @@ if [[ ! -x $DOODLIX ]]; then
 fi
 
 WORK=$(mktemp -d /tmp/doodlix-citizen.XXXXXX)
+DOODLIX_DESKTOP_KEEP=${DOODLIX_CITIZEN_KEEP:-0}
 cleanup() {
   stop_all
   if [[ -n ${IDLE_ENV_SET:-} ]]; then "$IDLE" --stop >/dev/null 2>&1; fi
@@ -58,36 +54,17 @@ cleanup() {
     DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 remove -y doodlix \
       >>"$WORK/apt.log" 2>&1 </dev/null
   fi
-  local pid
-  for pid in "${DESKTOP_PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  if [[ ${DOODLIX_CITIZEN_KEEP:-0} == 1 || $FAILED -gt 0 ]]; then
-    echo "screenshots and logs kept in $WORK"
-  else
-    rm -rf "$WORK"
-  fi
+  desktop_teardown
 }
 trap cleanup EXIT
 
-# ---- Checks and helpers
+# ---- Checks and helpers (beyond lib.sh's)
 
-pass() { PASSED=$((PASSED + 1)); echo "ok   $1"; }
-fail() { FAILED=$((FAILED + 1)); echo "FAIL $1: $2"; }
 skip() { echo "skip $1"; }
-check() {
-  if [[ "$2" == "$3" ]]; then pass "$1"; else fail "$1" "expected '$2', got '$3'"; fi
-}
-check_match() {
-  if [[ "$3" =~ $2 ]]; then pass "$1"; else fail "$1" "expected to match /$2/, got '$3'"; fi
-}
 
 stop_all() {
   local pid
-  for pid in "${PIDS[@]}"; do
-    kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-  done
-  PIDS=()
+  stop_pids
   # Copies of the program this run started elsewhere (children of xss-lock) go too.
   for pid in $(our_doodlix); do kill -KILL "$pid" 2>/dev/null; done
   sleep 0.1
@@ -106,8 +83,6 @@ our_doodlix() {
 # The children of a process, one pid a line.
 children_of() { ps -o pid= --ppid "$1" 2>/dev/null | tr -d ' '; }
 
-windows_of() { xdotool search --onlyvisible --pid "$1" 2>/dev/null; }
-
 # wait_saver XSS_PID SECONDS: prints the pid of the doodlix that xss-lock started once it has a
 # window on the screen; status 1 if none comes in time.
 wait_saver() {
@@ -117,17 +92,6 @@ wait_saver() {
       if [[ -n $(windows_of "$child") ]]; then echo "$child"; return 0; fi
     done
     sleep 0.05
-  done
-  return 1
-}
-
-# wait_title TITLE SECONDS: the id of a managed window with exactly that title.
-wait_title() {
-  local tries=$(($2 * 20)) id
-  for ((i = 0; i <= tries; i++)); do
-    id=$(wmctrl -l | awk -v t="$1" '{ id=$1; $1=$2=$3=""; sub(/^ +/, ""); if ($0 == t) print id }' | head -n 1)
-    if [[ -n $id ]]; then echo "$id"; return 0; fi
-    ((i < tries)) && sleep 0.05
   done
   return 1
 }
@@ -163,89 +127,17 @@ DESKTOP_COLOUR=336699   # the root window's colour here; in no drawing
 
 # ---- The desktop: buses, X server, window manager
 
-# A stand-in systemd-logind for xss-lock: the manager hands out one session object, Inhibit hands
-# back a pipe as the sleep lock, every other call (SetIdleHint, SetLockedHint) just succeeds.
-# Debian 12's xss-lock aborts once it has started its locker when there is no logind.
-cat >"$WORK/fake_logind.c" <<'CSOURCE'
-#include <stdio.h>
-#include <string.h>
-#include <unistd.h>
-
-#include <dbus/dbus.h>
-
-int main(void) {
-  static const char* session = "/org/freedesktop/login1/session/c1";
-  DBusError err;
-  dbus_error_init(&err);
-  DBusConnection* c = dbus_bus_get_private(DBUS_BUS_SYSTEM, &err);
-  if (c == NULL) {
-    fprintf(stderr, "fake_logind: no bus: %s\n", err.message);
-    return 1;
-  }
-  if (dbus_bus_request_name(c, "org.freedesktop.login1", DBUS_NAME_FLAG_DO_NOT_QUEUE, &err) !=
-      DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER) {
-    fprintf(stderr, "fake_logind: cannot own org.freedesktop.login1\n");
-    return 1;
-  }
-  printf("ready\n");
-  fflush(stdout);
-  while (dbus_connection_read_write(c, -1)) {
-    DBusMessage* m;
-    while ((m = dbus_connection_pop_message(c)) != NULL) {
-      if (dbus_message_get_type(m) == DBUS_MESSAGE_TYPE_METHOD_CALL) {
-        const char* member = dbus_message_get_member(m);
-        printf("%s %s\n", dbus_message_get_path(m), member);
-        fflush(stdout);
-        DBusMessage* reply = dbus_message_new_method_return(m);
-        if (strcmp(member, "GetSessionByPID") == 0 || strcmp(member, "GetSession") == 0) {
-          dbus_message_append_args(reply, DBUS_TYPE_OBJECT_PATH, &session, DBUS_TYPE_INVALID);
-        } else if (strcmp(member, "Inhibit") == 0) {
-          int fds[2];
-          if (pipe(fds) == 0) {
-            dbus_message_append_args(reply, DBUS_TYPE_UNIX_FD, &fds[0], DBUS_TYPE_INVALID);
-            close(fds[0]);
-          }
-        }
-        dbus_connection_send(c, reply, NULL);
-        dbus_connection_flush(c);
-        dbus_message_unref(reply);
-      }
-      dbus_message_unref(m);
-    }
-  }
-  return 0;
-}
-CSOURCE
+# The stand-in systemd-logind for xss-lock is fake_session as login1 (Debian 12's xss-lock aborts
+# once it has started its locker when there is no logind), alone on a private system bus.
 # shellcheck disable=SC2046  # pkg-config's flags are words
-cc -std=c11 -O1 -o "$WORK/fake_logind" "$WORK/fake_logind.c" $(pkg-config --cflags --libs dbus-1) \
+cc -std=c11 -O1 -o "$WORK/fake_session" "$HERE/fake_session.c" $(pkg-config --cflags --libs dbus-1) \
   2>"$WORK/cc.err" || { echo "cannot build the stand-in logind:" >&2; cat "$WORK/cc.err" >&2; exit 2; }
 
-# A private D-Bus daemon playing the system bus; only the stand-in logind is on it.
-cat >"$WORK/system-bus.conf" <<BUSCONF
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:path=$WORK/system-bus.socket</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-BUSCONF
-dbus-daemon --config-file="$WORK/system-bus.conf" --nofork >"$WORK/system-bus.log" 2>&1 &
-DESKTOP_PIDS+=("$!")
-for ((i = 0; i < 100; i++)); do
-  [[ -S $WORK/system-bus.socket ]] && break
-  sleep 0.05
-done
-[[ -S $WORK/system-bus.socket ]] || { echo "the private system bus did not start" >&2; exit 2; }
+start_bus system-bus
 SYSTEM_BUS="unix:path=$WORK/system-bus.socket"
 NO_BUS="unix:path=$WORK/no-bus"
 
-DBUS_SYSTEM_BUS_ADDRESS=$SYSTEM_BUS "$WORK/fake_logind" >"$WORK/logind.out" 2>&1 &
+DBUS_SYSTEM_BUS_ADDRESS=$SYSTEM_BUS "$WORK/fake_session" login1 accept >"$WORK/logind.out" 2>&1 &
 DESKTOP_PIDS+=("$!")
 for ((i = 0; i < 100; i++)); do
   grep -q ready "$WORK/logind.out" && break
@@ -253,36 +145,21 @@ for ((i = 0; i < 100; i++)); do
 done
 grep -q ready "$WORK/logind.out" || { echo "the stand-in logind did not start:" >&2; cat "$WORK/logind.out" >&2; exit 2; }
 
-exec {display_fd}>"$WORK/display"
-Xvfb -displayfd "$display_fd" -screen 0 640x480x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-DESKTOP_PIDS+=("$!")
-for ((i = 0; i < 100; i++)); do
-  [[ -s $WORK/display ]] && break
-  sleep 0.05
-done
-exec {display_fd}>&-
-number=$(tr -dc '0-9' <"$WORK/display")
-if [[ -z $number ]]; then echo "Xvfb did not start:" >&2; cat "$WORK/xvfb.log" >&2; exit 2; fi
-export DISPLAY=":$number"
+start_xvfb xvfb -screen 0 640x480x24 || exit 2
+export DISPLAY=":$XVFB_NUMBER"
 
-mkdir -m 700 "$WORK/run" "$WORK/home"
-export XDG_RUNTIME_DIR="$WORK/run" HOME="$WORK/home"
-export DBUS_SESSION_BUS_ADDRESS=$NO_BUS DBUS_SYSTEM_BUS_ADDRESS=$SYSTEM_BUS
-unset XDG_SESSION_ID WAYLAND_DISPLAY SDL_VIDEODRIVER SDL_VIDEO_ALLOW_SCREENSAVER
+# lib.sh's environment, with the private system bus, the X server's screen saver left to the
+# program's own hint, and no sound.
+desktop_env
+export DBUS_SYSTEM_BUS_ADDRESS=$SYSTEM_BUS
+unset SDL_VIDEO_ALLOW_SCREENSAVER
 export SDL_AUDIODRIVER=dummy
 IDLE_ENV_SET=1
 
-openbox >"$WORK/openbox.log" 2>&1 &
-DESKTOP_PIDS+=("$!")
-for ((i = 0; i < 100; i++)); do
-  wmctrl -m >/dev/null 2>&1 && break
-  sleep 0.05
-done
-wmctrl -m >/dev/null 2>&1 || { echo "openbox did not start" >&2; exit 2; }
+start_wm openbox || { echo "openbox did not start" >&2; exit 2; }
 xsetroot -solid "#$DESKTOP_COLOUR"
 
 echo "citizen tests on display $DISPLAY with $BUILD"
-cd "$WORK" || exit 2
 
 # ---- Cases
 
@@ -542,11 +419,5 @@ case_deb() {
 
 ALL_CASES="case_idle_start case_forced_start case_desktop_timer_runs case_idle_without_logind
   case_cmake_install case_deb"
-for c in ${DOODLIX_CITIZEN_CASES:-$ALL_CASES}; do
-  echo "-- $c"
-  "$c"
-  stop_all
-done
-
-echo "$PASSED passed, $FAILED failed"
-((FAILED == 0))
+DOODLIX_DESKTOP_CASES=${DOODLIX_CITIZEN_CASES:-}
+desktop_run_cases "$ALL_CASES"

@@ -23,20 +23,6 @@ echo "fault tests on display $DISPLAY with $DOODLIX"
 
 ABOUT="About Doodlix'N Tavs!"
 
-# wait_geometry PID GEOMETRY [SECONDS]: waits until a mapped window of PID has that geometry
-# ("X,Y WxH"); prints its id. Status 1 if none does in time.
-wait_geometry() {
-  local pid=$1 want=$2 tries=$(( ${3:-5} * 10 )) w
-  ((tries > 0)) || tries=1
-  for ((i = 0; i < tries; i++)); do
-    for w in $(windows_of "$pid"); do
-      if [[ "$(window_geometry "$w")" == "$want" ]]; then echo "$w"; return 0; fi
-    done
-    sleep 0.1
-  done
-  return 1
-}
-
 # The desktop is as it was before the program: the cursor shows, nobody holds keyboard or
 # pointer, no window of the program is left. $1 names the situation.
 check_desktop_given_back() {

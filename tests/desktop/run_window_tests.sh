@@ -31,20 +31,6 @@ SCREEN_H=480
 ABOUT_OUTER_W=343
 ABOUT_OUTER_H=371
 
-# wait_geometry PID GEOMETRY [SECONDS]: waits until a mapped window of PID has that geometry
-# ("X,Y WxH"); prints its id. Status 1 if none does in time; with 0 seconds it looks once.
-wait_geometry() {
-  local pid=$1 want=$2 tries=$(( ${3:-5} * 10 )) w
-  ((tries > 0)) || tries=1
-  for ((i = 0; i < tries; i++)); do
-    for w in $(windows_of "$pid"); do
-      if [[ "$(window_geometry "$w")" == "$want" ]]; then echo "$w"; return 0; fi
-    done
-    sleep 0.1
-  done
-  return 1
-}
-
 # wait_title_gone TITLE [SECONDS]: status 0 once no managed window has that title.
 wait_title_gone() {
   local tries=$(( ${2:-5} * 20 ))

@@ -23,18 +23,6 @@ echo "soak on display $DISPLAY with $DOODLIX for $DURATION s"
 
 ABOUT="About Doodlix'N Tavs!"
 
-wait_geometry() {
-  local pid=$1 want=$2 tries=$(( ${3:-5} * 10 )) w
-  ((tries > 0)) || tries=1
-  for ((i = 0; i < tries; i++)); do
-    for w in $(windows_of "$pid"); do
-      if [[ "$(window_geometry "$w")" == "$want" ]]; then echo "$w"; return 0; fi
-    done
-    sleep 0.1
-  done
-  return 1
-}
-
 rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status" 2>/dev/null; }
 fd_count() { find "/proc/$1/fd" -mindepth 1 -maxdepth 1 2>/dev/null | wc -l; }
 # median of the numbers on stdin

@@ -17,18 +17,13 @@
 # poll; everything started is ended at exit (wineserver -k for the prefix, then the X servers).
 # Sound goes to ALSA's "file" device (a private ~/.asoundrc), so what Wine really played can be
 # read back. Time-dependent screens are compared during stretches in which the program draws
-# nothing new: the pause after a full page, and the about window's first seconds.
+# nothing new: the pause after a full page, and the about window's first seconds. The checks,
+# waits and X server pieces are the desktop tests' (tests/desktop/lib.sh).
 
-set -u
-
-HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-ROOT=$(cd "$HERE/../.." && pwd)
+# shellcheck source=tests/desktop/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../desktop/lib.sh"
 SCR=${1:-$ROOT/build/windows/DOODLIX.SCR}
 SIM=${2:-$ROOT/build/release/doodlix-sim}
-
-PASSED=0
-FAILED=0
-PIDS=()   # X servers and window managers, killed at exit
 
 WINE=
 for candidate in /usr/lib/wine/wine64 "$(command -v wine64 2>/dev/null)"; do
@@ -58,29 +53,15 @@ SIM=$(cd "$(dirname "$SIM")" && pwd)/$(basename "$SIM")
 
 WORK=$(mktemp -d /tmp/doodlix-wine.XXXXXX)
 export WINEPREFIX=$WORK/prefix
+DOODLIX_DESKTOP_KEEP=${DOODLIX_WINE_KEEP:-0}
 cleanup() {
-  local pid
   "$WINESERVER" -k >/dev/null 2>&1
-  for pid in "${PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null; done
-  wait 2>/dev/null
-  if [[ "${DOODLIX_WINE_KEEP:-0}" == 1 || $FAILED -gt 0 ]]; then
-    echo "screenshots and logs kept in $WORK"
-  else
-    rm -rf "$WORK"
-  fi
+  desktop_teardown
 }
 trap cleanup EXIT
 
-# ---- Checks and helpers
+# ---- Checks and helpers (beyond lib.sh's; wait_title and stop_all are Wine's own)
 
-pass() { PASSED=$((PASSED + 1)); echo "ok   $1"; }
-fail() { FAILED=$((FAILED + 1)); echo "FAIL $1: $2"; }
-check() {
-  if [[ "$2" == "$3" ]]; then pass "$1"; else fail "$1" "expected '$2', got '$3'"; fi
-}
-check_match() {
-  if [[ "$3" =~ $2 ]]; then pass "$1"; else fail "$1" "expected to match /$2/, got '$3'"; fi
-}
 # check_running NAME PID
 check_running() {
   if kill -0 "$2" 2>/dev/null; then pass "$1"; else fail "$1" "expected it to run, it had ended"; fi
@@ -94,7 +75,8 @@ start_scr() {
   STARTED=$!
 }
 
-# wait_title TITLE [SECONDS]: prints the X window of the visible window with exactly that title.
+# wait_title TITLE [SECONDS]: prints the X window of the visible window with exactly that title
+# (Wine's windows by their X names, managed or not).
 wait_title() {
   local tries=$(( ${2:-5} * 20 )) id
   for ((i = 0; i < tries; i++)); do
@@ -115,21 +97,6 @@ wait_gone() {
   return 1
 }
 
-# wait_exit PID [SECONDS]: the exit status of PID, or 124 after killing it if it did not end.
-wait_exit() {
-  local pid=$1 tries=$(( ${2:-5} * 20 ))
-  for ((i = 0; i < tries; i++)); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  if kill -0 "$pid" 2>/dev/null; then
-    kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-    return 124
-  fi
-  wait "$pid"
-}
-
 # How long the first window of a run may take: after each restart of the prefix's server Wine
 # starts its own services first.
 FIRST_WINDOW_S=20
@@ -144,12 +111,6 @@ what_runs() {
 stop_all() {
   "$WINESERVER" -k >/dev/null 2>&1
   "$WINESERVER" -w >/dev/null 2>&1
-}
-
-# geometry WINDOW: "X,Y WxH" of the window's inside on the screen.
-geometry() {
-  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
-                           /Width:/{w=$NF} /Height:/{h=$NF} END{print x "," y " " w "x" h}'
 }
 
 # same_pixels A B [CROP]: the number of differing pixels of two images (cropped alike), or an
@@ -189,12 +150,8 @@ collapse_pairs() {
        END { for (i = 0; i < n; i++) printf "%s%s", o[i], (i + 1 < n ? " " : "\n") }'
 }
 
-# make_wav FILE: half a second of 8-bit mono noise at 8000 Hz; the samples also go to FILE.data.
-le() {
-  local v=$1 n=$2 out=""
-  for ((i = 0; i < n; i++)); do out+=$(printf '\\x%02x' $(( (v >> (8 * i)) & 255 ))); done
-  printf '%b' "$out"
-}
+# make_wav FILE: half a second of 8-bit mono noise at 8000 Hz; the samples also go to FILE.data
+# (lib.sh's le writes the header's numbers).
 make_wav() {
   local samples=4000
   head -c $samples /dev/urandom >"$1.data"
@@ -210,26 +167,9 @@ make_wav() {
 # that it reads the new screen.
 start_display() {
   stop_all
-  local fd_file=$WORK/display.$1
-  exec {display_fd}>"$fd_file"
-  Xvfb -displayfd "$display_fd" -screen 0 "$1x24" -nolisten tcp >>"$WORK/xvfb.log" 2>&1 &
-  PIDS+=("$!")
-  for ((i = 0; i < 100; i++)); do
-    [[ -s "$fd_file" ]] && break
-    sleep 0.05
-  done
-  exec {display_fd}>&-
-  local number
-  number=$(tr -dc '0-9' <"$fd_file")
-  if [[ -z "$number" ]]; then echo "Xvfb did not start:" >&2; cat "$WORK/xvfb.log" >&2; exit 2; fi
-  export DISPLAY=":$number"
-  openbox >>"$WORK/openbox.log" 2>&1 &
-  PIDS+=("$!")
-  for ((i = 0; i < 100; i++)); do
-    wmctrl -m >/dev/null 2>&1 && break
-    sleep 0.05
-  done
-  wmctrl -m >/dev/null 2>&1 || { echo "openbox did not start" >&2; exit 2; }
+  start_xvfb "xvfb-$1" -screen 0 "$1x24" || exit 2
+  export DISPLAY=":$XVFB_NUMBER"
+  start_wm "openbox-$1" || { echo "openbox did not start" >&2; exit 2; }
   xdotool mousemove 0 0
 }
 
@@ -306,7 +246,7 @@ case_saver_page() {
     fail "saver window" "none within $FIRST_WINDOW_S s; $(what_runs "$pid")"; stop_all; return
   fi
   local shown=$SECONDS
-  check "saver window covers the screen" "0,0 320x240" "$(geometry "$w")"
+  check "saver window covers the screen" "0,0 320x240" "$(window_geometry "$w")"
   check_match "saver window is topmost" '_NET_WM_STATE_ABOVE' "$(xprop -id "$w" _NET_WM_STATE)"
   sleep 1
   import -window root "$WORK/stamps.png"
@@ -346,7 +286,7 @@ case_about() {
     fail "a key brings the about window" "no window titled \"About Doodlix'N Tavs!\" within 5 s"; stop_all; return
   fi
   pass "a key brings the about window titled \"About Doodlix'N Tavs!\""
-  check "about window's client area is where the layer put it" "$cx,$cy ${cw}x$ch" "$(geometry "$id")"
+  check "about window's client area is where the layer put it" "$cx,$cy ${cw}x$ch" "$(window_geometry "$id")"
   sleep 1.5
   import -window root "$WORK/about.png"
   local crop="${cw}x${ch}+$cx+$cy" best="" n d
@@ -469,7 +409,7 @@ case_configure() {
       stop_all; continue
     fi
     pass "/c:123 (TADA.WAV: $where) shows the configure window"
-    check "/c:123 (TADA.WAV: $where): shortened client area" "$cx,$cy ${cw}x$ch" "$(geometry "$id")"
+    check "/c:123 (TADA.WAV: $where): shortened client area" "$cx,$cy ${cw}x$ch" "$(window_geometry "$id")"
     sleep 1.5
     if [[ $where == program ]]; then
       import -window root "$WORK/conf.png"

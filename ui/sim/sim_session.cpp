@@ -30,6 +30,16 @@ class Depth {
 // Far more dispatches at one instant than any program makes: the layer is spinning.
 constexpr long kMaxDispatchesPerInstant = 10'000'000;
 
+// A mouse event at a screen point, aimed at `window` (the one under the point).
+InputEvent PointerEvent(InputEvent::Kind kind, int x, int y, WindowId window) {
+  InputEvent event;
+  event.kind = kind;
+  event.x = x;
+  event.y = y;
+  event.window = window;
+  return event;
+}
+
 }  // namespace
 
 SimSession::SimSession() = default;
@@ -111,30 +121,15 @@ void SimSession::Key(std::string_view keys) {
 }
 
 void SimSession::Move(int x, int y) {
-  InputEvent event;
-  event.kind = InputEvent::Kind::kMouseMove;
-  event.x = x;
-  event.y = y;
-  event.window = host_.WindowAt(x, y);
-  Input(event);
+  Input(PointerEvent(InputEvent::Kind::kMouseMove, x, y, host_.WindowAt(x, y)));
 }
 
 void SimSession::Click(int x, int y) {
-  InputEvent event;
-  event.kind = InputEvent::Kind::kClick;
-  event.x = x;
-  event.y = y;
-  event.window = host_.WindowAt(x, y);
-  Input(event);
+  Input(PointerEvent(InputEvent::Kind::kClick, x, y, host_.WindowAt(x, y)));
 }
 
 void SimSession::DblClick(int x, int y) {
-  InputEvent event;
-  event.kind = InputEvent::Kind::kDblClick;
-  event.x = x;
-  event.y = y;
-  event.window = host_.WindowAt(x, y);
-  Input(event);
+  Input(PointerEvent(InputEvent::Kind::kDblClick, x, y, host_.WindowAt(x, y)));
 }
 
 void SimSession::Expose() {
