@@ -207,7 +207,7 @@ TEST_F(LayerTest, TheProgramEndsWhenItsLastWindowIsUnloaded) {
 }
 
 TEST_F(LayerTest, FailingWindowCreationRaisesARuntimeError) {
-  host.SetCreateWindowFailure([](WindowId, const WindowSpec&) { return true; });
+  host.SetCreateWindowFailure([](WindowId, const WindowLayout&) { return true; });
   bool trapped = false;
   app.Start([&] {
     try {

@@ -141,10 +141,10 @@ TEST(SaverWindow, BlackBorderlessFullScreenWithCaptionAndHiddenCursor) {
     EXPECT_EQ(trace[*caption].Str("text"), "Doodlix'N Tavs!") << what;
 
     const ui::WindowId id = s.program().frmDoodlix.hWnd();
-    const ui::WindowSpec& spec = s.host().WindowInfo(id);
-    EXPECT_FALSE(spec.dialog_frame) << what << ": borderless";
-    EXPECT_EQ(spec.outer, (ui::Rect{0, 0, screen.w, screen.h})) << what << ": covers the screen";
-    EXPECT_EQ(spec.client, spec.outer) << what;
+    const ui::WindowLayout& layout = s.host().WindowInfo(id);
+    EXPECT_FALSE(layout.dialog_frame) << what << ": borderless";
+    EXPECT_EQ(layout.outer, (ui::Rect{0, 0, screen.w, screen.h})) << what << ": covers the screen";
+    EXPECT_EQ(layout.client, layout.outer) << what;
 
     const ui::Surface shot = s.Screenshot();
     ASSERT_EQ(shot.Width(), screen.w);

@@ -25,9 +25,9 @@ constexpr Color kRed = Rgb(255, 0, 0);
 constexpr Color kGreen = Rgb(0, 255, 0);
 constexpr Color kBlue = Rgb(0, 0, 255);
 
-WindowSpec Plain(int x, int y, int w, int h) { return {"", false, {x, y, w, h}, {x, y, w, h}}; }
+WindowLayout Plain(int x, int y, int w, int h) { return {"", false, {x, y, w, h}, {x, y, w, h}}; }
 
-void ShowFilled(SimHost& host, WindowId id, const WindowSpec& info, Color fill) {
+void ShowFilled(SimHost& host, WindowId id, const WindowLayout& info, Color fill) {
   ASSERT_TRUE(host.CreateWindow(id, info));
   const Surface s(info.client.w, info.client.h, fill);
   host.Present(id, s, s.Bounds());
@@ -93,8 +93,8 @@ TEST(SimHostTest, PresentCopiesTheDirtyPartOnly) {
                                 {{10 + 15, 10 + 15}, kRed}, {{10 + 4, 10 + 4}, kRed}},
                "after a 10 x 10 dirty present");
   // A surface of another size replaces the copy entirely.
-  WindowSpec bigger = Plain(10, 10, 60, 40);
-  host.SetWindowSpec(1, bigger);
+  WindowLayout bigger = Plain(10, 10, 60, 40);
+  host.SetWindowLayout(1, bigger);
   host.Present(1, Surface(60, 40, kGreen), {0, 0, 1, 1});
   ExpectPixels(host.Compose(), {{{10 + 30, 10 + 30}, kGreen}, {{69, 49}, kGreen}}, "resized");
   EXPECT_EQ(host.ClientPixels(1).Width(), 60);
@@ -106,21 +106,21 @@ TEST(SimHostTest, TitleBarShowsTheWindowShownLastAsActive) {
     const Rect outer{x, y, 160, 100};
     const Rect client{x + kDialogBorderPx, y + kDialogBorderPx + kDialogCaptionPx,
                       160 - 2 * kDialogBorderPx, 100 - 2 * kDialogBorderPx - kDialogCaptionPx};
-    return WindowSpec{"Title", true, outer, client};
+    return WindowLayout{"Title", true, outer, client};
   };
-  const WindowSpec first = framed(10, 10);
-  const WindowSpec second = framed(300, 200);
+  const WindowLayout first = framed(10, 10);
+  const WindowLayout second = framed(300, 200);
   ShowFilled(host, 1, first, kRed);
   ShowFilled(host, 2, second, kGreen);
 
   // What the frame of each looks like, active and inactive, drawn alone on the desktop.
   TextRenderer text;
-  auto frame_of = [&](const WindowSpec& info, bool active) {
+  auto frame_of = [&](const WindowLayout& info, bool active) {
     Surface s(640, 480, kDesktopColor);
     DrawDialogFrame(s, text, info.outer, info.title, active);
     return s;
   };
-  auto frame_matches = [](const Surface& screen, const Surface& want, const WindowSpec& info) {
+  auto frame_matches = [](const Surface& screen, const Surface& want, const WindowLayout& info) {
     for (int y = info.outer.y; y < info.client.y; ++y)  // border and title bar above the client
       for (int x = info.outer.x; x < info.outer.x + info.outer.w; ++x)
         if (screen.At(x, y) != want.At(x, y)) return false;
@@ -214,7 +214,7 @@ TEST(SimHostTest, Switches) {
   EXPECT_EQ(host.MessageBoxes()[0].style, 52);
   EXPECT_EQ(host.MessageBoxes()[2].answer, kIdNo);
 
-  host.SetCreateWindowFailure([](WindowId, const WindowSpec& s) { return s.title == "bad"; });
+  host.SetCreateWindowFailure([](WindowId, const WindowLayout& s) { return s.title == "bad"; });
   EXPECT_FALSE(host.CreateWindow(7, {"bad", false, {0, 0, 5, 5}, {0, 0, 5, 5}}));
   EXPECT_FALSE(host.WindowExists(7));
   EXPECT_TRUE(host.CreateWindow(8, {"good", false, {0, 0, 5, 5}, {0, 0, 5, 5}}));

@@ -40,10 +40,10 @@ Rect Form::ClientPx() const {
           std::max(0, outer.w - kFrameWidthPx), std::max(0, outer.h - kFrameHeightPx)};
 }
 
-WindowSpec Form::Spec() const {
-  WindowSpec spec{caption_, design_.border == BorderStyle::kFixedDialog, OuterPx(), ClientPx()};
-  spec.icon = design_.icon;
-  return spec;
+WindowLayout Form::Layout() const {
+  WindowLayout layout{caption_, design_.border == BorderStyle::kFixedDialog, OuterPx(), ClientPx()};
+  layout.icon = design_.icon;
+  return layout;
 }
 
 void Form::Load() {
@@ -70,7 +70,7 @@ void Form::Load() {
   canvas_.Reset(client.w, client.h, design_.back_color);
   dirty_ = {};
   for (Control* control : controls_) control->ResetToDesign();
-  if (!app_.host().CreateWindow(hwnd_, Spec())) {
+  if (!app_.host().CreateWindow(hwnd_, Layout())) {
     for (Control* control : controls_) control->Destroy();
     loaded_ = false;
     hwnd_ = hdc_ = 0;
@@ -155,7 +155,7 @@ void Form::ApplyGeometry() {
     canvas_.Reset(client.w, client.h, design_.back_color);
     Redraw(canvas_.Bounds());
   }
-  app_.host().SetWindowSpec(hwnd_, Spec());
+  app_.host().SetWindowLayout(hwnd_, Layout());
 }
 
 void Form::Cls() {
@@ -173,7 +173,7 @@ void Form::SetCaption(std::string_view text) {
   EnsureLoaded();
   caption_ = std::string(text);
   app_.Trace("caption", {{"form", name_}, {"text", caption_}});
-  app_.host().SetWindowSpec(hwnd_, Spec());
+  app_.host().SetWindowLayout(hwnd_, Layout());
 }
 
 int Form::Left() { EnsureLoaded(); return left_twips_; }

@@ -106,7 +106,7 @@ class Form {
  private:
   void EnsureLoaded() { if (!loaded_) Load(); }
   void ApplyGeometry();
-  struct WindowSpec Spec() const;   // how the host should show the window now
+  struct WindowLayout Layout() const;   // how the host should show the window now
 
   App& app_;
   std::string name_;

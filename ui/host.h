@@ -29,7 +29,7 @@ struct InputEvent {
 
 // How a window looks from outside: its frame kind, outer rectangle and client rectangle, both in
 // screen pixels.
-struct WindowSpec {
+struct WindowLayout {
   std::string title;
   bool dialog_frame = false;  // false: borderless
   Rect outer;
@@ -58,9 +58,9 @@ class Host {
 
   // --- Windows: created hidden when a form loads, destroyed when it unloads.
   // Creating may fail (the host then returns false and the layer raises a run-time error).
-  virtual bool CreateWindow(WindowId id, const WindowSpec& spec) = 0;
+  virtual bool CreateWindow(WindowId id, const WindowLayout& layout) = 0;
   virtual void DestroyWindow(WindowId id) = 0;
-  virtual void SetWindowSpec(WindowId id, const WindowSpec& spec) = 0;
+  virtual void SetWindowLayout(WindowId id, const WindowLayout& layout) = 0;
   virtual void SetWindowVisible(WindowId id, bool visible) = 0;
   // Puts the window above all windows that are not topmost, for as long as it exists.
   virtual void SetTopmost(WindowId id) = 0;

@@ -75,8 +75,8 @@ struct TextRenderer::Impl {
     return face;
   }
 
-  FT_Face FaceFor(const FontSpec& spec, int pixel_height) {
-    FT_Face face = spec.bold ? bold : regular;
+  FT_Face FaceFor(const FontSpec& style, int pixel_height) {
+    FT_Face face = style.bold ? bold : regular;
     if (face->size->metrics.y_ppem != pixel_height) {
       if (const FT_Error e = FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixel_height)); e != 0) {
         throw std::runtime_error("the font cannot be set to " + std::to_string(pixel_height) +
@@ -86,11 +86,11 @@ struct TextRenderer::Impl {
     return face;
   }
 
-  SizedFont& Font(const FontSpec& spec) {
-    const int px = PixelHeightOf(spec);
-    auto [it, inserted] = fonts.try_emplace({px, spec.bold});
+  SizedFont& Font(const FontSpec& style) {
+    const int px = PixelHeightOf(style);
+    auto [it, inserted] = fonts.try_emplace({px, style.bold});
     if (inserted) {
-      FT_Face face = FaceFor(spec, px);
+      FT_Face face = FaceFor(style, px);
       const FT_Size_Metrics& m = face->size->metrics;
       SizedFont& f = it->second;
       // Line box as the era's fonts had it: ascent plus descent, no extra leading.
@@ -104,9 +104,9 @@ struct TextRenderer::Impl {
     return it->second;
   }
 
-  const Glyph& GlyphFor(const FontSpec& spec, SizedFont& font, char32_t cp) {
+  const Glyph& GlyphFor(const FontSpec& style, SizedFont& font, char32_t cp) {
     if (auto found = font.glyphs.find(cp); found != font.glyphs.end()) return found->second;
-    FT_Face face = FaceFor(spec, PixelHeightOf(spec));
+    FT_Face face = FaceFor(style, PixelHeightOf(style));
     Glyph g;
     const FT_Error e = FT_Load_Char(face, cp, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO);
     if (e == 0 && FT_Render_Glyph(face->glyph, FT_RENDER_MODE_MONO) == 0) {

@@ -205,7 +205,7 @@ std::optional<InputEvent> SdlHost::Translate(const SDL_Event& ev) {
       // program drew there wherever the window manager put the frame.
       int wx = 0, wy = 0;
       if (const Window* w = Find(in.window)) {
-        wx = w->spec.client.x, wy = w->spec.client.y;
+        wx = w->layout.client.x, wy = w->layout.client.y;
       } else if (SDL_Window* sw = SDL_GetWindowFromID(sdl_window)) {
         SDL_GetWindowPosition(sw, &wx, &wy);
       }

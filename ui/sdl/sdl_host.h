@@ -39,9 +39,9 @@ class SdlHost final : public ui::Host {
   std::optional<InputEvent> NextInput() override;
   Size ScreenSize() override;
   Rect PrimaryArea() override;
-  bool CreateWindow(WindowId id, const WindowSpec& spec) override;
+  bool CreateWindow(WindowId id, const WindowLayout& layout) override;
   void DestroyWindow(WindowId id) override;
-  void SetWindowSpec(WindowId id, const WindowSpec& spec) override;
+  void SetWindowLayout(WindowId id, const WindowLayout& layout) override;
   void SetWindowVisible(WindowId id, bool visible) override;
   void SetTopmost(WindowId id) override;
   void SetSystemModal(WindowId id) override;
@@ -57,7 +57,7 @@ class SdlHost final : public ui::Host {
  private:
   struct Window {
     SDL_Window* sdl = nullptr;
-    WindowSpec spec;
+    WindowLayout layout;
     bool visible = false;
     // The window surface the last Present drew into; SDL makes a new one when the window's size
     // changes, and a new one holds nothing yet, so the next Present sends the whole client.

@@ -62,10 +62,10 @@ bool SdlHost::PlaySound(const std::string& file, int flags) {
   if (path.empty()) return false;
 
   // The WAV parser rejects anything that is not a well-formed WAV and returns null.
-  SDL_AudioSpec spec;
+  SDL_AudioSpec format;
   Uint8* samples = nullptr;
   Uint32 length = 0;
-  if (SDL_LoadWAV(path.c_str(), &spec, &samples, &length) == nullptr) return false;
+  if (SDL_LoadWAV(path.c_str(), &format, &samples, &length) == nullptr) return false;
 
   // Audio starts on first use: connecting to the sound server is slow, and most runs play
   // nothing. Without a sound device the program goes on silently.
@@ -78,9 +78,9 @@ bool SdlHost::PlaySound(const std::string& file, int flags) {
     // A new sound cuts off the one still playing, as on the original platform. The device is
     // opened in the file's own format and SDL converts to what the hardware takes.
     if (audio_device_ != 0) SDL_CloseAudioDevice(audio_device_);
-    spec.callback = nullptr;
-    spec.userdata = nullptr;
-    audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &spec, nullptr, 0);
+    format.callback = nullptr;
+    format.userdata = nullptr;
+    audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &format, nullptr, 0);
     if (audio_device_ != 0 && SDL_QueueAudio(audio_device_, samples, length) == 0) {
       SDL_PauseAudioDevice(audio_device_, 0);
       played = true;

@@ -32,9 +32,9 @@ void SetIcon(SDL_Window* window, const Image* icon) {
 
 // What SDL calls the window's size: the client area for a framed window; for a borderless one
 // the client is the whole window.
-Rect SdlRect(const WindowSpec& spec) {
-  if (spec.dialog_frame) return {spec.outer.x, spec.outer.y, spec.client.w, spec.client.h};
-  return spec.outer;
+Rect SdlRect(const WindowLayout& layout) {
+  if (layout.dialog_frame) return {layout.outer.x, layout.outer.y, layout.client.w, layout.client.h};
+  return layout.outer;
 }
 
 }  // namespace
@@ -52,18 +52,18 @@ SdlHost::Window* SdlHost::Find(WindowId id) {
 // ones. Measured under Xvfb it maps as fast as either fullscreen kind, from a 14 MB process.
 // A dialog form is a normal, fixed-size window whose client area is the form's; it is placed by
 // its outer corner, which is where the window manager puts the frame of a window asked for there.
-bool SdlHost::CreateWindow(WindowId id, const WindowSpec& spec) {
+bool SdlHost::CreateWindow(WindowId id, const WindowLayout& layout) {
   if (!open_ || windows_.count(id) != 0) return false;
   Uint32 flags = SDL_WINDOW_HIDDEN;
-  if (!spec.dialog_frame) flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
-  const Rect r = SdlRect(spec);
-  SDL_Window* sdl = SDL_CreateWindow(spec.title.c_str(), r.x, r.y, std::max(1, r.w),
+  if (!layout.dialog_frame) flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
+  const Rect r = SdlRect(layout);
+  SDL_Window* sdl = SDL_CreateWindow(layout.title.c_str(), r.x, r.y, std::max(1, r.w),
                                      std::max(1, r.h), flags);
   if (sdl == nullptr) return false;
-  SetIcon(sdl, spec.icon);
+  SetIcon(sdl, layout.icon);
   Window w;
   w.sdl = sdl;
-  w.spec = spec;
+  w.layout = layout;
   windows_.emplace(id, w);
   return true;
 }
@@ -84,22 +84,22 @@ void SdlHost::DestroyAllWindows() {
   windows_.clear();
 }
 
-void SdlHost::SetWindowSpec(WindowId id, const WindowSpec& spec) {
+void SdlHost::SetWindowLayout(WindowId id, const WindowLayout& layout) {
   Window* w = Find(id);
   if (w == nullptr) return;
-  if (spec.title != w->spec.title) SDL_SetWindowTitle(w->sdl, spec.title.c_str());
-  if (spec.icon != w->spec.icon) SetIcon(w->sdl, spec.icon);
-  const Rect now = SdlRect(w->spec), want = SdlRect(spec);
+  if (layout.title != w->layout.title) SDL_SetWindowTitle(w->sdl, layout.title.c_str());
+  if (layout.icon != w->layout.icon) SetIcon(w->sdl, layout.icon);
+  const Rect now = SdlRect(w->layout), want = SdlRect(layout);
   if (want.w != now.w || want.h != now.h) {
     SDL_SetWindowSize(w->sdl, std::max(1, want.w), std::max(1, want.h));
   }
   if (want.x != now.x || want.y != now.y) {
     // SDL places a window by its client corner; the frame's corner is where the form wants it.
     int top = 0, left = 0;
-    if (spec.dialog_frame) SDL_GetWindowBordersSize(w->sdl, &top, &left, nullptr, nullptr);
+    if (layout.dialog_frame) SDL_GetWindowBordersSize(w->sdl, &top, &left, nullptr, nullptr);
     SDL_SetWindowPosition(w->sdl, want.x + left, want.y + top);
   }
-  w->spec = spec;
+  w->layout = layout;
 }
 
 void SdlHost::SetWindowVisible(WindowId id, bool visible) {

@@ -48,7 +48,7 @@ SimHost::Window& SimHost::At(WindowId id) {
   return it->second;
 }
 
-bool SimHost::CreateWindow(WindowId id, const WindowSpec& info) {
+bool SimHost::CreateWindow(WindowId id, const WindowLayout& info) {
   if (windows_.count(id))
     throw std::logic_error("the layer created window " + std::to_string(id) + " twice");
   if (create_fails_ && create_fails_(id, info)) return false;
@@ -64,7 +64,7 @@ void SimHost::DestroyWindow(WindowId id) {
   if (system_modal_ == id) system_modal_ = -1;
 }
 
-void SimHost::SetWindowSpec(WindowId id, const WindowSpec& info) { At(id).info = info; }
+void SimHost::SetWindowLayout(WindowId id, const WindowLayout& info) { At(id).info = info; }
 
 void SimHost::SetWindowVisible(WindowId id, bool visible) {
   Window& w = At(id);

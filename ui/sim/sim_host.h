@@ -52,7 +52,7 @@ class SimHost : public Host {
   void QueueAnswer(bool yes) { answers_.push_back(yes); }
   int AnswersLeft() const { return static_cast<int>(answers_.size()); }
   // Makes CreateWindow fail (return false) whenever the predicate says so.
-  void SetCreateWindowFailure(std::function<bool(WindowId, const WindowSpec&)> fails) {
+  void SetCreateWindowFailure(std::function<bool(WindowId, const WindowLayout&)> fails) {
     create_fails_ = std::move(fails);
   }
 
@@ -83,7 +83,7 @@ class SimHost : public Host {
   bool WindowVisible(WindowId id) const;
   bool WindowTopmost(WindowId id) const;
   // How the window looks: title, frame and rectangles (std::out_of_range for an unknown window).
-  const WindowSpec& WindowInfo(WindowId id) const { return windows_.at(id).info; }
+  const WindowLayout& WindowInfo(WindowId id) const { return windows_.at(id).info; }
   // The client pixels last presented (empty before the first Present).
   const Surface& ClientPixels(WindowId id) const { return windows_.at(id).client; }
 
@@ -100,9 +100,9 @@ class SimHost : public Host {
   std::optional<InputEvent> NextInput() override;
   Size ScreenSize() override { return screen_; }
   Rect PrimaryArea() override { return {0, 0, screen_.w, screen_.h}; }
-  bool CreateWindow(WindowId id, const WindowSpec& info) override;
+  bool CreateWindow(WindowId id, const WindowLayout& info) override;
   void DestroyWindow(WindowId id) override;
-  void SetWindowSpec(WindowId id, const WindowSpec& info) override;
+  void SetWindowLayout(WindowId id, const WindowLayout& info) override;
   void SetWindowVisible(WindowId id, bool visible) override;
   void SetTopmost(WindowId id) override;
   void SetSystemModal(WindowId id) override;
@@ -117,7 +117,7 @@ class SimHost : public Host {
 
  private:
   struct Window {
-    WindowSpec info;
+    WindowLayout info;
     bool visible = false;
     bool topmost = false;
     std::uint64_t raised = 0;  // stacking stamp: higher is nearer the top among equals
@@ -132,7 +132,7 @@ class SimHost : public Host {
   bool wav_present_ = false;
   bool exit_refused_ = false;
   std::deque<bool> answers_;
-  std::function<bool(WindowId, const WindowSpec&)> create_fails_;
+  std::function<bool(WindowId, const WindowLayout&)> create_fails_;
   std::deque<InputEvent> input_;
   std::map<WindowId, Window> windows_;
   std::uint64_t raise_counter_ = 0;

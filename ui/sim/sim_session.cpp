@@ -64,7 +64,7 @@ void SimSession::Start(std::string command_line) {
       if (form->Name() == fail_form_) failing = form;
     if (!failing) throw ScenarioError(0, "no form named '" + fail_form_ + "'");
     host_.SetCreateWindowFailure(
-        [failing](WindowId id, const WindowSpec&) { return failing->WindowId() == id; });
+        [failing](WindowId id, const WindowLayout&) { return failing->WindowId() == id; });
   }
   {
     const Depth depth(running_);

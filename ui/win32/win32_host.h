@@ -49,9 +49,9 @@ class Win32Host final : public ui::Host {
   std::optional<InputEvent> NextInput() override;
   Size ScreenSize() override { return screen_; }
   Rect PrimaryArea() override { return primary_; }
-  bool CreateWindow(WindowId id, const WindowSpec& look) override;
+  bool CreateWindow(WindowId id, const WindowLayout& look) override;
   void DestroyWindow(WindowId id) override;
-  void SetWindowSpec(WindowId id, const WindowSpec& look) override;
+  void SetWindowLayout(WindowId id, const WindowLayout& look) override;
   void SetWindowVisible(WindowId id, bool visible) override;
   void SetTopmost(WindowId id) override;
   void SetSystemModal(WindowId id) override;
@@ -68,7 +68,7 @@ class Win32Host final : public ui::Host {
   struct Window {
     WindowId id = -1;
     ::HWND hwnd = nullptr;
-    WindowSpec look;
+    WindowLayout look;
     bool visible = false;
     // The paint that showing the window causes: the layer paints a window it shows by itself,
     // so that one is only answered from the pixels below, not passed on as an expose.
@@ -90,7 +90,7 @@ class Win32Host final : public ui::Host {
   Window* Find(WindowId id);
   Window* FindByHandle(::HWND hwnd);
   // The window rectangle, in screen coordinates, that puts the client area where the layer wants it.
-  RECT OuterScreenRect(const WindowSpec& look) const;
+  RECT OuterScreenRect(const WindowLayout& look) const;
   void ApplyModal();
   void ReleaseModal();
   void ShowPixels(HDC dc, const Window& w, const Rect& area) const;

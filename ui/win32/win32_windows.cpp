@@ -16,8 +16,8 @@ constexpr DWORD kBorderlessStyle = WS_POPUP | WS_CLIPCHILDREN;
 constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN;
 constexpr DWORD kDialogExStyle = WS_EX_DLGMODALFRAME;
 
-DWORD StyleOf(const WindowSpec& look) { return look.dialog_frame ? kDialogStyle : kBorderlessStyle; }
-DWORD ExStyleOf(const WindowSpec& look) { return look.dialog_frame ? kDialogExStyle : 0; }
+DWORD StyleOf(const WindowLayout& look) { return look.dialog_frame ? kDialogStyle : kBorderlessStyle; }
+DWORD ExStyleOf(const WindowLayout& look) { return look.dialog_frame ? kDialogExStyle : 0; }
 
 // An icon from one of the layer's images: colour with an alpha of 0 or 255, and the mask.
 HICON MakeIcon(const Image* image) {
@@ -89,7 +89,7 @@ Win32Host::Window* Win32Host::FindByHandle(::HWND hwnd) {
 
 // The layer places a dialog by its own frame, which is not the system's; the client area is what
 // the program draws and where its clicks land, so that is what is put where the layer wants it.
-RECT Win32Host::OuterScreenRect(const WindowSpec& look) const {
+RECT Win32Host::OuterScreenRect(const WindowLayout& look) const {
   const Rect& c = look.dialog_frame ? look.client : look.outer;
   const int left = c.x + origin_.x, top = c.y + origin_.y;
   RECT r{left, top, left + std::max(1, c.w), top + std::max(1, c.h)};
@@ -97,7 +97,7 @@ RECT Win32Host::OuterScreenRect(const WindowSpec& look) const {
   return r;
 }
 
-bool Win32Host::CreateWindow(WindowId id, const WindowSpec& look) {
+bool Win32Host::CreateWindow(WindowId id, const WindowLayout& look) {
   if (!open_ || windows_.count(id) != 0) return false;
   Window& w = windows_[id];
   w.id = id;
@@ -131,7 +131,7 @@ void Win32Host::DestroyWindow(WindowId id) {
   // cannot place.
 }
 
-void Win32Host::SetWindowSpec(WindowId id, const WindowSpec& look) {
+void Win32Host::SetWindowLayout(WindowId id, const WindowLayout& look) {
   Window* w = Find(id);
   if (w == nullptr) return;
   if (look.title != w->look.title) SetWindowTextW(w->hwnd, Wide(look.title).c_str());
