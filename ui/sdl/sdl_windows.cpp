@@ -1,6 +1,9 @@
 // The desktop host's windows: one SDL window per form, drawn through SDL's window surface, plus
 // topmost, system-modal grabs and the message box.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <vector>
@@ -52,6 +55,28 @@ SdlHost::Window* SdlHost::Find(WindowId id) {
 // ones. Measured under Xvfb it maps as fast as either fullscreen kind, from a 14 MB process.
 // A dialog form is a normal, fixed-size window whose client area is the form's; it is placed by
 // its outer corner, which is where the window manager puts the frame of a window asked for there.
+namespace {
+
+// A fixed dialog frame has a title and a border, but no control menu and no buttons to minimise,
+// maximise or close it: asked of the window manager through the Motif hints, before the window is
+// first shown. Other window systems keep their usual frame.
+void AskForFixedDialogFrame(SDL_Window* sdl) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(sdl, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  constexpr unsigned long kFunctionsAndDecorations = 1 | 2;
+  constexpr unsigned long kMoveOnly = 4;
+  constexpr unsigned long kBorderAndTitle = 2 | 8;
+  const unsigned long hints[5] = {kFunctionsAndDecorations, kMoveOnly, kBorderAndTitle, 0, 0};
+  Display* display = info.info.x11.display;
+  const Atom motif = XInternAtom(display, "_MOTIF_WM_HINTS", False);
+  XChangeProperty(display, info.info.x11.window, motif, motif, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(hints), 5);
+  XFlush(display);
+}
+
+}  // namespace
+
 bool SdlHost::CreateWindow(WindowId id, const WindowLayout& layout) {
   if (!open_ || windows_.count(id) != 0) return false;
   Uint32 flags = SDL_WINDOW_HIDDEN;
@@ -60,6 +85,7 @@ bool SdlHost::CreateWindow(WindowId id, const WindowLayout& layout) {
   SDL_Window* sdl = SDL_CreateWindow(layout.title.c_str(), r.x, r.y, std::max(1, r.w),
                                      std::max(1, r.h), flags);
   if (sdl == nullptr) return false;
+  if (layout.dialog_frame) AskForFixedDialogFrame(sdl);
   SetIcon(sdl, layout.icon);
   Window w;
   w.sdl = sdl;
