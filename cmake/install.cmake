@@ -74,7 +74,7 @@ if(DOODLIX_DPKG_SHLIBDEPS)
 else()
   message(STATUS "dpkg-shlibdeps not found: the package's library dependencies are listed by name")
   string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS
-         ", libc6, libstdc++6, libgcc-s1, libsdl2-2.0-0, libfreetype6, libpng16-16, libdbus-1-3, libx11-6")
+         ", libc6, libstdc++6, libgcc-s1, libsdl2-2.0-0, libfreetype6, libpng16-16, libdbus-1-3, libx11-6, libxinerama1")
 endif()
 # doodlix-idle needs xset and xss-lock; the program runs without them.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xss-lock, x11-xserver-utils")

@@ -8,7 +8,7 @@
 # What building needs (tools/run builds before it runs, so it needs these too).
 DOODLIX_BUILD_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  libsdl2-dev libfreetype-dev libpng-dev libdbus-1-dev libgtest-dev
+  libsdl2-dev libfreetype-dev libpng-dev libdbus-1-dev libx11-dev libxinerama-dev libgtest-dev
   fonts-liberation
 )
 # What the desktop tests need on top: a real X server, a window manager and X tools, and the X
