@@ -47,10 +47,7 @@ void App::Trace(std::string ev, std::vector<std::pair<std::string, TraceValue>> 
 bool App::PrevInstance() { return host_.AnotherCopyRunning(); }
 
 void App::End() {
-  if (!ended_) {
-    ended_ = true;
-    Trace("end");
-  }
+  EndQuietly();
   throw ProgramEnded{};
 }
 
@@ -61,11 +58,17 @@ void App::EndQuietly() {
   }
 }
 
-void App::DoEvents() {
-  // Only what is pending now: new input arriving meanwhile waits for the next turn.
-  while (!ended_ && (DispatchInput() || DispatchPaint() || DispatchDueTimer())) PresentAll();
+bool App::DispatchAll() {
+  bool any = false;
+  while (!ended_ && (DispatchInput() || DispatchPaint() || DispatchDueTimer())) {
+    any = true;
+    PresentAll();
+  }
   PresentAll();
+  return any;
 }
+
+void App::DoEvents() { DispatchAll(); }
 
 void App::Beep() {
   Trace("beep");
@@ -96,11 +99,7 @@ void App::Start(const std::function<void()>& main) {
 bool App::RunPending() {
   bool any = false;
   try {
-    while (!ended_ && (DispatchInput() || DispatchPaint() || DispatchDueTimer())) {
-      any = true;
-      PresentAll();
-    }
-    PresentAll();
+    any = DispatchAll();
     // The program also ends when its last window is gone and no code runs.
     const bool any_loaded =
         std::any_of(forms_.begin(), forms_.end(), [](const Form* f) { return f->IsLoaded(); });

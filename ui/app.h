@@ -105,6 +105,8 @@ class App {
   void RegisterTimer(Timer* timer) { timers_.push_back(timer); }
 
  private:
+  // Input, then paints, then due timers, presenting after each, until nothing is left to do.
+  bool DispatchAll();
   bool DispatchInput();
   bool DispatchPaint();
   bool DispatchDueTimer();
