@@ -113,6 +113,16 @@ ScenarioError BadKey(std::string_view token) {
   return ScenarioError(0, "bad key name '" + std::string(token) + "'");
 }
 
+// A key event for the active window.
+InputEvent KeyEvent(int code, int shift, int char_code) {
+  InputEvent event;
+  event.kind = InputEvent::Kind::kKey;
+  event.key_code = code;
+  event.shift = shift;
+  event.char_code = char_code;
+  return event;
+}
+
 void AppendChord(std::string_view token, std::vector<InputEvent>& out) {
   // Split "ctrl+shift+R" into modifiers and the final key; "+" alone and "ctrl++" type a plus.
   std::vector<std::string_view> parts;
@@ -142,7 +152,7 @@ void AppendChord(std::string_view token, std::vector<InputEvent>& out) {
   auto press_modifier = [&](int bit) {
     if (shift & bit) throw BadKey(token);
     shift |= bit;
-    out.push_back({InputEvent::Kind::kKey, ModifierCode(bit), shift, -1, 0, 0, -1});
+    out.push_back(KeyEvent(ModifierCode(bit), shift, -1));
   };
   for (std::string_view part : parts) {
     const int bit = ModifierBit(part);
@@ -185,7 +195,7 @@ void AppendChord(std::string_view token, std::vector<InputEvent>& out) {
     }
     if (!found) throw BadKey(token);
   }
-  out.push_back({InputEvent::Kind::kKey, code, shift, CharCodeFor(code, shift, text), 0, 0, -1});
+  out.push_back(KeyEvent(code, shift, CharCodeFor(code, shift, text)));
 }
 
 // ---- Lines
