@@ -5,26 +5,13 @@
 #include <stdexcept>
 #include <vector>
 
+#include "ui/strings.h"
+
 namespace ui {
 
 namespace {
 
 Rect Inset(const Rect& r, int d) { return {r.x + d, r.y + d, r.w - 2 * d, r.h - 2 * d}; }
-
-// Splits text at line breaks (CR LF, LF or CR).
-std::vector<std::string_view> Lines(std::string_view s) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\r' || s[i] == '\n') {
-      lines.push_back(s.substr(start, i - start));
-      if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
-      start = i + 1;
-    }
-  }
-  lines.push_back(s.substr(start));
-  return lines;
-}
 
 }  // namespace
 
@@ -83,7 +70,7 @@ void DrawTextBox(DrawTarget& dst, TextRenderer& text, const Rect& r, std::string
                  const FontSpec& font, Color fore, const Color* back, bool centred) {
   if (back != nullptr) dst.FillRect(r, *back);
   int y = r.y;
-  for (std::string_view line : Lines(content)) {
+  for (std::string_view line : strings::SplitLines(content)) {
     if (y >= r.y + r.h) break;
     const TextMetrics m = text.Measure(font, line);
     const int x = centred ? r.x + (r.w - m.width) / 2 : r.x;
