@@ -110,7 +110,6 @@ class SdlHost final : public ui::Host {
   std::uint32_t audio_device_ = 0;
 
   std::atomic<bool> interrupted_{false};
-  std::atomic<bool> in_message_box_{false};
   std::thread signal_thread_;
 };
 
