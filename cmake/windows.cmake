@@ -13,6 +13,7 @@ ExternalProject_Add(doodlix_native_tools
   SOURCE_DIR ${CMAKE_SOURCE_DIR}/cmake/native-tools
   BINARY_DIR ${DOODLIX_NATIVE_DIR}
   CMAKE_ARGS -DDOODLIX_SOURCE_DIR=${CMAKE_SOURCE_DIR} -DDOODLIX_FONT_DIR=${DOODLIX_FONT_DIR}
+             -DDOODLIX_WERROR=${DOODLIX_WERROR}
              -DCMAKE_BUILD_TYPE=Release
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON  # the tools follow their sources; an unchanged tool is not relinked
