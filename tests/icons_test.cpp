@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -206,6 +208,19 @@ TEST(IconsTest, PngReadsBackAndIsTheSameEveryTime) {
   EXPECT_EQ(back.opaque, icon.opaque);
   EXPECT_EQ(back.pixels, icon.pixels);
   EXPECT_EQ(icons::EncodePng(icon), png) << "two encodings of one image differ";
+}
+
+TEST(IconsTest, TheReadmePicturesAreTheIconsTheBuildMakes) {
+  for (const int size : icons::kHicolorSizesPx) {
+    const std::string path = DOODLIX_SOURCE_DIR "/docs/images/icon-" + std::to_string(size) + ".png";
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(png.empty()) << "cannot read " << path;
+    const ui::Image shown = ReadPng(png.data(), png.size());
+    const ui::Image made = icons::IconAtSize(doodlix::res::SaverIcon(), size);
+    EXPECT_EQ(Letters(shown), Letters(made)) << path << " is not the " << size << " px icon (copy it from the build's icons/hicolor/)";
+    EXPECT_EQ(shown.pixels, made.pixels) << path;
+  }
 }
 
 TEST(IconsTest, ReadsTheXpmFileAsTheProgramDecodesIt) {

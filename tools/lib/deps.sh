@@ -5,12 +5,16 @@
 # The lists are used by the scripts that source this file.
 # shellcheck disable=SC2034
 
-# What building needs (tools/run builds before it runs, so it needs these too).
+# What building and running the program needs (tools/run builds before it runs, so it needs these
+# too, and no more).
 DOODLIX_BUILD_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  libsdl2-dev libfreetype-dev libpng-dev libdbus-1-dev libx11-dev libxinerama-dev libgtest-dev
+  libsdl2-dev libfreetype-dev libpng-dev libdbus-1-dev libx11-dev libxinerama-dev
   fonts-liberation
 )
+# What the unit and simulation tests need on top (the build leaves them out without it), and git,
+# whose last commit dates the package's files.
+DOODLIX_UNIT_TEST_PACKAGES=(libgtest-dev git)
 # What the desktop tests need on top: a real X server, a window manager and X tools, and the X
 # headers their small probe (tests/desktop/x_probe.c) is built against; xset for the X server's
 # screen saver, and Xorg with its dummy driver for a desktop of two monitors (run_fault_tests.sh).
@@ -19,8 +23,8 @@ DOODLIX_DESKTOP_TEST_PACKAGES=(xvfb openbox xdotool wmctrl x11-utils imagemagick
 # And for the citizen tests (run_citizen_tests.sh): idle start through xss-lock with a private
 # bus, the manual pages (man-db, and mandoc's checks), the menu entry, dpkg-shlibdeps for the
 # package's dependencies and dpkg-buildflags for the Debian-flags build, clang for the clang
-# build, lintian for the package, git for the time of the last commit.
-DOODLIX_DESKTOP_TEST_PACKAGES+=(xss-lock dbus-daemon man-db mandoc desktop-file-utils dpkg-dev clang lintian git)
+# build, lintian for the package.
+DOODLIX_DESKTOP_TEST_PACKAGES+=(xss-lock dbus-daemon man-db mandoc desktop-file-utils dpkg-dev clang lintian)
 
 # The Windows build (tools/build-windows): the cross compiler and its binutils (windres, objdump);
 # the build machine's own compiler, FreeType and the fonts for the tools that bake the glyphs, and libpng
