@@ -24,7 +24,9 @@ int main(int argc, char** argv) {
     const ui::Image art = icons::ReadXpmFile(argv[1]);
     std::vector<ui::Image> ico_images;
     for (const int size : icons::kIcoSizesPx) ico_images.push_back(icons::IconAtSize(art, size));
-    tools::WriteWhole(argv[2], icons::EncodeIco(ico_images));
+    const std::filesystem::path ico = argv[2];
+    if (ico.has_parent_path()) std::filesystem::create_directories(ico.parent_path());
+    tools::WriteWhole(ico.string(), icons::EncodeIco(ico_images));
     if (argc == 5) {
       for (const int size : icons::kHicolorSizesPx) {
         const std::string dir = std::to_string(size) + "x" + std::to_string(size);

@@ -319,7 +319,7 @@ build_and_unit_test() {
     return
   fi
   if ! cmake --build "$dir" -j"$JOBS" >>"$log" 2>&1; then
-    fail "$label: build" "$(grep -m 3 -E 'error|FAILED' "$log")"
+    fail "$label: build" "$(grep -m 3 -iE 'error|failed' "$log")"
     return
   fi
   pass "$label: configure and build"
@@ -470,7 +470,7 @@ case_reproducible() {
   type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$BUILD/CMakeCache.txt")
   if ! { cmake -S "$ROOT" -B "$again" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DDOODLIX_BUILD_TESTS=OFF &&
     cmake --build "$again" -j"$JOBS"; } >"$WORK/build-again.log" 2>&1; then
-    fail "reproducible package: a second build" "$(grep -m 3 -E 'error|FAILED' "$WORK/build-again.log")"
+    fail "reproducible package: a second build" "$(grep -m 3 -iE 'error|failed' "$WORK/build-again.log")"
     return
   fi
   if ! second=$(cpack_into "$WORK/deb-second" "$again"); then
