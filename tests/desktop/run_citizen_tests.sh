@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
-# Tests of doodlix as a Linux desktop citizen. On a private Xvfb with openbox: idle start through
+# Tests of doodlix as a Linux desktop citizen. First the builds a packager or another compiler
+# makes, each with its unit tests: the plain Release build, Debian's own flags (dpkg-buildflags,
+# build type None) and clang. On a private Xvfb with openbox: idle start through
 # the X server's own screen-saver timer (tools/doodlix-idle running xss-lock, with a stand-in
 # systemd-logind on a private bus), the saver seen in a screenshot, a key ending it as usual, the
 # next idle period starting it again and --stop putting the old X settings back; the desktop's own
 # timer still running out while the saver is up (what SDL_HINT_VIDEO_ALLOW_SCREENSAVER guards);
 # and doodlix-idle refusing to start where xss-lock has no logind. Then `cmake --install` into a
-# staging folder, and the Debian package: built with cpack, installed with apt-get, its programs,
-# manual pages and menu entry checked, removed with nothing left behind. The package part needs
-# root and is skipped otherwise.
+# staging folder (the user's files, and the developer tools' component apart), the manual pages
+# under mandoc -Tlint, two package builds of one commit compared byte for byte, and the Debian
+# package: checked by lintian and for hardening, installed with apt-get, its programs, hack link,
+# settings file, icons, TADA.WAV (played by doodlix /c through SDL's disk audio driver), manual
+# pages and menu entry checked, removed with nothing left behind. The package part needs root and
+# is skipped otherwise.
 #
 # Usage: tests/desktop/run_citizen_tests.sh [BUILD_DIR]   (default: build/release)
 # Needs the Debian packages xvfb openbox xdotool wmctrl imagemagick x11-xserver-utils xss-lock
-# dbus-daemon man-db desktop-file-utils dpkg-dev, a C compiler with libdbus-1-dev, and cmake.
+# dbus-daemon man-db mandoc desktop-file-utils dpkg-dev clang lintian git, a C compiler with
+# libdbus-1-dev, and cmake. DOODLIX_JOBS sets the builds' parallel jobs (default: every core).
 # Prints one line per check, then "N passed, N failed"; exits non-zero on any failure.
 # DOODLIX_CITIZEN_KEEP=1 keeps the screenshots and logs; DOODLIX_CITIZEN_CASES="case_a case_b"
 # runs only the cases named.
