@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,50 @@ TEST_F(LayerTest, FixedDialogFrameCutsTheClientAreaWhenTheOuterHeightShrinks) {
   form.SetHeight(form.Height() - 300);
   EXPECT_EQ(form.ScaleHeight(), 80) << "the frame keeps its size; the client area loses 20 pixels";
   EXPECT_EQ(form.ScaleWidth(), 100);
+}
+
+// The loop's own checks guard every host: a host whose clock goes back, and input that never runs
+// out at one moment, stop the loop with a logic error instead of running on wrongly.
+class BrokenClockHost : public sim::SimHost {
+ public:
+  std::int64_t NowMs() override { return back_ ? 0 : SimHost::NowMs(); }
+  void WaitForWork(std::optional<std::int64_t> deadline_ms) override {
+    SimHost::WaitForWork(deadline_ms);
+    back_ = SimHost::NowMs() >= 300;  // from 300 ms on the clock reads 0 again
+  }
+
+ private:
+  bool back_ = false;
+};
+
+class EndlessInputHost : public sim::SimHost {
+ public:
+  std::optional<InputEvent> NextInput() override {
+    InputEvent move;
+    move.kind = InputEvent::Kind::kMouseMove;
+    return move;  // always more, at the same moment
+  }
+};
+
+TEST(LayerLoopChecks, AClockThatGoesBackOrInputWithoutEndStopsTheLoop) {
+  {
+    BrokenClockHost host;
+    App app{host, ""};
+    TestForm form{app};
+    app.layer().Start([&] { form.Show(); });
+    try {
+      app.layer().RunUntil(1000);
+      ADD_FAILURE() << "a clock going back must stop the loop";
+    } catch (const std::logic_error& e) {
+      EXPECT_NE(std::string(e.what()).find("clock went back from 200 to 0 ms"), std::string::npos) << e.what();
+    }
+  }
+  {
+    EndlessInputHost host;
+    App app{host, ""};
+    TestForm form{app};
+    EXPECT_THROW(app.layer().Start([&] { form.Show(); }), std::logic_error);
+  }
 }
 
 }  // namespace

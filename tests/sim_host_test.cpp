@@ -208,7 +208,9 @@ TEST(SimHostTest, Switches) {
   EXPECT_FALSE(host.EndSession());
   EXPECT_EQ(host.EndSessionCalls(), 2);
 
-  // Answers are taken in order by boxes with a choice; a box with only OK takes none.
+  // Answers are taken in order by boxes with a choice; a box with only OK takes none. (With the
+  // system's boxes, as on Windows; the layer's own box is answered the same way, see below.)
+  host.SetSystemMessageBoxes(true);
   host.QueueAnswer(true);
   host.QueueAnswer(false);
   host.QueueAnswer(true);
