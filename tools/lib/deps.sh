@@ -5,26 +5,32 @@
 # The lists are used by the scripts that source this file.
 # shellcheck disable=SC2034
 
-# What building needs (tools/run builds before it runs, so it needs these too).
+# What building and running the program needs (tools/run builds before it runs, so it needs these
+# too, and no more).
 DOODLIX_BUILD_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  libsdl2-dev libfreetype-dev libpng-dev libdbus-1-dev libx11-dev libxinerama-dev libgtest-dev
+  libsdl2-dev libfreetype-dev libpng-dev libdbus-1-dev libx11-dev libxinerama-dev
   fonts-liberation
 )
+# What the unit and simulation tests need on top (the build leaves them out without it), and git,
+# whose last commit dates the package's files.
+DOODLIX_UNIT_TEST_PACKAGES=(libgtest-dev git)
 # What the desktop tests need on top: a real X server, a window manager and X tools, and the X
 # headers their small probe (tests/desktop/x_probe.c) is built against; xset for the X server's
 # screen saver, and Xorg with its dummy driver for a desktop of two monitors (run_fault_tests.sh).
 DOODLIX_DESKTOP_TEST_PACKAGES=(xvfb openbox xdotool wmctrl x11-utils imagemagick libx11-dev libxfixes-dev
   libxss-dev x11-xserver-utils xserver-xorg-core xserver-xorg-video-dummy)
 # And for the citizen tests (run_citizen_tests.sh): idle start through xss-lock with a private
-# bus, the manual pages, the menu entry, and dpkg-shlibdeps for the package's dependencies.
-DOODLIX_DESKTOP_TEST_PACKAGES+=(xss-lock dbus-daemon man-db desktop-file-utils dpkg-dev)
+# bus, the manual pages (man-db, and mandoc's checks), the menu entry, dpkg-shlibdeps for the
+# package's dependencies and dpkg-buildflags for the Debian-flags build, clang for the clang
+# build, lintian for the package.
+DOODLIX_DESKTOP_TEST_PACKAGES+=(xss-lock dbus-daemon man-db mandoc desktop-file-utils dpkg-dev clang lintian)
 
 # The Windows build (tools/build-windows): the cross compiler and its binutils (windres, objdump);
-# the build machine's own compiler, FreeType and the fonts for the tools that bake the glyphs and make
-# the icon.
+# the build machine's own compiler, FreeType and the fonts for the tools that bake the glyphs, and libpng
+# for the one that makes the icons (its 256 px image is a PNG).
 DOODLIX_WINDOWS_BUILD_PACKAGES=(
-  cmake ninja-build g++ pkg-config libfreetype-dev fonts-liberation
+  cmake ninja-build g++ pkg-config libfreetype-dev libpng-dev fonts-liberation
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
 )
 # What the Wine tests need on top: Wine, an X server with a window manager and X tools, image
