@@ -3,6 +3,7 @@
 // and clicks in the layer's screen pixels, paints, and the requests to close.
 #include "ui/keys.h"
 #include "ui/win32/win32_host.h"
+#include "ui/win32/win32_scale.h"
 
 namespace ui::win32 {
 namespace {
@@ -48,6 +49,7 @@ void Win32Host::Pump() {
 std::optional<InputEvent> Win32Host::NextInput() {
   if (!open_) return std::nullopt;
   if (input_.empty()) Pump();
+  if (input_.empty() && PreviewGone()) Push({InputEvent::Kind::kQuit});
   if (input_.empty()) return std::nullopt;
   InputEvent event = input_.front();
   input_.pop_front();
@@ -62,8 +64,8 @@ void Win32Host::MouseEvent(Window& w, InputEvent::Kind kind, WPARAM wp, LPARAM l
   // client area, so a click lands on what the program drew there.
   const int cx = static_cast<short>(LOWORD(lp)), cy = static_cast<short>(HIWORD(lp));
   const Rect& client = w.look.dialog_frame ? w.look.client : w.look.outer;
-  in.x = client.x + cx;
-  in.y = client.y + cy;
+  in.x = client.x + FloorDiv(cx, scale_);
+  in.y = client.y + FloorDiv(cy, scale_);
   if (wp & MK_SHIFT) in.shift |= kShiftMask;
   if (wp & MK_CONTROL) in.shift |= kCtrlMask;
   if (Down(VK_MENU)) in.shift |= kAltMask;
@@ -79,7 +81,26 @@ void Win32Host::MouseEvent(Window& w, InputEvent::Kind kind, WPARAM wp, LPARAM l
   Push(in);
 }
 
+void Win32Host::Paint(Window& w) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(w.hwnd, &ps);
+  const RECT& r = ps.rcPaint;
+  ShowPixels(dc, w, Rect{r.left, r.top, r.right - r.left, r.bottom - r.top});
+  EndPaint(w.hwnd, &ps);
+  // Showing the window asks for a paint that the layer already makes for a window it shows;
+  // every later one means the window was uncovered, and the program repaints.
+  if (w.show_paint_pending) {
+    w.show_paint_pending = false;
+  } else {
+    InputEvent in;
+    in.kind = InputEvent::Kind::kExpose;
+    in.window = w.id;
+    Push(in);
+  }
+}
+
 LRESULT Win32Host::Handle(Window& w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (preview_parent_ != nullptr) return HandlePreview(w, msg, wp, lp);
   switch (msg) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
@@ -146,24 +167,9 @@ LRESULT Win32Host::Handle(Window& w, UINT msg, WPARAM wp, LPARAM lp) {
 
     case WM_ERASEBKGND:
       return 1;  // every pixel is the layer's
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(w.hwnd, &ps);
-      const RECT& r = ps.rcPaint;
-      ShowPixels(dc, w, Rect{r.left, r.top, r.right - r.left, r.bottom - r.top});
-      EndPaint(w.hwnd, &ps);
-      // Showing the window asks for a paint that the layer already makes for a window it shows;
-      // every later one means the window was uncovered, and the program repaints.
-      if (w.show_paint_pending) {
-        w.show_paint_pending = false;
-      } else {
-        InputEvent in;
-        in.kind = InputEvent::Kind::kExpose;
-        in.window = w.id;
-        Push(in);
-      }
+    case WM_PAINT:
+      Paint(w);
       return 0;
-    }
 
     case WM_SYSCOMMAND:
       // A running saver is not started again over itself; F10 and Alt open no window menu.
@@ -175,6 +181,25 @@ LRESULT Win32Host::Handle(Window& w, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ENDSESSION:
       if (wp != FALSE) Push({InputEvent::Kind::kQuit});
       return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(w.hwnd, msg, wp, lp);
+}
+
+// The preview only draws: keys, the mouse and the pointer are left to Settings (the default
+// handling passes them to the parent), and the window going away, with its parent or alone, ends
+// the program.
+LRESULT Win32Host::HandlePreview(Window& w, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT:
+      Paint(w);
+      return 0;
+    case WM_DESTROY:
+      Push({InputEvent::Kind::kQuit});
+      break;
     default:
       break;
   }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "ui/win32/win32_scale.h"
+
 namespace ui::win32 {
 
 std::wstring Wide(const std::string& utf8) {
@@ -38,19 +40,56 @@ std::wstring Environment(const wchar_t* name) {
   return n > 0 && n < MAX_PATH ? std::wstring(buffer, n) : std::wstring();
 }
 
+// The DPI of the primary monitor, where the program's dialogs go: GetDpiForMonitor where the system
+// has it (Windows 8.1 on, looked up so that older systems still start), else the system's DPI.
+int PrimaryMonitorDpi() {
+  using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+  if (HMODULE shcore = LoadLibraryW(L"shcore.dll"); shcore != nullptr) {
+    const auto get = reinterpret_cast<GetDpiForMonitorFn>(
+        reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")));
+    UINT x = 0, y = 0;
+    constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
+    const HMONITOR primary = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    const bool got = get != nullptr && get(primary, kEffectiveDpi, &x, &y) == S_OK && x > 0;
+    FreeLibrary(shcore);
+    if (got) return static_cast<int>(x);
+  }
+  HDC screen = GetDC(nullptr);
+  const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : kBaseDpi;
+  if (screen != nullptr) ReleaseDC(nullptr, screen);
+  return dpi;
+}
+
 }  // namespace
 
 Win32Host::Win32Host(HINSTANCE instance) : instance_(instance) {}
 
 Win32Host::~Win32Host() { Close(); }
 
+bool Win32Host::PreviewIn(::HWND parent) {
+  if (open_ || parent == nullptr || !IsWindow(parent)) return false;
+  preview_parent_ = parent;
+  return true;
+}
+
+bool Win32Host::OwnedBy(::HWND owner) {
+  if (open_ || owner == nullptr || !IsWindow(owner)) return false;
+  owner_ = owner;
+  return true;
+}
+
 bool Win32Host::Open(std::string& error) {
   if (open_) return true;
-  // Real pixels: without this a display scaled above 100 % would stretch every window blurred.
-  SetProcessDPIAware();
+  // The manifest makes the process aware of each monitor's DPI, so the system never stretches its
+  // windows; the host scales by a whole factor itself.
+  scale_ = ScaleForDpi(PrimaryMonitorDpi());
 
-  instance_mutex_ = CreateMutexW(nullptr, FALSE, kInstanceMutex);
-  another_copy_ = instance_mutex_ != nullptr && GetLastError() == ERROR_ALREADY_EXISTS;
+  // The preview is a picture inside Settings, which starts the saver and its configuration beside
+  // it: it is no copy of the program that those should give way to.
+  if (preview_parent_ == nullptr) {
+    instance_mutex_ = CreateMutexW(nullptr, FALSE, kInstanceMutex);
+    another_copy_ = instance_mutex_ != nullptr && GetLastError() == ERROR_ALREADY_EXISTS;
+  }
 
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
@@ -70,10 +109,17 @@ bool Win32Host::Open(std::string& error) {
 
   QueryPerformanceFrequency(&clock_frequency_);
   QueryPerformanceCounter(&clock_start_);
-  origin_ = {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN)};
-  screen_ = {GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
-  // The primary monitor has its corner at (0, 0) in screen coordinates.
-  primary_ = {-origin_.x, -origin_.y, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  if (preview_parent_ != nullptr) {
+    ReadPreviewScreen();
+  } else {
+    // The layer's screen is the virtual screen in whole scaled pixels; its (0, 0) is the virtual
+    // screen's corner.
+    origin_ = {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN)};
+    screen_ = {GetSystemMetrics(SM_CXVIRTUALSCREEN) / scale_, GetSystemMetrics(SM_CYVIRTUALSCREEN) / scale_};
+    // The primary monitor has its corner at (0, 0) in screen coordinates.
+    primary_ = {FloorDiv(-origin_.x, scale_), FloorDiv(-origin_.y, scale_),
+                GetSystemMetrics(SM_CXSCREEN) / scale_, GetSystemMetrics(SM_CYSCREEN) / scale_};
+  }
   pointer_ = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
 
   if (const std::wstring log = Environment(L"DOODLIX_CURSOR_LOG"); !log.empty()) {
@@ -83,10 +129,44 @@ bool Win32Host::Open(std::string& error) {
   return true;
 }
 
+void Win32Host::ReadPreviewScreen() {
+  RECT r{};
+  GetClientRect(preview_parent_, &r);
+  origin_ = {0, 0};
+  screen_ = {std::max(1L, r.right - r.left) / scale_, std::max(1L, r.bottom - r.top) / scale_};
+  primary_ = {0, 0, screen_.w, screen_.h};
+}
+
+bool Win32Host::PreviewGone() const {
+  if (preview_parent_ == nullptr) return false;
+  if (!IsWindow(preview_parent_)) return true;
+  for (const auto& [id, w] : windows_) {
+    if (!IsWindow(w.hwnd)) return true;
+  }
+  return false;
+}
+
+void Win32Host::HoldOwner() {
+  if (owner_ == nullptr || owner_held_) return;
+  EnableWindow(owner_, FALSE);
+  owner_held_ = true;
+}
+
+// Enabled before our window goes, so that the system hands the activation back to it; brought to
+// the front while this process may still do so.
+void Win32Host::ReleaseOwner() {
+  if (!owner_held_) return;
+  owner_held_ = false;
+  if (!IsWindow(owner_)) return;
+  EnableWindow(owner_, TRUE);
+  SetForegroundWindow(owner_);
+}
+
 void Win32Host::Close() {
   if (open_) {
     ReleaseModal();
     modal_ = -1;
+    ReleaseOwner();
     for (auto& [id, w] : windows_) {
       if (w.hwnd != nullptr) ::DestroyWindow(w.hwnd);
       if (w.icon != nullptr) DestroyIcon(w.icon);
@@ -112,6 +192,8 @@ std::int64_t Win32Host::NowMs() {
 
 // Sleeps in the system until a message comes or the deadline passes: no polling in between.
 // MWMO_INPUTAVAILABLE also wakes for messages that were already queued but not yet read.
+// The preview also wakes a few times a second to see whether its parent still exists: a parent in
+// another process may go without any message reaching this one.
 void Win32Host::WaitForWork(std::optional<std::int64_t> deadline_ms) {
   if (!open_ || !input_.empty()) return;
   DWORD timeout = INFINITE;
@@ -120,12 +202,15 @@ void Win32Host::WaitForWork(std::optional<std::int64_t> deadline_ms) {
     if (remaining <= 0) return;
     timeout = static_cast<DWORD>(std::min<std::int64_t>(remaining, INFINITE - 1));
   }
+  constexpr DWORD kPreviewCheckMs = 200;
+  if (preview_parent_ != nullptr) timeout = std::min(timeout, kPreviewCheckMs);
   MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
 }
 
 // The layer calls this once for each of its ShowCursor calls, after moving its own count by one;
 // the real count is moved the same way, so both agree call by call.
 void Win32Host::SetCursorVisible(bool visible) {
+  if (preview_parent_ != nullptr) return;  // the pointer belongs to Settings
   if (!layer_count_) {
     // Without the layer's count only the visibility can follow: 0 shown, -1 hidden.
     int real = ::ShowCursor(visible ? TRUE : FALSE);
@@ -143,6 +228,7 @@ void Win32Host::SetCursorVisible(bool visible) {
 }
 
 void Win32Host::SetPointerShape(int pointer) {
+  if (preview_parent_ != nullptr) return;
   constexpr int kHourglass = 11;
   constexpr WORD kWaitCursor = 32514, kArrowCursor = 32512;  // IDC_WAIT, IDC_ARROW
   pointer_ = LoadCursorW(nullptr, MAKEINTRESOURCEW(pointer == kHourglass ? kWaitCursor : kArrowCursor));

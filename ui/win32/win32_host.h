@@ -31,8 +31,19 @@ class Win32Host final : public ui::Host {
   Win32Host(const Win32Host&) = delete;
   Win32Host& operator=(const Win32Host&) = delete;
 
-  // Registers the window class, reads the screen and takes the single-instance mutex; false with
-  // the reason when no window can be made.
+  // Before Open: the program's windows become one child of `parent` at its client size, the
+  // screen the program sees; no input, cursor or pointer change, no topmost or system-modal
+  // window, and the program ends when `parent` or the child goes away. False when `parent` is
+  // no window.
+  bool PreviewIn(::HWND parent);
+  // Before Open: the program's top-level windows are owned by `owner` and modal to it: `owner` is
+  // disabled while one is open, and enabled and brought to the front when the last one closes.
+  // False (and nothing changes) when `owner` is no window.
+  bool OwnedBy(::HWND owner);
+
+  // Registers the window class, reads the screen, chooses the drawing factor and takes the
+  // single-instance mutex (not in the preview, which runs beside the saver and its settings);
+  // false with the reason when no window can be made.
   bool Open(std::string& error);
   // Windows destroyed, capture released, icons freed. Called by the destructor too.
   void Close();
@@ -82,6 +93,9 @@ class Win32Host final : public ui::Host {
   // win32_events.cpp
   static LRESULT CALLBACK WndProc(::HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   LRESULT Handle(Window& w, UINT msg, WPARAM wp, LPARAM lp);
+  LRESULT HandlePreview(Window& w, UINT msg, WPARAM wp, LPARAM lp);
+  // Answers WM_PAINT from the pixels last presented.
+  void Paint(Window& w);
   void Pump();
   void Push(const InputEvent& event) { input_.push_back(event); }
   void MouseEvent(Window& w, InputEvent::Kind kind, WPARAM wp, LPARAM lp);
@@ -93,6 +107,13 @@ class Win32Host final : public ui::Host {
   RECT OuterScreenRect(const WindowLayout& look) const;
   void ApplyModal();
   void ReleaseModal();
+  // The owner is disabled while one of our windows is open; enabled again before the last one goes.
+  void HoldOwner();
+  void ReleaseOwner();
+  // The preview's screen: the parent's client area in the program's pixels.
+  void ReadPreviewScreen();
+  // The preview has nowhere to draw once its parent or its own window is gone.
+  bool PreviewGone() const;
   void ShowPixels(HDC dc, const Window& w, const Rect& area) const;
 
   HINSTANCE instance_;
@@ -109,6 +130,12 @@ class Win32Host final : public ui::Host {
   HCURSOR pointer_ = nullptr;
   bool last_move_known_ = false;
   POINT last_move_{};
+
+  // Each of the program's pixels is drawn as scale_ x scale_ device pixels (win32_scale.h).
+  int scale_ = 1;
+  ::HWND preview_parent_ = nullptr;
+  ::HWND owner_ = nullptr;
+  bool owner_held_ = false;
 
   HANDLE instance_mutex_ = nullptr;
   bool another_copy_ = false;

@@ -6,6 +6,7 @@
 
 #include "ui/image.h"
 #include "ui/win32/win32_host.h"
+#include "ui/win32/win32_scale.h"
 
 namespace ui::win32 {
 namespace {
@@ -15,9 +16,16 @@ namespace {
 constexpr DWORD kBorderlessStyle = WS_POPUP | WS_CLIPCHILDREN;
 constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN;
 constexpr DWORD kDialogExStyle = WS_EX_DLGMODALFRAME;
+// In the preview every window is a plain child of the preview picture.
+constexpr DWORD kPreviewStyle = WS_CHILD | WS_CLIPCHILDREN;
 
-DWORD StyleOf(const WindowLayout& look) { return look.dialog_frame ? kDialogStyle : kBorderlessStyle; }
-DWORD ExStyleOf(const WindowLayout& look) { return look.dialog_frame ? kDialogExStyle : 0; }
+DWORD StyleOf(const WindowLayout& look, bool preview) {
+  if (preview) return kPreviewStyle;
+  return look.dialog_frame ? kDialogStyle : kBorderlessStyle;
+}
+DWORD ExStyleOf(const WindowLayout& look, bool preview) {
+  return look.dialog_frame && !preview ? kDialogExStyle : 0;
+}
 
 // An icon from one of the layer's images: colour with an alpha of 0 or 255, and the mask.
 HICON MakeIcon(const Image* image) {
@@ -89,11 +97,15 @@ Win32Host::Window* Win32Host::FindByHandle(::HWND hwnd) {
 
 // The layer places a dialog by its own frame, which is not the system's; the client area is what
 // the program draws and where its clicks land, so that is what is put where the layer wants it.
+// In the preview the rectangle is in the parent's client coordinates, and no frame is added.
 RECT Win32Host::OuterScreenRect(const WindowLayout& look) const {
-  const Rect& c = look.dialog_frame ? look.client : look.outer;
-  const int left = c.x + origin_.x, top = c.y + origin_.y;
-  RECT r{left, top, left + std::max(1, c.w), top + std::max(1, c.h)};
-  if (look.dialog_frame) AdjustWindowRectEx(&r, StyleOf(look), FALSE, ExStyleOf(look));
+  const bool preview = preview_parent_ != nullptr;
+  const Rect& c = look.dialog_frame && !preview ? look.client : look.outer;
+  const int left = c.x * scale_ + origin_.x, top = c.y * scale_ + origin_.y;
+  RECT r{left, top, left + std::max(1, c.w) * scale_, top + std::max(1, c.h) * scale_};
+  if (look.dialog_frame && !preview) {
+    AdjustWindowRectEx(&r, StyleOf(look, preview), FALSE, ExStyleOf(look, preview));
+  }
   return r;
 }
 
@@ -102,16 +114,20 @@ bool Win32Host::CreateWindow(WindowId id, const WindowLayout& look) {
   Window& w = windows_[id];
   w.id = id;
   w.look = look;
+  const bool preview = preview_parent_ != nullptr;
   const RECT r = OuterScreenRect(look);
+  // A top-level window's parent argument is its owner: Settings, when it named itself.
+  ::HWND parent = preview ? preview_parent_ : owner_;
   // Its messages find the host through GWLP_USERDATA (set from the creation parameter) and their
   // Window by handle, once this returns; the messages of the creation itself need neither.
-  w.hwnd = CreateWindowExW(ExStyleOf(look), kWindowClass, Wide(look.title).c_str(),
-                           StyleOf(look), r.left, r.top, r.right - r.left, r.bottom - r.top, nullptr,
-                           nullptr, instance_, this);
+  w.hwnd = CreateWindowExW(ExStyleOf(look, preview), kWindowClass, Wide(look.title).c_str(),
+                           StyleOf(look, preview), r.left, r.top, r.right - r.left, r.bottom - r.top,
+                           parent, nullptr, instance_, this);
   if (w.hwnd == nullptr) {
     windows_.erase(id);
     return false;
   }
+  if (!preview) HoldOwner();
   w.icon = MakeIcon(look.icon);
   SetIcon(w.hwnd, w.icon);
   return true;
@@ -124,6 +140,7 @@ void Win32Host::DestroyWindow(WindowId id) {
     ReleaseModal();
     modal_ = -1;
   }
+  if (windows_.size() == 1) ReleaseOwner();
   ::DestroyWindow(w->hwnd);
   if (w->icon != nullptr) DestroyIcon(w->icon);
   windows_.erase(id);
@@ -165,14 +182,16 @@ void Win32Host::SetWindowVisible(WindowId id, bool visible) {
 
 void Win32Host::SetTopmost(WindowId id) {
   Window* w = Find(id);
-  if (w == nullptr) return;
+  if (w == nullptr || preview_parent_ != nullptr) return;
   SetWindowPos(w->hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 // The stand-in for the original's system-modal window: topmost, in front, with the keyboard focus
 // and the mouse captured, so that every key and mouse event comes to it.
+// The preview takes nothing from the user: no window of its own comes in front, nothing is
+// captured.
 void Win32Host::SetSystemModal(WindowId id) {
-  if (id == modal_) return;
+  if (id == modal_ || preview_parent_ != nullptr) return;
   ReleaseModal();
   modal_ = Find(id) != nullptr ? id : -1;
   ApplyModal();
@@ -195,8 +214,27 @@ void Win32Host::ReleaseModal() {
 
 // 0x00RRGGBB in native 32-bit words is exactly a 32-bit top-down DIB's pixel. The rows of `area`
 // are handed over as a DIB of their own (the surface's width, area.h rows), which leaves no doubt
-// about which rows a partial copy takes.
+// about which rows a partial copy takes. `area` is in device pixels; at a factor above 1 the
+// program's pixels it covers are stretched by that whole factor, which repeats each one.
 void Win32Host::ShowPixels(HDC dc, const Window& w, const Rect& area) const {
+  if (scale_ > 1) {
+    const int x0 = FloorDiv(area.x, scale_), y0 = FloorDiv(area.y, scale_);
+    const int x1 = FloorDiv(area.x + area.w + scale_ - 1, scale_);
+    const int y1 = FloorDiv(area.y + area.h + scale_ - 1, scale_);
+    const Rect a = Rect{x0, y0, x1 - x0, y1 - y0}.Intersect(w.pixels.Bounds());
+    if (a.Empty()) return;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w.pixels.Width();
+    bi.bmiHeader.biHeight = -a.h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    SetStretchBltMode(dc, COLORONCOLOR);
+    StretchDIBits(dc, a.x * scale_, a.y * scale_, a.w * scale_, a.h * scale_, a.x, 0, a.w, a.h,
+                  w.pixels.Row(a.y), &bi, DIB_RGB_COLORS, SRCCOPY);
+    return;
+  }
   const Rect a = area.Intersect(w.pixels.Bounds());
   if (a.Empty()) return;
   BITMAPINFO bi{};
@@ -224,7 +262,7 @@ void Win32Host::Present(WindowId id, const Surface& client, const Rect& dirty) {
   if (area.Empty()) return;
   HDC dc = GetDC(w->hwnd);
   if (dc == nullptr) return;
-  ShowPixels(dc, *w, area);
+  ShowPixels(dc, *w, Rect{area.x * scale_, area.y * scale_, area.w * scale_, area.h * scale_});
   ReleaseDC(w->hwnd, dc);
 }
 
