@@ -38,12 +38,13 @@ add_custom_command(
   COMMENT "Making the saver's icon"
   VERBATIM)
 # Compiled by hand rather than as an RC source, so that the C++ warning options never reach
-# windres. windres also finds the icon through -I.
+# windres. windres also finds the icon and the manifest through -I.
 add_custom_command(
   OUTPUT ${DOODLIX_RC_OBJECT}
-  COMMAND ${CMAKE_RC_COMPILER} -I ${DOODLIX_GENERATED} -O coff -i ${CMAKE_SOURCE_DIR}/ui/win32/doodlix.rc
-          -o ${DOODLIX_RC_OBJECT}
-  DEPENDS ${CMAKE_SOURCE_DIR}/ui/win32/doodlix.rc ${DOODLIX_SAVER_ICO}
+  COMMAND ${CMAKE_RC_COMPILER} -I ${DOODLIX_GENERATED} -I ${CMAKE_SOURCE_DIR}/ui/win32 -O coff
+          -i ${CMAKE_SOURCE_DIR}/ui/win32/doodlix.rc -o ${DOODLIX_RC_OBJECT}
+  DEPENDS ${CMAKE_SOURCE_DIR}/ui/win32/doodlix.rc ${CMAKE_SOURCE_DIR}/ui/win32/doodlix.manifest
+          ${DOODLIX_SAVER_ICO}
   COMMENT "Compiling the resources"
   VERBATIM)
 
