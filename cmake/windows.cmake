@@ -66,3 +66,10 @@ target_link_libraries(doodlix_scr PRIVATE user32 gdi32 winmm)
 # One file that needs no DLL of the compiler's; symbols stripped.
 target_link_options(doodlix_scr PRIVATE -static -static-libgcc -static-libstdc++ -s)
 set_target_properties(doodlix_scr PROPERTIES OUTPUT_NAME DOODLIX SUFFIX .SCR)
+
+# The stand-in for Windows' Screen Saver Settings that the Wine tests drive (a console program:
+# its commands come on standard input).
+add_executable(doodlix_settings_standin ${CMAKE_SOURCE_DIR}/tests/windows/settings_standin.cpp)
+target_link_libraries(doodlix_settings_standin PRIVATE user32 gdi32)
+target_link_options(doodlix_settings_standin PRIVATE -municode -static -static-libgcc -static-libstdc++ -s)
+set_target_properties(doodlix_settings_standin PROPERTIES OUTPUT_NAME settings-standin)
