@@ -33,6 +33,22 @@ if(man_outputs)
   add_custom_target(doodlix_man_pages ALL DEPENDS ${man_outputs})
 endif()
 
+# The licence as Debian wants it (machine-readable, uncompressed) and the changelog, which is
+# already in Debian's format and goes compressed where a native package's changelog goes.
+install(FILES ${CMAKE_SOURCE_DIR}/cmake/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(DOODLIX_GZIP)
+  set(changelog ${CMAKE_BINARY_DIR}/changelog.gz)
+  add_custom_command(OUTPUT ${changelog}
+    COMMAND ${DOODLIX_GZIP} -9 -n -c ${CMAKE_SOURCE_DIR}/CHANGELOG > ${changelog}
+    DEPENDS ${CMAKE_SOURCE_DIR}/CHANGELOG
+    COMMENT "Compressing the changelog"
+    VERBATIM)
+  add_custom_target(doodlix_changelog ALL DEPENDS ${changelog})
+  install(FILES ${changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+else()
+  install(FILES ${CMAKE_SOURCE_DIR}/CHANGELOG DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME changelog)
+endif()
+
 # The menu entry, and the saver window's own icon for it (an XPM file is a valid icon as it is).
 install(FILES ${CMAKE_SOURCE_DIR}/docs/doodlix.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/saver_icon.xpm

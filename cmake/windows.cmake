@@ -8,7 +8,7 @@ include(ExternalProject)
 # The build tools, for the build machine.
 set(DOODLIX_NATIVE_DIR ${CMAKE_BINARY_DIR}/native-tools)
 set(DOODLIX_BAKE_FONT ${DOODLIX_NATIVE_DIR}/doodlix-bake-font)
-set(DOODLIX_XPM_TO_ICO ${DOODLIX_NATIVE_DIR}/doodlix-xpm-to-ico)
+set(DOODLIX_MAKE_ICONS ${DOODLIX_NATIVE_DIR}/doodlix-make-icons)
 ExternalProject_Add(doodlix_native_tools
   SOURCE_DIR ${CMAKE_SOURCE_DIR}/cmake/native-tools
   BINARY_DIR ${DOODLIX_NATIVE_DIR}
@@ -16,7 +16,7 @@ ExternalProject_Add(doodlix_native_tools
              -DCMAKE_BUILD_TYPE=Release
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON  # the tools follow their sources; an unchanged tool is not relinked
-  BUILD_BYPRODUCTS ${DOODLIX_BAKE_FONT} ${DOODLIX_XPM_TO_ICO})
+  BUILD_BYPRODUCTS ${DOODLIX_BAKE_FONT} ${DOODLIX_MAKE_ICONS})
 
 set(DOODLIX_GENERATED ${CMAKE_BINARY_DIR}/generated)
 set(DOODLIX_BAKED_FONT_SOURCE ${DOODLIX_GENERATED}/baked_font_data.cpp)
@@ -33,9 +33,9 @@ add_custom_command(
 add_custom_command(
   OUTPUT ${DOODLIX_SAVER_ICO}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${DOODLIX_GENERATED}
-  COMMAND ${DOODLIX_XPM_TO_ICO} ${CMAKE_SOURCE_DIR}/resources/saver_icon.xpm ${DOODLIX_SAVER_ICO}
-  DEPENDS doodlix_native_tools ${DOODLIX_XPM_TO_ICO} ${CMAKE_SOURCE_DIR}/resources/saver_icon.xpm
-  COMMENT "Making the saver's icon"
+  COMMAND ${DOODLIX_MAKE_ICONS} ${CMAKE_SOURCE_DIR}/resources/saver_icon.xpm ${DOODLIX_SAVER_ICO}
+  DEPENDS doodlix_native_tools ${DOODLIX_MAKE_ICONS} ${CMAKE_SOURCE_DIR}/resources/saver_icon.xpm
+  COMMENT "Making the saver's icons"
   VERBATIM)
 # Compiled by hand rather than as an RC source, so that the C++ warning options never reach
 # windres. windres also finds the icon and the manifest through -I.

@@ -1,14 +1,16 @@
 # The parts of the Windows build that also build on Linux, so that the Linux tests cover them: the
-# font baker and the baked text renderer (compared with FreeType's pixels), the icon converter and
+# font baker and the baked text renderer (compared with FreeType's pixels), the icon maker and
 # the saver command-line mapping. Included by the top-level CMakeLists.txt.
 
 # Renders the program's characters through ui/text.cpp into a glyph table.
 add_executable(doodlix-bake-font ${CMAKE_SOURCE_DIR}/tools/bake_font.cpp)
 target_link_libraries(doodlix-bake-font PRIVATE doodlix_ui)
 
-# Turns an XPM image into a Windows icon file.
-add_executable(doodlix-xpm-to-ico ${CMAKE_SOURCE_DIR}/tools/xpm_to_ico.cpp)
-target_link_libraries(doodlix-xpm-to-ico PRIVATE doodlix_ui)
+# Makes the icons of every size from the XPM art: the Windows .ico and the hicolor PNGs.
+add_library(doodlix_icons STATIC ${CMAKE_SOURCE_DIR}/tools/icons.cpp)
+target_link_libraries(doodlix_icons PUBLIC doodlix_ui)
+add_executable(doodlix-make-icons ${CMAKE_SOURCE_DIR}/tools/make_icons.cpp)
+target_link_libraries(doodlix-make-icons PRIVATE doodlix_icons)
 
 set(DOODLIX_BAKED_FONT_SOURCE ${CMAKE_BINARY_DIR}/generated/baked_font_data.cpp)
 add_custom_command(
@@ -28,5 +30,6 @@ add_library(doodlix_win32_command_line STATIC ${CMAKE_SOURCE_DIR}/ui/win32/win32
 target_include_directories(doodlix_win32_command_line PUBLIC ${CMAKE_SOURCE_DIR})
 
 if(TARGET doodlix_tests)
-  target_link_libraries(doodlix_tests PRIVATE doodlix_text_baked doodlix_win32_command_line)
+  target_link_libraries(doodlix_tests PRIVATE doodlix_text_baked doodlix_win32_command_line doodlix_icons)
+  target_compile_definitions(doodlix_tests PRIVATE DOODLIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endif()

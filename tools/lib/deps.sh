@@ -21,10 +21,10 @@ DOODLIX_DESKTOP_TEST_PACKAGES=(xvfb openbox xdotool wmctrl x11-utils imagemagick
 DOODLIX_DESKTOP_TEST_PACKAGES+=(xss-lock dbus-daemon man-db desktop-file-utils dpkg-dev)
 
 # The Windows build (tools/build-windows): the cross compiler and its binutils (windres, objdump);
-# the build machine's own compiler, FreeType and the fonts for the tools that bake the glyphs and make
-# the icon.
+# the build machine's own compiler, FreeType and the fonts for the tools that bake the glyphs, and libpng
+# for the one that makes the icons (its 256 px image is a PNG).
 DOODLIX_WINDOWS_BUILD_PACKAGES=(
-  cmake ninja-build g++ pkg-config libfreetype-dev fonts-liberation
+  cmake ninja-build g++ pkg-config libfreetype-dev libpng-dev fonts-liberation
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
 )
 # What the Wine tests need on top: Wine, an X server with a window manager and X tools, image
