@@ -5,8 +5,9 @@
 # with xdotool, the real cursor display count that Wine's ShowCursor keeps, the sound it plays,
 # and the resources of the file itself.
 #
-# Usage: tests/windows/run_wine_tests.sh [DOODLIX.SCR [doodlix-sim]]
-#        (defaults: build/windows/DOODLIX.SCR and build/release/doodlix-sim)
+# Usage: tests/windows/run_wine_tests.sh [DOODLIX.SCR [doodlix-sim [settings-standin.exe]]]
+#        (defaults: build/windows/DOODLIX.SCR, build/release/doodlix-sim, and the stand-in for the
+#        Screen Saver Settings beside DOODLIX.SCR, built from tests/windows/settings_standin.cpp)
 #        DOODLIX_WINE_CASES="about configure" runs only the cases named (see the end of the file).
 # Needs the Debian packages wine64 xvfb openbox xdotool wmctrl x11-utils imagemagick icoutils
 # libasound2 file, and binutils-mingw-w64-x86-64 for the DLL check (skipped without it). Prints
@@ -24,6 +25,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/../desktop/lib.sh"
 SCR=${1:-$ROOT/build/windows/DOODLIX.SCR}
 SIM=${2:-$ROOT/build/release/doodlix-sim}
+STANDIN=${3:-$(dirname "$SCR")/settings-standin.exe}
 
 WINE=
 for candidate in /usr/lib/wine/wine64 "$(command -v wine64 2>/dev/null)"; do
@@ -45,16 +47,18 @@ if ((${#missing[@]} > 0)); then
   echo "install: apt-get install -y wine64 xvfb openbox xdotool wmctrl x11-utils imagemagick icoutils libasound2 file binutils-mingw-w64-x86-64" >&2
   exit 2
 fi
-for f in "$SCR" "$SIM"; do
+for f in "$SCR" "$SIM" "$STANDIN"; do
   if [[ ! -f "$f" ]]; then echo "no file at $f (build it, or pass its path)" >&2; exit 2; fi
 done
 SCR=$(cd "$(dirname "$SCR")" && pwd)/$(basename "$SCR")
 SIM=$(cd "$(dirname "$SIM")" && pwd)/$(basename "$SIM")
+STANDIN=$(cd "$(dirname "$STANDIN")" && pwd)/$(basename "$STANDIN")
 
 WORK=$(mktemp -d /tmp/doodlix-wine.XXXXXX)
 export WINEPREFIX=$WORK/prefix
 DOODLIX_DESKTOP_KEEP=${DOODLIX_WINE_KEEP:-0}
 cleanup() {
+  standin_stop
   "$WINESERVER" -k >/dev/null 2>&1
   desktop_teardown
 }
@@ -173,11 +177,53 @@ start_display() {
   xdotool mousemove 0 0
 }
 
+
+# ---- The stand-in for the Screen Saver Settings (tests/windows/settings_standin.cpp): a window
+# with a 152 x 112 preview picture that starts DOODLIX.SCR and answers one line per command.
+
+STANDIN_PID=
+# standin_start: the stand-in runs, its window is up; status 1 if it did not answer in time.
+standin_start() {
+  standin_stop
+  coproc STANDIN_IO { cd "$WORK/app" && exec "$WINE" "$WORK/app/settings-standin.exe" 'Z:'"${WORK//\//\\}"'\app\DOODLIX.SCR' 2>>"$WORK/standin.err"; }
+  STANDIN_PID=$STANDIN_IO_PID
+  local line
+  read -r -t "$FIRST_WINDOW_S" line <&"${STANDIN_IO[0]}" && [[ "$line" == ready ]]
+}
+# ask COMMAND: prints the stand-in's answer; status 1 without one.
+ask() {
+  [[ -n "$STANDIN_PID" ]] || return 1
+  local line
+  echo "$1" >&"${STANDIN_IO[1]}" || return 1
+  read -r -t 30 line <&"${STANDIN_IO[0]}" || return 1
+  echo "$line"
+}
+standin_stop() {
+  [[ -n "$STANDIN_PID" ]] || return 0
+  ask quit >/dev/null 2>&1
+  wait_exit "$STANDIN_PID" 5 >/dev/null
+  STANDIN_PID=
+}
+# field NAME STATE: one field of a "state" answer.
+field() { sed -nE "s/.* $1=([^ ]*).*/\1/p; s/^$1=([^ ]*).*/\1/p" <<<"$2" | head -n 1; }
+# wait_state REGEX [SECONDS]: prints the first "state" answer that matches; status 1 if none does.
+wait_state() {
+  local tries=$(( ${2:-$FIRST_WINDOW_S} * 10 )) st
+  for ((i = 0; i < tries; i++)); do
+    st=$(ask state) || return 1
+    if [[ "$st" =~ $1 ]]; then echo "$st"; return 0; fi
+    sleep 0.1
+  done
+  echo "$st"
+  return 1
+}
+
 # ---- Set-up
 
 mkdir -p "$WORK/home" "$WORK/app" "$WORK/elsewhere"
 chmod 700 "$WORK/home"
 cp "$SCR" "$WORK/app/DOODLIX.SCR"
+cp "$STANDIN" "$WORK/app/settings-standin.exe"
 export HOME=$WORK/home
 # No Mono or Gecko installers, no debug output; sound to a file.
 export WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
@@ -475,6 +521,117 @@ case_ends_at_once() {
   stop_all
 }
 
+# ---- Windows' screen-saver conventions, through the stand-in for the Settings dialog
+
+# What a "state" answer says about the saver's windows: "saver" (its full-screen window),
+# "about/OWNER" (the about window, owned by "settings" or by "none"), "preview" (a window in the
+# preview picture and no window of its own), or "nothing".
+shown_by() {
+  local st=$1 windows children
+  windows=$(field windows "$st")
+  children=$(field children "$st")
+  if [[ "$windows" =~ (^|;)"About+Doodlix'N+Tavs!"/([a-z]+)/1 ]]; then echo "about/${BASH_REMATCH[2]}"
+  elif [[ "$windows" =~ (^|;)"Doodlix'N+Tavs!"/none/1 ]]; then echo saver
+  elif [[ "$children" =~ /1 && ! "$windows" =~ /1 ]]; then echo preview
+  else echo nothing; fi
+}
+
+# Every row of the command-line table, started as Settings and Explorer start it: what comes up,
+# and for the configure rows, Settings disabled while the about window is owned by it, enabled
+# again when it closes. {settings}, {preview} and {dead} are the dialog's, the preview picture's
+# and a destroyed window's handles.
+case_command_lines() {
+  standin_start || { fail "Settings stand-in" "it did not start: $(tail -n 3 "$WORK/standin.err")"; return; }
+  local row args want st got enabled
+  local rows=(
+    "/s|saver" "-S|saver" "/S|saver"
+    "/c|about/none" "-c|about/none" "/c:{settings}|about/settings" "/C {settings}|about/settings"
+    '"/c:{settings}"|about/settings' "-c:{settings}|about/settings" "|about/none"
+    "/p {preview}|preview" "/P:{preview}|preview" "-p {preview}|preview"
+    "/p|ends" "/p 0|ends" "/p abc|ends" "/p {dead}|ends"
+    "/a 1|saver" "hello|saver"
+  )
+  for row in "${rows[@]}"; do
+    args=${row%|*}
+    want=${row##*|}
+    ask "run $args" >/dev/null
+    if [[ $want == ends ]]; then
+      got=$(ask "wait-exit 10000")
+      check "'$args' ends at once, status 0, nothing shown" "exited code=0" "${got% after=*}"
+      continue
+    fi
+    st=$(wait_state "windows=[^ ]*/1|children=[^ ]*/1")
+    got=$(shown_by "$st")
+    check "'$args' shows: $want" "$want" "$got"
+    enabled=$(field enabled "$st")
+    if [[ $want == about/settings ]]; then
+      check "'$args': Settings disabled while the about window is open" 0 "$enabled"
+      # Closed through the program's own key (Ctrl+Shift+Q ends it from the about window).
+      xdotool key ctrl+shift+q
+      got=$(ask "wait-exit 5000")
+      check "'$args': Ctrl+Shift+Q ends it (status 0)" "exited code=0" "${got% after=*}"
+      st=$(ask state)
+      check "'$args': Settings enabled and in front afterwards" "1 settings" \
+        "$(field enabled "$st") $(field foreground "$st")"
+    else
+      check "'$args': Settings stays enabled" 1 "$enabled"
+    fi
+  done
+  standin_stop
+  stop_all
+}
+
+# /c:HWND from Settings: OK closes the about window; Settings is usable and in front again.
+case_configure_owned() {
+  standin_start || { fail "Settings stand-in" "it did not start"; return; }
+  ask "run /c:{settings}" >/dev/null
+  local st
+  st=$(wait_state "About\+Doodlix'N\+Tavs![^ ]*/1")
+  check "/c:HWND: about window owned by HWND" "about/settings" "$(shown_by "$st")"
+  check "/c:HWND: HWND disabled meanwhile" 0 "$(field enabled "$st")"
+  # Return presses OK, which has the focus.
+  xdotool key Return
+  local got
+  got=$(ask "wait-exit 5000")
+  check "/c:HWND: OK ends the program (status 0)" "exited code=0" "${got% after=*}"
+  st=$(ask state)
+  check "/c:HWND: HWND enabled again" 1 "$(field enabled "$st")"
+  check "/c:HWND: HWND in front again" settings "$(field foreground "$st")"
+  standin_stop
+  stop_all
+}
+
+# The preview: a 152 x 112 window in the picture, nothing of its own on the screen, no input
+# taken (a key and mouse moves over it change nothing), and an end within a second of its
+# parent's, or of the whole dialog's, destruction.
+case_preview() {
+  local what st got after
+  for what in preview settings; do
+    standin_start || { fail "Settings stand-in" "it did not start"; return; }
+    ask "run /p {preview}" >/dev/null
+    st=$(wait_state "children=[^ ]*/1")
+    check "preview ($what): a 152x112 window in the picture" "152x112/1" "$(field children "$st")"
+    check "preview ($what): no window of its own" "preview" "$(shown_by "$st")"
+    if [[ $what == preview ]]; then
+      local at
+      IFS=, read -r px py _ _ <<<"$(field preview "$st")"
+      for at in 10 40 70 100; do xdotool mousemove $((px + at)) $((py + at / 2)); sleep 0.1; done
+      xdotool key a
+      sleep 0.5
+      st=$(ask state)
+      check "preview: mouse moves and a key over it end nothing" "0 preview" \
+        "$(field exited "$st") $(shown_by "$st")"
+    fi
+    ask "destroy $what" >/dev/null
+    got=$(ask "wait-exit 1000")
+    check "preview: destroying the $what ends it within a second (status 0)" "exited code=0" "${got% after=*}"
+    after=${got##*after=}
+    [[ "$got" == *after=* ]] && echo "     (ended $after ms after the $what was destroyed)"
+    standin_stop
+    stop_all
+  done
+}
+
 # DOODLIX_WINE_CASES="about configure" runs only those cases (names as below, without "case_").
 run() {
   if [[ -z "${DOODLIX_WINE_CASES:-}" || " $DOODLIX_WINE_CASES " == *" $1 "* ]]; then "case_$1"; fi
@@ -487,6 +644,9 @@ run cursor_count
 run configure
 run exit_windows
 run ends_at_once
+run command_lines
+run configure_owned
+run preview
 
 echo "$PASSED passed, $FAILED failed"
 ((FAILED == 0))

@@ -15,7 +15,10 @@
 //   destroy settings destroy the whole dialog
 //   wait-exit MS     wait up to MS ms for the saver to end -> "exited code=N after=MS" or "running"
 //   quit             end the stand-in (after ending the saver, if it still runs)
-// OWNER is "settings", "none" or "other"; X, Y are the preview's client corner on the screen.
+// OWNER is "settings", "none" or "other"; blanks in a TITLE are written "+"; X, Y are the
+// preview's client corner on the screen.
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -127,7 +130,11 @@ std::string SaverWindows() {
         const HWND owner = GetWindow(h, GW_OWNER);
         const char* who = owner == nullptr ? "none" : owner == g_settings ? "settings" : "other";
         if (!s->out.empty()) s->out += ";";
-        s->out += Utf8(title) + "/" + who + "/" + (IsWindowVisible(h) ? "1" : "0");
+        std::string name = Utf8(title);
+        for (char& c : name) {
+          if (c == ' ') c = '+';  // one field of the answer line
+        }
+        s->out += name + "/" + who + "/" + (IsWindowVisible(h) ? "1" : "0");
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&search));
@@ -249,6 +256,7 @@ int wmain(int argc, wchar_t** argv) {
     return 2;
   }
   g_saver_path = argv[1];
+  _setmode(_fileno(stdout), _O_BINARY);  // answers end in \n alone
   g_main_thread = GetCurrentThreadId();
   const HINSTANCE instance = GetModuleHandleW(nullptr);
 
