@@ -282,58 +282,99 @@ case_file() {
     "$(same_pixels "$WORK/icon.png" "$WORK/icon_xpm.png")"
 }
 
-# /s covers the screen, topmost, and stamps; once a page is full (the pause before the next one)
-# the screen equals the simulation's at that point, pixel for pixel. Keys end it afterwards.
-case_saver_page() {
-  printf 'screen 320 240\nstart\nwait 6000\npng page\n' >"$WORK/page.txt"
-  sim page || { fail "simulated page" "doodlix-sim failed: $(cat "$WORK/page.sim.err")"; return; }
+# sim_pauses NAME SIZE SECONDS: runs the saver for SECONDS in doodlix-sim at SIZE (WxH) with a
+# screenshot every 250 ms, and prints one line "FROM_MS TO_MS PNG" for each stretch of at least
+# a second in which the screen stays the same (the pause after a full page).
+sim_pauses() {
+  local name=$1 size=$2 seconds=$3 k
+  {
+    echo "screen ${size/x/ }"; echo start
+    for ((k = 1; k <= seconds * 4; k++)); do echo "wait 250"; echo "png $name-$k"; done
+  } >"$WORK/$name.txt"
+  sim "$name" || return 1
+  for ((k = 1; k <= seconds * 4; k++)); do
+    echo "$((k * 250)) $(md5sum <"$WORK/sim/$name-$k.png" | cut -c1-16)"
+  done | awk -v dir="$WORK/sim" -v name="$name" '
+    $2 != last { if (n >= 4) print from, to, dir "/" name "-" first ".png"; n = 0; from = $1; first = NR; last = $2 }
+    { n++; to = $1 }
+    END { if (n >= 4) print from, to, dir "/" name "-" first ".png" }'
+}
+
+# saver_pages SIZE PAGES SECONDS: /s covers the screen, topmost, and stamps; at each of the first
+# PAGES pauses after a full page (found in the first SECONDS of the simulation) the screen equals
+# the simulation's, pixel for pixel. Ends the program afterwards.
+saver_pages() {
+  local size=$1 pages=$2 seconds=$3 name="page-$1" pauses
+  if ! pauses=$(sim_pauses "$name" "$size" "$seconds"); then
+    fail "simulated pages ($size)" "doodlix-sim failed: $(cat "$WORK/$name.sim.err")"; return
+  fi
   start_scr /s
   local pid=$STARTED w
   if ! w=$(wait_title "Doodlix'N Tavs!" "$FIRST_WINDOW_S"); then
-    fail "saver window" "none within $FIRST_WINDOW_S s; $(what_runs "$pid")"; stop_all; return
+    fail "saver window ($size)" "none within $FIRST_WINDOW_S s; $(what_runs "$pid")"; stop_all; return
   fi
-  local shown=$SECONDS
-  check "saver window covers the screen" "0,0 320x240" "$(window_geometry "$w")"
-  check_match "saver window is topmost" '_NET_WM_STATE_ABOVE' "$(xprop -id "$w" _NET_WM_STATE)"
+  local shown_ns
+  shown_ns=$(date +%s%N)
+  check "saver window covers the screen ($size)" "0,0 $size" "$(window_geometry "$w")"
+  check_match "saver window is topmost ($size)" '_NET_WM_STATE_ABOVE' "$(xprop -id "$w" _NET_WM_STATE)"
   sleep 1
   import -window root "$WORK/stamps.png"
   local black
-  black=$(compare -metric AE "$WORK/stamps.png" -size 320x240 xc:black null: 2>&1)
-  if [[ "$black" =~ ^[0-9]+$ ]] && ((black > 0)); then pass "saver stamps"; else
-    fail "saver stamps" "expected non-black pixels after 1 s, got '$black' differing from black"; fi
-  # The page is full 5.1 s after the start and stays so for 5 s; looked at until it matches.
-  local diff="no screenshot" k
-  for ((k = 0; k < 60 && SECONDS - shown < 12; k++)); do
-    import -window root "$WORK/page.png"
-    diff=$(same_pixels "$WORK/page.png" "$WORK/sim/page.png")
-    [[ "$diff" == 0 ]] && break
-    sleep 0.2
-  done
-  check "full page equals the simulation's (differing pixels)" 0 "$diff"
-  check_running "saver still runs after the page" "$pid"
+  black=$(compare -metric AE "$WORK/stamps.png" -size "$size" xc:black null: 2>&1)
+  if [[ "$black" =~ ^[0-9]+$ ]] && ((black > 0)); then pass "saver stamps ($size)"; else
+    fail "saver stamps ($size)" "expected non-black pixels after 1 s, got '$black' differing from black"; fi
+  # Each pause is looked at from its start until a second after its end (the program's clock
+  # started a little before its window showed), until the screen matches.
+  local page=0 from to png diff now_ms
+  while read -r from to png && ((page < pages)); do
+    page=$((page + 1))
+    diff="no screenshot in time"
+    for ((;;)); do
+      now_ms=$(( ($(date +%s%N) - shown_ns) / 1000000 ))
+      ((now_ms > to + 1000)) && break
+      if ((now_ms + 300 >= from)); then
+        import -window root "$WORK/page.png"
+        diff=$(same_pixels "$WORK/page.png" "$png")
+        [[ "$diff" == 0 ]] && break
+      fi
+      sleep 0.1
+    done
+    check "page $page equals the simulation's during its pause ($size, differing pixels)" 0 "$diff"
+  done <<<"$pauses"
+  ((page == pages)) || fail "simulated pages ($size)" "only $page pauses in $seconds s"
+  check_running "saver still runs after the pages ($size)" "$pid"
   stop_all
 }
 
-# A key brings the about window with its countdown, which equals the simulation's; Ctrl+Shift+W
-# asks in a message box (No goes on); a double click stops the emblem; Ctrl+Shift+Q ends the
-# program.
-case_about() {
-  printf 'start\nwait 500\nkey a\npng c0\nwait 1000\npng c1\nwait 1000\npng c2\nwait 1000\npng c3\n' >"$WORK/about.txt"
-  sim about || { fail "simulated about window" "doodlix-sim failed: $(cat "$WORK/about.sim.err")"; return; }
+case_saver_page() { saver_pages 320x240 1 12; }
+case_saver_pages_640() { saver_pages 640x480 2 55; }
+case_saver_pages_1024() { saver_pages 1024x768 1 45; }
+# The preview draws the saver at its picture's size, 152 x 112; Wine does not put on the screen
+# what one process draws inside another's window, so the pixels at that size are looked at here,
+# on a screen of that size.
+case_saver_pages_152() { saver_pages 152x112 3 20; }
+
+# about_after_key SIZE: /s, then a key; the about window comes where the layer put it, and with its
+# countdown equals the simulation's at the same screen size. Leaves the program running (its pid
+# in STARTED, the client area in cx cy cw ch); status 1 when it could not get that far.
+about_after_key() {
+  printf 'screen %s\nstart\nwait 500\nkey a\npng c0\nwait 1000\npng c1\nwait 1000\npng c2\nwait 1000\npng c3\n' \
+    "${1/x/ }" >"$WORK/about.txt"
+  sim about || { fail "simulated about window" "doodlix-sim failed: $(cat "$WORK/about.sim.err")"; return 1; }
   read -r cx cy cw ch <<<"$(about_client "$WORK/about.jsonl")"
   start_scr /s
   local pid=$STARTED
   if ! wait_title "Doodlix'N Tavs!" "$FIRST_WINDOW_S" >/dev/null; then
-    fail "saver window" "none within $FIRST_WINDOW_S s; $(what_runs "$pid")"; stop_all; return
+    fail "saver window" "none within $FIRST_WINDOW_S s; $(what_runs "$pid")"; stop_all; return 1
   fi
   sleep 0.5
   xdotool key a
   local id
   if ! id=$(wait_title "About Doodlix'N Tavs!" 5); then
-    fail "a key brings the about window" "no window titled \"About Doodlix'N Tavs!\" within 5 s"; stop_all; return
+    fail "a key brings the about window ($1)" "no window titled \"About Doodlix'N Tavs!\" within 5 s"; stop_all; return 1
   fi
-  pass "a key brings the about window titled \"About Doodlix'N Tavs!\""
-  check "about window's client area is where the layer put it" "$cx,$cy ${cw}x$ch" "$(window_geometry "$id")"
+  pass "a key brings the about window titled \"About Doodlix'N Tavs!\" ($1)"
+  check "about window's client area is where the layer put it ($1)" "$cx,$cy ${cw}x$ch" "$(window_geometry "$id")"
   sleep 1.5
   import -window root "$WORK/about.png"
   local crop="${cw}x${ch}+$cx+$cy" best="" n d
@@ -341,8 +382,22 @@ case_about() {
     d=$(same_pixels "$WORK/about.png" "$WORK/sim/c$n.png" "$crop")
     if [[ "$d" == 0 ]]; then best=$n; break; fi
   done
-  if [[ -n "$best" ]]; then pass "about window with its countdown equals the simulation's ($((best))s in)"; else
-    fail "about window with its countdown equals the simulation's" "differs from each of 1 s, 2 s, 3 s in (last: $d pixels)"; fi
+  if [[ -n "$best" ]]; then pass "about window with its countdown equals the simulation's ($1, $((best))s in)"; else
+    fail "about window with its countdown equals the simulation's ($1)" "differs from each of 1 s, 2 s, 3 s in (last: $d pixels)"; fi
+  STARTED=$pid
+}
+
+case_about_1024() {
+  about_after_key 1024x768 || return
+  stop_all
+}
+
+# A key brings the about window with its countdown, which equals the simulation's; Ctrl+Shift+W
+# asks in a message box (No goes on); a double click stops the emblem; Ctrl+Shift+Q ends the
+# program.
+case_about() {
+  about_after_key 640x480 || return
+  local pid=$STARTED d
 
   # The box comes up over the middle of the window, where nothing moves (the emblem above and the
   # countdown below are left out); once it is gone that part is painted again as it was.
@@ -638,7 +693,13 @@ run() {
 }
 run file
 run saver_page
+start_display 152x112
+run saver_pages_152
+start_display 1024x768
+run saver_pages_1024
+run about_1024
 start_display 640x480
+run saver_pages_640
 run about
 run cursor_count
 run configure
