@@ -304,6 +304,63 @@ case_idle_without_logind() {
   check "doodlix-idle 0: X settings unchanged" "$BASELINE" "$(x_saver)"
 }
 
+# ---- The builds a packager or another compiler makes: each configured from scratch in a folder
+# of its own, built whole, and its unit tests run. Warnings are shown but are no errors there
+# (DOODLIX_WERROR is off by default), except in the clang build, where CI wants to hear of them.
+
+JOBS=${DOODLIX_JOBS:-$(nproc)}
+
+# build_and_unit_test LABEL DIR CMAKE_ARGS...
+build_and_unit_test() {
+  local label=$1 dir=$2 log=$WORK/${2##*/}.log out status
+  shift 2
+  if ! cmake -S "$ROOT" -B "$dir" "$@" >"$log" 2>&1; then
+    fail "$label: configure" "$(tail -n 5 "$log")"
+    return
+  fi
+  if ! cmake --build "$dir" -j"$JOBS" >>"$log" 2>&1; then
+    fail "$label: build" "$(grep -m 3 -E 'error|FAILED' "$log")"
+    return
+  fi
+  pass "$label: configure and build"
+  out=$(ctest --test-dir "$dir" --parallel "$JOBS" --timeout 120 --no-tests=error 2>&1)
+  status=$?
+  check "$label: unit tests: exit status" 0 "$status"
+  check_match "$label: unit tests all pass" '100% tests passed, 0 tests failed out of [1-9][0-9]*' \
+    "$(grep -E 'tests passed' <<<"$out")"
+  rm -rf "$dir"
+}
+
+# The first build of any packager or IDE: the defaults and a Release build type.
+case_plain_build() {
+  build_and_unit_test "plain Release build" "$WORK/build-plain" -DCMAKE_BUILD_TYPE=Release
+}
+
+# Debian's own flags (dpkg-buildflags with every hardening feature), as a Debian package build
+# passes them: build type None, so that only those flags count; CMake takes no CPPFLAGS, so they go
+# with the compiler flags, as debhelper does it.
+case_debian_flags_build() {
+  if ! command -v dpkg-buildflags >/dev/null 2>&1; then
+    fail "Debian-flags build" "dpkg-buildflags not found (dpkg-dev)"
+    return
+  fi
+  local cppflags
+  cppflags=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CPPFLAGS)
+  CFLAGS="$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CFLAGS) $cppflags" \
+    CXXFLAGS="$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS) $cppflags" \
+    LDFLAGS=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS) \
+    build_and_unit_test "Debian-flags build" "$WORK/build-debian" -DCMAKE_BUILD_TYPE=None
+}
+
+case_clang_build() {
+  if ! command -v clang++ >/dev/null 2>&1; then
+    fail "clang build" "clang++ not found (clang)"
+    return
+  fi
+  CC=clang CXX=clang++ build_and_unit_test "clang build" "$WORK/build-clang" -DCMAKE_BUILD_TYPE=Release \
+    -DDOODLIX_WERROR=ON
+}
+
 # The expected installed files, below the prefix.
 INSTALLED_FILES="bin/doodlix
 bin/doodlix-idle
@@ -417,7 +474,8 @@ case_deb() {
   check "no file of the package left after remove" "" "${left[*]}"
 }
 
-ALL_CASES="case_idle_start case_forced_start case_desktop_timer_runs case_idle_without_logind
+ALL_CASES="case_plain_build case_debian_flags_build case_clang_build
+  case_idle_start case_forced_start case_desktop_timer_runs case_idle_without_logind
   case_cmake_install case_deb"
 DOODLIX_DESKTOP_CASES=${DOODLIX_CITIZEN_CASES:-}
 desktop_run_cases "$ALL_CASES"

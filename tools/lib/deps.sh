@@ -17,8 +17,9 @@ DOODLIX_BUILD_PACKAGES=(
 DOODLIX_DESKTOP_TEST_PACKAGES=(xvfb openbox xdotool wmctrl x11-utils imagemagick libx11-dev libxfixes-dev
   libxss-dev x11-xserver-utils xserver-xorg-core xserver-xorg-video-dummy)
 # And for the citizen tests (run_citizen_tests.sh): idle start through xss-lock with a private
-# bus, the manual pages, the menu entry, and dpkg-shlibdeps for the package's dependencies.
-DOODLIX_DESKTOP_TEST_PACKAGES+=(xss-lock dbus-daemon man-db desktop-file-utils dpkg-dev)
+# bus, the manual pages, the menu entry, dpkg-shlibdeps for the package's dependencies and
+# dpkg-buildflags for the Debian-flags build, clang for the clang build.
+DOODLIX_DESKTOP_TEST_PACKAGES+=(xss-lock dbus-daemon man-db desktop-file-utils dpkg-dev clang)
 
 # The Windows build (tools/build-windows): the cross compiler and its binutils (windres, objdump);
 # the build machine's own compiler, FreeType and the fonts for the tools that bake the glyphs, and libpng

@@ -5,12 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <string>
-#include <vector>
 
 #include "ui/sdl/sdl_host.h"
+#include "ui/sound_search.h"
 
 namespace ui::sdl {
 namespace {
@@ -29,26 +27,11 @@ bool IsRegularFile(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Where a sound named the original way ("TADA.WAV") may be: the current folder first, then the
-// program's own, under the name as given, in upper case and in lower case, since the files of a
-// Linux installation usually have lower-case names.
+// The first candidate of the layer's search order that is a regular file: the current folder,
+// beside the program, then the program's own TADA.WAV under the XDG data folders.
 std::string FindSoundFile(const std::string& name) {
-  if (name.empty()) return {};
-  if (name.find('/') != std::string::npos) return IsRegularFile(name) ? name : std::string{};
-  std::string upper = name, lower = name;
-  std::transform(upper.begin(), upper.end(), upper.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  const std::string exe_dir = ExecutableDir();
-  std::vector<std::string> dirs{"."};
-  if (!exe_dir.empty()) dirs.push_back(exe_dir);
-  const std::string* names[] = {&name, &upper, &lower};
-  for (const std::string& dir : dirs) {
-    for (const std::string* n : names) {
-      const std::string path = dir + "/" + *n;
-      if (IsRegularFile(path)) return path;
-    }
+  for (const std::string& path : SoundCandidates(name, DesktopSoundPlaces(ExecutableDir()))) {
+    if (IsRegularFile(path)) return path;
   }
   return {};
 }
