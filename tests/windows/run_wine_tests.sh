@@ -489,18 +489,26 @@ case_cursor_count() {
 }
 
 # /c:NNNN shows the shortened configure window, equal to the simulation's, and plays TADA.WAV
-# found where Windows looks for it; without the file nothing plays and the window still shows.
+# found in the current folder, beside the program or in %WINDIR%\Media, in that order; without the
+# file nothing plays and the window still shows.
 case_configure() {
   printf 'start /c\nwait 1000\npng conf\n' >"$WORK/conf.txt"
   sim conf || { fail "simulated configure window" "doodlix-sim failed: $(cat "$WORK/conf.sim.err")"; return; }
   read -r cx cy cw ch <<<"$(about_client "$WORK/conf.jsonl")"
   local where
-  # TADA.WAV in: the program's folder (started from elsewhere), the current folder, nowhere.
-  for where in program current none; do
-    rm -f "$WORK/app/TADA.WAV" "$WORK/elsewhere/TADA.WAV" "$WORK/sound.raw"
+  # TADA.WAV in: the program's folder (started from elsewhere), the current folder, Windows' own
+  # sounds folder (%WINDIR%\Media), all three (the current folder's is played), nowhere.
+  local media=$WINEPREFIX/drive_c/windows/Media
+  mkdir -p "$media"
+  for where in program current media all none; do
+    rm -f "$WORK/app/TADA.WAV" "$WORK/elsewhere/TADA.WAV" "$media/TADA.WAV" "$WORK/sound.raw"
     case $where in
       program) make_wav "$WORK/app/TADA.WAV"; cp "$WORK/app/TADA.WAV.data" "$WORK/expected.raw" ;;
       current) make_wav "$WORK/elsewhere/TADA.WAV"; cp "$WORK/elsewhere/TADA.WAV.data" "$WORK/expected.raw" ;;
+      media) make_wav "$media/TADA.WAV"; cp "$media/TADA.WAV.data" "$WORK/expected.raw" ;;
+      all)
+        make_wav "$WORK/app/TADA.WAV"; make_wav "$media/TADA.WAV"; make_wav "$WORK/elsewhere/TADA.WAV"
+        cp "$WORK/elsewhere/TADA.WAV.data" "$WORK/expected.raw" ;;
       none) : >"$WORK/expected.raw" ;;
     esac
     RUN_DIR=$WORK/elsewhere start_scr /c:123
@@ -526,7 +534,7 @@ case_configure() {
     fi
     stop_all
   done
-  rm -f "$WORK/app/TADA.WAV" "$WORK/elsewhere/TADA.WAV"
+  rm -f "$WORK/app/TADA.WAV" "$WORK/elsewhere/TADA.WAV" "$media/TADA.WAV"
 }
 
 # Ctrl+Shift+W and Yes ask the system to end the session (ExitWindowsEx, which Wine grants), and

@@ -262,14 +262,16 @@ bool Win32Host::ExitWindows() {
   return ExitWindowsEx(EWX_LOGOFF, SHTDN_REASON_MAJOR_OTHER | SHTDN_REASON_FLAG_PLANNED) != FALSE;
 }
 
-// The system's own sndPlaySound: a name without a folder is looked for where the system looks
-// (the program's folder, the current folder, the system folders), after the sound names of the
-// registry.
+// The file is looked for by the program's own search order (win32_sound.cpp), so that a name
+// without a folder never reaches the system's search or its sound names: found nowhere, nothing
+// plays, as with a missing file and no default sound.
 bool Win32Host::PlaySound(const std::string& file, int flags) {
-  UINT snd = 0;
+  const std::wstring path = FindSoundFile(file);
+  if (path.empty()) return false;
+  DWORD snd = SND_FILENAME;
   if (flags & 1) snd |= SND_ASYNC;
   if (flags & 2) snd |= SND_NODEFAULT;
-  return sndPlaySoundW(Wide(file).c_str(), snd) != FALSE;
+  return PlaySoundW(path.c_str(), nullptr, snd) != FALSE;
 }
 
 }  // namespace ui::win32

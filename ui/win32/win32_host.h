@@ -24,6 +24,10 @@ inline constexpr wchar_t kWindowClass[] = L"DoodlixNTavsWindow";
 std::wstring Wide(const std::string& utf8);
 std::string Utf8(const std::wstring& wide);
 
+// The file a sound name means (win32_sound.cpp): the first of the shared search order's
+// candidates that is a file; empty when there is none.
+std::wstring FindSoundFile(const std::string& name);
+
 class Win32Host final : public ui::Host {
  public:
   explicit Win32Host(HINSTANCE instance);
