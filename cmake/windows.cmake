@@ -73,8 +73,9 @@ add_executable(doodlix_scr WIN32
   ${DOODLIX_BAKED_FONT_SOURCE} ${DOODLIX_RC_OBJECT})
 target_include_directories(doodlix_scr PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(doodlix_scr PRIVATE user32 gdi32 winmm)
-# One file that needs no DLL of the compiler's; symbols stripped.
-target_link_options(doodlix_scr PRIVATE -static -static-libgcc -static-libstdc++ -s)
+# One file that needs no DLL of the compiler's; symbols stripped; no link time in its header, so
+# that one commit always gives the same file.
+target_link_options(doodlix_scr PRIVATE -static -static-libgcc -static-libstdc++ -s -Wl,--no-insert-timestamp)
 set_target_properties(doodlix_scr PROPERTIES OUTPUT_NAME DOODLIX SUFFIX .SCR)
 
 # The stand-in for Windows' Screen Saver Settings that the Wine tests drive (a console program:
@@ -83,3 +84,29 @@ add_executable(doodlix_settings_standin ${CMAKE_SOURCE_DIR}/tests/windows/settin
 target_link_libraries(doodlix_settings_standin PRIVATE user32 gdi32)
 target_link_options(doodlix_settings_standin PRIVATE -municode -static -static-libgcc -static-libstdc++ -s)
 set_target_properties(doodlix_settings_standin PROPERTIES OUTPUT_NAME settings-standin)
+
+# The download: DOODLIX.SCR, its TADA.WAV, the licence and a short README.txt (with the line ends
+# of Windows) in one zip, build/windows/doodlix-<version>-windows-x64.zip. Every entry gets the
+# time of the last commit, so that one commit always gives the same file.
+set(DOODLIX_ZIP_DIR ${CMAKE_BINARY_DIR}/zip)
+set(DOODLIX_ZIP ${CMAKE_BINARY_DIR}/doodlix-${PROJECT_VERSION}-windows-x64.zip)
+configure_file(${CMAKE_SOURCE_DIR}/ui/win32/README.txt ${DOODLIX_ZIP_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
+configure_file(${CMAKE_SOURCE_DIR}/LICENSE ${DOODLIX_ZIP_DIR}/LICENSE COPYONLY)
+# string(TIMESTAMP) honours SOURCE_DATE_EPOCH; without one from the packager, the last commit's.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  execute_process(COMMAND git -C ${CMAKE_SOURCE_DIR} log -1 --format=%ct
+                  OUTPUT_VARIABLE DOODLIX_COMMIT_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(DOODLIX_COMMIT_EPOCH)
+    set(ENV{SOURCE_DATE_EPOCH} ${DOODLIX_COMMIT_EPOCH})
+  endif()
+endif()
+string(TIMESTAMP DOODLIX_ZIP_TIME "%Y-%m-%d %H:%M:%S" UTC)
+add_custom_command(
+  OUTPUT ${DOODLIX_ZIP}
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:doodlix_scr> ${CMAKE_BINARY_DIR}/TADA.WAV ${DOODLIX_ZIP_DIR}
+  COMMAND ${CMAKE_COMMAND} -E chdir ${DOODLIX_ZIP_DIR} ${CMAKE_COMMAND} -E tar cf ${DOODLIX_ZIP} --format=zip
+          "--mtime=${DOODLIX_ZIP_TIME} UTC" DOODLIX.SCR TADA.WAV LICENSE README.txt
+  DEPENDS doodlix_scr ${CMAKE_BINARY_DIR}/TADA.WAV ${DOODLIX_ZIP_DIR}/README.txt ${DOODLIX_ZIP_DIR}/LICENSE
+  COMMENT "Packing the Windows download"
+  VERBATIM)
+add_custom_target(doodlix_windows_zip ALL DEPENDS ${DOODLIX_ZIP})

@@ -280,6 +280,30 @@ case_file() {
   convert "$ROOT/resources/saver_icon.xpm" -background magenta -flatten "$WORK/icon_xpm.png" 2>/dev/null
   check "icon resource equals resources/saver_icon.xpm (differing pixels)" 0 \
     "$(same_pixels "$WORK/icon.png" "$WORK/icon_xpm.png")"
+  check "icon resource: its image sizes" "16x16 32x32 48x48 256x256" \
+    "$(identify -format '%wx%h\n' "$WORK/icon.ico" 2>/dev/null | sort -n | tr '\n' ' ' | sed 's/ $//')"
+  check_match "version information: CompanyName" "CompanyName[^A-Za-z]*The Doodlix'N Tavs! authors" "$version"
+  check_match "version information: LegalCopyright" \
+    "LegalCopyright[^A-Za-z]*Copyright \(c\) 2026 the Doodlix'N Tavs! authors; MIT License" "$version"
+  local manifest
+  manifest=$(wrestool -x --raw --type=24 --name=1 "$SCR" 2>/dev/null)
+  check_match "manifest: per-monitor DPI awareness (v2)" '<dpiAwareness[^>]*>PerMonitorV2' "$manifest"
+  check_match "manifest: common controls 6" 'Microsoft.Windows.Common-Controls" version="6.0.0.0"' "$manifest"
+  check_match "manifest: Windows 10 and 11 supported" 'supportedOS Id="\{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a\}"' "$manifest"
+
+  # The download beside it holds the same DOODLIX.SCR, TADA.WAV, the licence and a README.txt.
+  local zip
+  zip=$(ls "$(dirname "$SCR")"/doodlix-*-windows-x64.zip 2>/dev/null | head -n 1)
+  if [[ -z "$zip" ]]; then fail "Windows download" "no doodlix-*-windows-x64.zip beside $SCR"; return; fi
+  mkdir -p "$WORK/zip"
+  (cd "$WORK/zip" && cmake -E tar xf "$zip")
+  check "Windows download: its files" "DOODLIX.SCR LICENSE README.txt TADA.WAV" "$(ls "$WORK/zip" | sort | tr '\n' ' ' | sed 's/ $//')"
+  if cmp -s "$WORK/zip/DOODLIX.SCR" "$SCR"; then pass "Windows download: the DOODLIX.SCR built"; else
+    fail "Windows download: the DOODLIX.SCR built" "differs from $SCR"; fi
+  check_match "Windows download: README.txt says how to install" 'Right-click DOODLIX.SCR and choose Install' \
+    "$(tr -d '\r' <"$WORK/zip/README.txt" | tr '\n' ' ')"
+  check "Windows download: TADA.WAV is a WAV file" "RIFF WAVE" \
+    "$(head -c 4 "$WORK/zip/TADA.WAV") $(tail -c +9 "$WORK/zip/TADA.WAV" | head -c 4)"
 }
 
 # sim_pauses NAME SIZE SECONDS: runs the saver for SECONDS in doodlix-sim at SIZE (WxH) with a
