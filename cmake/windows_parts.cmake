@@ -8,7 +8,8 @@ target_link_libraries(doodlix-bake-font PRIVATE doodlix_ui)
 
 # Makes the icons of every size from the XPM art: the Windows .ico and the hicolor PNGs.
 add_library(doodlix_icons STATIC ${CMAKE_SOURCE_DIR}/tools/icons.cpp)
-target_link_libraries(doodlix_icons PUBLIC doodlix_ui)
+# libpng of its own: the layer no longer writes PNGs (only the simulation host does).
+target_link_libraries(doodlix_icons PUBLIC doodlix_ui PNG::PNG)
 add_executable(doodlix-make-icons ${CMAKE_SOURCE_DIR}/tools/make_icons.cpp)
 target_link_libraries(doodlix-make-icons PRIVATE doodlix_icons)
 

@@ -201,16 +201,15 @@ std::optional<InputEvent> SdlHost::Translate(const SDL_Event& ev) {
       const Uint32 sdl_window = motion ? ev.motion.windowID : ev.button.windowID;
       if (!motion && ev.button.which == SDL_TOUCH_MOUSEID) return std::nullopt;
       in.window = IdOfSdlWindow(sdl_window);
-      // Screen pixels as the layer places its windows, so a click lands on the control the
-      // program drew there wherever the window manager put the frame.
-      int wx = 0, wy = 0;
-      if (const Window* w = Find(in.window)) {
-        wx = w->layout.client.x, wy = w->layout.client.y;
-      } else if (SDL_Window* sw = SDL_GetWindowFromID(sdl_window)) {
-        SDL_GetWindowPosition(sw, &wx, &wy);
+      // Client coordinates of one of our windows; screen pixels for any other.
+      in.x = motion ? ev.motion.x : ev.button.x;
+      in.y = motion ? ev.motion.y : ev.button.y;
+      if (in.window == kNoWindow) {
+        int wx = 0, wy = 0;
+        if (SDL_Window* sw = SDL_GetWindowFromID(sdl_window)) SDL_GetWindowPosition(sw, &wx, &wy);
+        in.x += wx;
+        in.y += wy;
       }
-      in.x = wx + (motion ? ev.motion.x : ev.button.x);
-      in.y = wy + (motion ? ev.motion.y : ev.button.y);
       in.shift = ShiftState(static_cast<Uint16>(SDL_GetModState()));
       if (motion) {
         in.kind = InputEvent::Kind::kMouseMove;

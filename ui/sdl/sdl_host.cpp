@@ -247,13 +247,12 @@ void SdlHost::SetCursorVisible(bool visible) {
   if (open_) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
-void SdlHost::SetPointerShape(int pointer) {
+void SdlHost::SetPointerShape(PointerShape shape) {
   if (!open_) return;
-  constexpr int kHourglass = 11;
-  SDL_Cursor*& cursor = pointer == kHourglass ? wait_cursor_ : arrow_cursor_;
+  const bool wait = shape == PointerShape::kHourglass;
+  SDL_Cursor*& cursor = wait ? wait_cursor_ : arrow_cursor_;
   if (cursor == nullptr) {
-    cursor = SDL_CreateSystemCursor(pointer == kHourglass ? SDL_SYSTEM_CURSOR_WAIT
-                                                          : SDL_SYSTEM_CURSOR_ARROW);
+    cursor = SDL_CreateSystemCursor(wait ? SDL_SYSTEM_CURSOR_WAIT : SDL_SYSTEM_CURSOR_ARROW);
   }
   if (cursor != nullptr) SDL_SetCursor(cursor);
 }

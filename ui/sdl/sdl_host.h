@@ -5,11 +5,13 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "ui/host.h"
+#include "ui/surface_target.h"
 
 struct SDL_Window;
 struct SDL_Cursor;
@@ -39,25 +41,28 @@ class SdlHost final : public ui::Host {
   std::optional<InputEvent> NextInput() override;
   Size ScreenSize() override;
   Rect PrimaryArea() override;
-  bool CreateWindow(WindowId id, const WindowLayout& layout) override;
-  void DestroyWindow(WindowId id) override;
+  bool OpenWindow(WindowId id, const WindowLayout& layout) override;
+  void RemoveWindow(WindowId id) override;
   void SetWindowLayout(WindowId id, const WindowLayout& layout) override;
   void SetWindowVisible(WindowId id, bool visible) override;
   void SetTopmost(WindowId id) override;
   void SetSystemModal(WindowId id) override;
-  void Present(WindowId id, const Surface& client, const Rect& dirty) override;
+  DrawTarget& WindowTarget(WindowId id) override;
+  void ShowDrawn(WindowId id, const Rect& dirty) override;
   void SetCursorVisible(bool visible) override;
-  void SetPointerShape(int pointer) override;
+  void SetPointerShape(PointerShape shape) override;
   bool AnotherCopyRunning() override { return another_copy_; }
-  void Beep() override;
-  int MessageBox(const std::string& text, const std::string& title, int style) override;
-  bool ExitWindows() override;
-  bool PlaySound(const std::string& file, int flags) override;
+  void RingBell() override;
+  std::optional<MessageAnswer> ShowSystemMessageBox(const MessageBoxRequest& request) override;
+  bool EndSession() override;
+  bool StartSound(const std::string& file, SoundOptions options) override;
 
  private:
   struct Window {
     SDL_Window* sdl = nullptr;
     WindowLayout layout;
+    // What the layer draws; shown by copying into SDL's window surface.
+    std::unique_ptr<SurfaceTarget> target;
     bool visible = false;
     // The window surface the last Present drew into; SDL makes a new one when the window's size
     // changes, and a new one holds nothing yet, so the next Present sends the whole client.

@@ -126,7 +126,7 @@ bool LogoutSessionManager() {
 
 }  // namespace
 
-bool SdlHost::ExitWindows() {
+bool SdlHost::EndSession() {
   return TerminateLogindSession() || LogoutSessionManager();
 }
 

@@ -38,8 +38,8 @@ std::string FindSoundFile(const std::string& name) {
 
 }  // namespace
 
-bool SdlHost::PlaySound(const std::string& file, int flags) {
-  (void)flags;  // always without waiting; a missing file plays no default sound either
+bool SdlHost::StartSound(const std::string& file, SoundOptions /*options*/) {
+  // Always without waiting; a missing file plays no default sound either.
   if (!open_) return false;
   const std::string path = FindSoundFile(file);
   if (path.empty()) return false;
@@ -84,7 +84,7 @@ void SdlHost::CloseAudio() {
 // The desktop's own bell (XBell), which the desktop turns into its alert sound or a flash as the
 // user set it up; a program with windows on the screen usually has no terminal to ring. Outside
 // X (a Wayland video driver) the terminal's bell is the only one left.
-void SdlHost::Beep() {
+void SdlHost::RingBell() {
   if (open_ && waker_ != nullptr) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "ui/image.h"
+#include "ui/message_box.h"
+#include "ui/paint.h"
 #include "ui/sdl/sdl_host.h"
 
 namespace ui::sdl {
@@ -22,12 +24,10 @@ void SetIcon(SDL_Window* window, const Image* icon) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, icon->width, icon->height, 32,
                                                   SDL_PIXELFORMAT_ARGB8888);
   if (s == nullptr) return;
+  const std::vector<std::uint32_t> argb = ImageToArgb(*icon);
   for (int y = 0; y < icon->height; ++y) {
     auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
-    for (int x = 0; x < icon->width; ++x) {
-      const std::size_t i = static_cast<std::size_t>(y) * icon->width + x;
-      row[x] = icon->opaque[i] ? (0xFF000000u | (icon->pixels[i] & 0xFFFFFFu)) : 0u;
-    }
+    std::copy_n(argb.data() + static_cast<std::size_t>(y) * icon->width, icon->width, row);
   }
   SDL_SetWindowIcon(window, s);
   SDL_FreeSurface(s);
@@ -77,7 +77,7 @@ void AskForFixedDialogFrame(SDL_Window* sdl) {
 
 }  // namespace
 
-bool SdlHost::CreateWindow(WindowId id, const WindowLayout& layout) {
+bool SdlHost::OpenWindow(WindowId id, const WindowLayout& layout) {
   if (!open_ || windows_.count(id) != 0) return false;
   Uint32 flags = SDL_WINDOW_HIDDEN;
   if (!layout.dialog_frame) flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
@@ -90,11 +90,12 @@ bool SdlHost::CreateWindow(WindowId id, const WindowLayout& layout) {
   Window w;
   w.sdl = sdl;
   w.layout = layout;
-  windows_.emplace(id, w);
+  w.target = std::make_unique<SurfaceTarget>(std::max(0, layout.client.w), std::max(0, layout.client.h));
+  windows_.emplace(id, std::move(w));
   return true;
 }
 
-void SdlHost::DestroyWindow(WindowId id) {
+void SdlHost::RemoveWindow(WindowId id) {
   Window* w = Find(id);
   if (w == nullptr) return;
   if (modal_ == id) {
@@ -115,6 +116,8 @@ void SdlHost::SetWindowLayout(WindowId id, const WindowLayout& layout) {
   if (w == nullptr) return;
   if (layout.title != w->layout.title) SDL_SetWindowTitle(w->sdl, layout.title.c_str());
   if (layout.icon != w->layout.icon) SetIcon(w->sdl, layout.icon);
+  if (layout.client.w != w->layout.client.w || layout.client.h != w->layout.client.h)
+    w->target->surface().Reset(std::max(0, layout.client.w), std::max(0, layout.client.h), 0);
   const Rect now = SdlRect(w->layout), want = SdlRect(layout);
   if (want.w != now.w || want.h != now.h) {
     SDL_SetWindowSize(w->sdl, std::max(1, want.w), std::max(1, want.h));
@@ -170,11 +173,14 @@ void SdlHost::ApplyModalGrab(bool grab) {
   SDL_SetWindowMouseGrab(m->sdl, grab ? SDL_TRUE : SDL_FALSE);
 }
 
+DrawTarget& SdlHost::WindowTarget(WindowId id) { return *windows_.at(id).target; }
+
 // Copies only the changed rectangle and sends only it to the screen, so a tick costs what it
 // changed, not the window's size.
-void SdlHost::Present(WindowId id, const Surface& client, const Rect& dirty) {
+void SdlHost::ShowDrawn(WindowId id, const Rect& dirty) {
   Window* w = Find(id);
   if (w == nullptr) return;
+  const Surface& client = w->target->surface();
   SDL_Surface* s = SDL_GetWindowSurface(w->sdl);
   if (s == nullptr) return;
   Rect area = dirty;
@@ -198,31 +204,25 @@ void SdlHost::Present(WindowId id, const Surface& client, const Rect& dirty) {
   SDL_UpdateWindowSurfaceRects(w->sdl, &r, 1);
 }
 
-// The button sets of the original's message box styles; Enter picks the first, Esc the one the
-// original gives for closing the box.
-int SdlHost::MessageBox(const std::string& text, const std::string& title, int style) {
-  if (!open_) return 0;
-  struct Choice { int id; const char* label; };
-  std::vector<Choice> choices;
-  int escape_id = 0;
-  switch (style & 0x7) {
-    case 1: choices = {{1, "OK"}, {2, "Cancel"}}; escape_id = 2; break;
-    case 2: choices = {{3, "Abort"}, {4, "Retry"}, {5, "Ignore"}}; escape_id = 3; break;
-    case 3: choices = {{6, "Yes"}, {7, "No"}, {2, "Cancel"}}; escape_id = 2; break;
-    case 4: choices = {{6, "Yes"}, {7, "No"}}; escape_id = 7; break;
-    case 5: choices = {{4, "Retry"}, {2, "Cancel"}}; escape_id = 2; break;
-    default: choices = {{1, "OK"}}; escape_id = 1; break;
-  }
+// The box's buttons; Enter picks the default one, Esc the one for closing the box.
+std::optional<MessageAnswer> SdlHost::ShowSystemMessageBox(const MessageBoxRequest& request) {
+  if (!open_) return MessageAnswer::kOk;
+  const std::vector<MessageAnswer> choices = ButtonsOf(request.buttons);
+  const int escape_id = static_cast<int>(EscapeAnswer(request.buttons));
+  std::vector<std::string> labels;
+  for (const MessageAnswer a : choices) labels.push_back(ParseAccessText(ButtonCaption(a)).text);
   std::vector<SDL_MessageBoxButtonData> buttons;
   for (std::size_t i = 0; i < choices.size(); ++i) {
     Uint32 flags = 0;
-    if (i == 0) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-    if (choices[i].id == escape_id) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-    buttons.push_back({flags, choices[i].id, choices[i].label});
+    if (static_cast<int>(i) == request.default_button) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+    if (static_cast<int>(choices[i]) == escape_id) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    buttons.push_back({flags, static_cast<int>(choices[i]), labels[i].c_str()});
   }
   Uint32 icon = SDL_MESSAGEBOX_WARNING;
-  if ((style & 0x70) == 0x10) icon = SDL_MESSAGEBOX_ERROR;
-  if ((style & 0x70) == 0x40) icon = SDL_MESSAGEBOX_INFORMATION;
+  if (request.icon == MessageIcon::kStop) icon = SDL_MESSAGEBOX_ERROR;
+  if (request.icon == MessageIcon::kInformation) icon = SDL_MESSAGEBOX_INFORMATION;
+  const std::string& text = request.text;
+  const std::string& title = request.title;
 
   SDL_Window* parent = nullptr;
   if (Window* m = Find(modal_); m != nullptr && m->visible) parent = m->sdl;
@@ -238,7 +238,7 @@ int SdlHost::MessageBox(const std::string& text, const std::string& title, int s
   if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0) pressed = escape_id;
   in_message_box_ = false;
   ApplyModalGrab(true);
-  return pressed;
+  return static_cast<MessageAnswer>(pressed);
 }
 
 }  // namespace ui::sdl

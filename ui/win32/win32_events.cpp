@@ -1,6 +1,7 @@
 // The Windows host's messages turned into the layer's input events: keys as virtual-key code,
 // shift state and the character WM_CHAR brings (decided by the shared KeyPress rule), mouse moves
-// and clicks in the layer's screen pixels, paints, and the requests to close.
+// and clicks in the window's client pixels (the program's, at the host's scale), paints, and the
+// requests to close; in the preview only paints and the window's end.
 #include "ui/keys.h"
 #include "ui/win32/win32_host.h"
 #include "ui/win32/win32_scale.h"
@@ -49,7 +50,13 @@ void Win32Host::Pump() {
 std::optional<InputEvent> Win32Host::NextInput() {
   if (!open_) return std::nullopt;
   if (input_.empty()) Pump();
-  if (input_.empty() && PreviewGone()) Push({InputEvent::Kind::kQuit});
+  if (input_.empty() && preview_parent_ != nullptr) {
+    if (PreviewGone()) {
+      Push({InputEvent::Kind::kQuit});
+    } else {
+      FollowPreviewSize();
+    }
+  }
   if (input_.empty()) return std::nullopt;
   InputEvent event = input_.front();
   input_.pop_front();
@@ -60,12 +67,10 @@ void Win32Host::MouseEvent(Window& w, InputEvent::Kind kind, WPARAM wp, LPARAM l
   InputEvent in;
   in.kind = kind;
   in.window = w.id;
-  // Client coordinates (signed: a captured mouse may be outside) from where the layer put the
-  // client area, so a click lands on what the program drew there.
+  // Client coordinates (signed: a captured mouse may be outside), where the layer drew.
   const int cx = static_cast<short>(LOWORD(lp)), cy = static_cast<short>(HIWORD(lp));
-  const Rect& client = w.look.dialog_frame ? w.look.client : w.look.outer;
-  in.x = client.x + FloorDiv(cx, scale_);
-  in.y = client.y + FloorDiv(cy, scale_);
+  in.x = FloorDiv(cx, scale_);
+  in.y = FloorDiv(cy, scale_);
   if (wp & MK_SHIFT) in.shift |= kShiftMask;
   if (wp & MK_CONTROL) in.shift |= kCtrlMask;
   if (Down(VK_MENU)) in.shift |= kAltMask;
@@ -81,22 +86,21 @@ void Win32Host::MouseEvent(Window& w, InputEvent::Kind kind, WPARAM wp, LPARAM l
   Push(in);
 }
 
+// The layer's drawing is on the window already, except where the system lost it: then the layer is
+// told, and draws the whole window anew. The paint that showing a window causes comes after the
+// layer drew what it shows, so that one is only validated.
 void Win32Host::Paint(Window& w) {
   PAINTSTRUCT ps;
-  HDC dc = BeginPaint(w.hwnd, &ps);
-  const RECT& r = ps.rcPaint;
-  ShowPixels(dc, w, Rect{r.left, r.top, r.right - r.left, r.bottom - r.top});
+  BeginPaint(w.hwnd, &ps);
   EndPaint(w.hwnd, &ps);
-  // Showing the window asks for a paint that the layer already makes for a window it shows;
-  // every later one means the window was uncovered, and the program repaints.
   if (w.show_paint_pending) {
     w.show_paint_pending = false;
-  } else {
-    InputEvent in;
-    in.kind = InputEvent::Kind::kExpose;
-    in.window = w.id;
-    Push(in);
+    return;
   }
+  InputEvent in;
+  in.kind = InputEvent::Kind::kExpose;
+  in.window = w.id;
+  Push(in);
 }
 
 LRESULT Win32Host::Handle(Window& w, UINT msg, WPARAM wp, LPARAM lp) {

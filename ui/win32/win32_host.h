@@ -1,19 +1,21 @@
-// The Windows host: the layer's Host on the Win32 API itself. One real window per form, a message
-// loop that sleeps until the next timer deadline or message, the form's pixels shown with
-// SetDIBitsToDevice, and the system's own cursor count, sounds, message boxes, log-off and
-// single-instance mutex. win32_main.cpp builds one, opens it, and runs the program on it.
+// The Windows host: the layer's Host on the Win32 API itself. One real window per form (or, in the
+// Settings preview, one child window), a message loop that sleeps until the next timer deadline or
+// message, the layer's drawing done with GDI on the windows themselves (win32_gdi_target.h), and
+// the system's own cursor count, sounds, message boxes, log-off and single-instance mutex.
+// win32_main.cpp builds one, sets it up for the command line, opens it, and runs the program on it.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <deque>
-#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "ui/host.h"
 #include "ui/win32/win32_api.h"
+#include "ui/win32/win32_gdi_target.h"
 
 namespace ui::win32 {
 
@@ -49,14 +51,9 @@ class Win32Host final : public ui::Host {
   // single-instance mutex (not in the preview, which runs beside the saver and its settings);
   // false with the reason when no window can be made.
   bool Open(std::string& error);
-  // Windows destroyed, capture released, icons freed. Called by the destructor too.
+  // Windows destroyed, capture released, icons freed, the owner enabled again. Called by the
+  // destructor too.
   void Close();
-
-  // The layer's cursor display count (WinApi::CursorCount). The real count is kept equal to it:
-  // each change of the layer's count is one call of the real ShowCursor. With the environment
-  // variable DOODLIX_CURSOR_LOG naming a file, each such call is written to it as a line
-  // "layer=N real=M" (M what the real ShowCursor returned).
-  void FollowCursorCount(std::function<int()> layer_count) { layer_count_ = std::move(layer_count); }
 
   // ---- Host
   std::int64_t NowMs() override;
@@ -64,20 +61,25 @@ class Win32Host final : public ui::Host {
   std::optional<InputEvent> NextInput() override;
   Size ScreenSize() override { return screen_; }
   Rect PrimaryArea() override { return primary_; }
-  bool CreateWindow(WindowId id, const WindowLayout& look) override;
-  void DestroyWindow(WindowId id) override;
+  bool OpenWindow(WindowId id, const WindowLayout& look) override;
+  void RemoveWindow(WindowId id) override;
   void SetWindowLayout(WindowId id, const WindowLayout& look) override;
   void SetWindowVisible(WindowId id, bool visible) override;
   void SetTopmost(WindowId id) override;
   void SetSystemModal(WindowId id) override;
-  void Present(WindowId id, const Surface& client, const Rect& dirty) override;
+  DrawTarget& WindowTarget(WindowId id) override;
+  void ShowDrawn(WindowId id, const Rect& dirty) override;
+  // The system's own cursor display count. With the environment variable DOODLIX_CURSOR_LOG
+  // naming a file, each call is written to it as a line "layer=N real=N" (N what the real
+  // ShowCursor returned, which is the count the layer uses).
+  std::optional<int> StepSystemCursorCount(bool show) override;
   void SetCursorVisible(bool visible) override;
-  void SetPointerShape(int pointer) override;
+  void SetPointerShape(PointerShape shape) override;
   bool AnotherCopyRunning() override { return another_copy_; }
-  void Beep() override;
-  int MessageBox(const std::string& text, const std::string& title, int style) override;
-  bool ExitWindows() override;
-  bool PlaySound(const std::string& file, int flags) override;
+  void RingBell() override;
+  std::optional<MessageAnswer> ShowSystemMessageBox(const MessageBoxRequest& request) override;
+  bool EndSession() override;
+  bool StartSound(const std::string& file, SoundOptions options) override;
 
  private:
   struct Window {
@@ -86,11 +88,12 @@ class Win32Host final : public ui::Host {
     WindowLayout look;
     bool visible = false;
     // The paint that showing the window causes: the layer paints a window it shows by itself,
-    // so that one is only answered from the pixels below, not passed on as an expose.
+    // so that one is not passed on as an expose.
     bool show_paint_pending = false;
     // The second button-up of a double click makes no click.
     bool swallow_button_up = false;
-    Surface pixels;  // what the layer last presented, to answer WM_PAINT from
+    // Where the layer draws: the window itself.
+    std::unique_ptr<GdiTarget> target;
     HICON icon = nullptr;
   };
 
@@ -98,7 +101,8 @@ class Win32Host final : public ui::Host {
   static LRESULT CALLBACK WndProc(::HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   LRESULT Handle(Window& w, UINT msg, WPARAM wp, LPARAM lp);
   LRESULT HandlePreview(Window& w, UINT msg, WPARAM wp, LPARAM lp);
-  // Answers WM_PAINT from the pixels last presented.
+  // Validates what WM_PAINT asks for and, except for the paint of a window just shown, tells the
+  // layer, which draws the window anew.
   void Paint(Window& w);
   void Pump();
   void Push(const InputEvent& event) { input_.push_back(event); }
@@ -118,7 +122,8 @@ class Win32Host final : public ui::Host {
   void ReadPreviewScreen();
   // The preview has nowhere to draw once its parent or its own window is gone.
   bool PreviewGone() const;
-  void ShowPixels(HDC dc, const Window& w, const Rect& area) const;
+  // A preview picture of a new size is a new screen.
+  void FollowPreviewSize();
 
   HINSTANCE instance_;
   bool open_ = false;
@@ -128,6 +133,7 @@ class Win32Host final : public ui::Host {
   POINT origin_{};  // the virtual screen's top-left corner: the layer's (0, 0)
   Size screen_;
   Rect primary_;
+  GdiCache gdi_cache_;
   std::map<WindowId, Window> windows_;
   std::deque<InputEvent> input_;
   WindowId modal_ = -1;
@@ -144,8 +150,6 @@ class Win32Host final : public ui::Host {
   HANDLE instance_mutex_ = nullptr;
   bool another_copy_ = false;
 
-  std::function<int()> layer_count_;
-  int followed_count_ = 0;
   std::FILE* cursor_log_ = nullptr;
 };
 

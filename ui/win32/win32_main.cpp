@@ -2,14 +2,11 @@
 // sets the Win32 host up for the saver, its configuration or the preview, and runs the program on
 // it until it ends.
 #include <cstdint>
-#include <exception>
 #include <string>
 
-#include "startup/program.h"
-#include "ui/app.h"
+#include "ui/run_program.h"
 #include "ui/win32/win32_command_line.h"
 #include "ui/win32/win32_host.h"
-#include "ui/winapi.h"
 
 namespace {
 
@@ -20,8 +17,8 @@ void ShowError(const std::string& text) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*ansi_args*/, int /*show*/) {
-  // The arguments from the wide command line, so a folder name in any language survives.
   using ui::win32::SaverMode;
+  // The arguments from the wide command line, so a folder name in any language survives.
   const std::string line = ui::win32::Utf8(GetCommandLineW());
   const ui::win32::SaverCommand command = ui::win32::ParseSaverCommandLine(ui::win32::ArgumentsOf(line));
   if (command.mode == SaverMode::kEndAtOnce) return 0;
@@ -36,17 +33,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*ansi_args
     ShowError("Doodlix'N Tavs! cannot start: " + error);
     return 1;
   }
-  try {
-    ui::App app(host, ui::win32::ProgramCommandLine(command.mode));
-    host.FollowCursorCount([&app] { return app.Api().CursorCount(); });
-    doodlix::Program program(app);
-    app.Start([&] { program.Main(); });
-    app.Run();
-  } catch (const std::exception& e) {
-    host.Close();
-    ShowError(std::string("Doodlix'N Tavs! stopped: ") + e.what());
+  const bool ran = ui::RunProgram(host, ui::win32::ProgramCommandLine(command.mode), error);
+  host.Close();
+  if (!ran) {
+    ShowError("Doodlix'N Tavs! stopped: " + error);
     return 1;
   }
-  host.Close();
   return 0;
 }

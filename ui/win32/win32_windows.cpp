@@ -1,6 +1,7 @@
 // The Windows host's windows: one real window per form, placed so that its client area is where
-// the layer put the form's; topmost and system-modal state; the form's pixels sent to the screen
-// with SetDIBitsToDevice; the window icons made from the layer's images.
+// the layer put the form's (or, in the preview, one child of the preview picture); the owner given
+// by Settings; topmost and system-modal state; each window's GDI drawing target; the window icons
+// made from the layer's images.
 #include <algorithm>
 #include <vector>
 
@@ -48,19 +49,15 @@ HICON MakeIcon(const Image* image) {
       CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS, &bits, nullptr, 0);
   ReleaseDC(nullptr, screen);
   if (color == nullptr) return nullptr;
-  auto* px = static_cast<std::uint32_t*>(bits);
+  const std::vector<std::uint32_t> argb = ImageToArgb(*image);
+  std::copy(argb.begin(), argb.end(), static_cast<std::uint32_t*>(bits));
   // The mask: rows of whole 16-bit words, a set bit transparent.
   const int stride = (w + 15) / 16 * 2;
   std::vector<std::uint8_t> mask(static_cast<std::size_t>(stride) * h, 0);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      const std::size_t i = static_cast<std::size_t>(y) * w + x;
-      if (image->opaque[i]) {
-        px[i] = 0xFF000000u | (image->pixels[i] & 0xFFFFFFu);
-      } else {
-        px[i] = 0;
+      if (!image->opaque[static_cast<std::size_t>(y) * w + x])
         mask[static_cast<std::size_t>(y) * stride + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
-      }
     }
   }
   HBITMAP mono = CreateBitmap(w, h, 1, 1, mask.data());
@@ -96,8 +93,8 @@ Win32Host::Window* Win32Host::FindByHandle(::HWND hwnd) {
 }
 
 // The layer places a dialog by its own frame, which is not the system's; the client area is what
-// the program draws and where its clicks land, so that is what is put where the layer wants it.
-// In the preview the rectangle is in the parent's client coordinates, and no frame is added.
+// the program draws and where its clicks land, so that is what is put where the layer wants it. In
+// the preview the rectangle is in the parent's client coordinates, and no frame is added.
 RECT Win32Host::OuterScreenRect(const WindowLayout& look) const {
   const bool preview = preview_parent_ != nullptr;
   const Rect& c = look.dialog_frame && !preview ? look.client : look.outer;
@@ -109,7 +106,7 @@ RECT Win32Host::OuterScreenRect(const WindowLayout& look) const {
   return r;
 }
 
-bool Win32Host::CreateWindow(WindowId id, const WindowLayout& look) {
+bool Win32Host::OpenWindow(WindowId id, const WindowLayout& look) {
   if (!open_ || windows_.count(id) != 0) return false;
   Window& w = windows_[id];
   w.id = id;
@@ -130,10 +127,12 @@ bool Win32Host::CreateWindow(WindowId id, const WindowLayout& look) {
   if (!preview) HoldOwner();
   w.icon = MakeIcon(look.icon);
   SetIcon(w.hwnd, w.icon);
+  w.target = std::make_unique<GdiTarget>(w.hwnd, Size{std::max(0, look.client.w), std::max(0, look.client.h)},
+                                         scale_, gdi_cache_);
   return true;
 }
 
-void Win32Host::DestroyWindow(WindowId id) {
+void Win32Host::RemoveWindow(WindowId id) {
   Window* w = Find(id);
   if (w == nullptr) return;
   if (modal_ == id) {
@@ -158,6 +157,8 @@ void Win32Host::SetWindowLayout(WindowId id, const WindowLayout& look) {
     SetIcon(w->hwnd, w->icon);
     if (old != nullptr) DestroyIcon(old);
   }
+  if (look.client.w != w->look.client.w || look.client.h != w->look.client.h)
+    w->target->Resize({std::max(0, look.client.w), std::max(0, look.client.h)});
   const RECT now = OuterScreenRect(w->look), want = OuterScreenRect(look);
   w->look = look;
   if (!EqualRect(&now, &want)) {
@@ -212,58 +213,9 @@ void Win32Host::ReleaseModal() {
   if (m != nullptr && GetCapture() == m->hwnd) ReleaseCapture();
 }
 
-// 0x00RRGGBB in native 32-bit words is exactly a 32-bit top-down DIB's pixel. The rows of `area`
-// are handed over as a DIB of their own (the surface's width, area.h rows), which leaves no doubt
-// about which rows a partial copy takes. `area` is in device pixels; at a factor above 1 the
-// program's pixels it covers are stretched by that whole factor, which repeats each one.
-void Win32Host::ShowPixels(HDC dc, const Window& w, const Rect& area) const {
-  if (scale_ > 1) {
-    const int x0 = FloorDiv(area.x, scale_), y0 = FloorDiv(area.y, scale_);
-    const int x1 = FloorDiv(area.x + area.w + scale_ - 1, scale_);
-    const int y1 = FloorDiv(area.y + area.h + scale_ - 1, scale_);
-    const Rect a = Rect{x0, y0, x1 - x0, y1 - y0}.Intersect(w.pixels.Bounds());
-    if (a.Empty()) return;
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = w.pixels.Width();
-    bi.bmiHeader.biHeight = -a.h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    SetStretchBltMode(dc, COLORONCOLOR);
-    StretchDIBits(dc, a.x * scale_, a.y * scale_, a.w * scale_, a.h * scale_, a.x, 0, a.w, a.h,
-                  w.pixels.Row(a.y), &bi, DIB_RGB_COLORS, SRCCOPY);
-    return;
-  }
-  const Rect a = area.Intersect(w.pixels.Bounds());
-  if (a.Empty()) return;
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w.pixels.Width();
-  bi.bmiHeader.biHeight = -a.h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  SetDIBitsToDevice(dc, a.x, a.y, static_cast<DWORD>(a.w), static_cast<DWORD>(a.h), a.x, 0, 0,
-                    static_cast<UINT>(a.h), w.pixels.Row(a.y), &bi, DIB_RGB_COLORS);
-}
+DrawTarget& Win32Host::WindowTarget(WindowId id) { return *windows_.at(id).target; }
 
-// Keeps a copy of what the layer presented (for WM_PAINT) and sends only the changed rectangle.
-void Win32Host::Present(WindowId id, const Surface& client, const Rect& dirty) {
-  Window* w = Find(id);
-  if (w == nullptr) return;
-  Rect area = dirty.Intersect(client.Bounds());
-  if (w->pixels.Width() != client.Width() || w->pixels.Height() != client.Height()) {
-    w->pixels = client;
-    area = client.Bounds();
-  } else if (!area.Empty()) {
-    w->pixels.Blit(area.x, area.y, area.w, area.h, client, area.x, area.y, RasterOp::kSrcCopy);
-  }
-  if (area.Empty()) return;
-  HDC dc = GetDC(w->hwnd);
-  if (dc == nullptr) return;
-  ShowPixels(dc, *w, Rect{area.x * scale_, area.y * scale_, area.w * scale_, area.h * scale_});
-  ReleaseDC(w->hwnd, dc);
-}
+// Everything is drawn on the window already; what GDI still holds back goes out now.
+void Win32Host::ShowDrawn(WindowId /*id*/, const Rect& /*dirty*/) { GdiFlush(); }
 
 }  // namespace ui::win32
