@@ -610,6 +610,12 @@ case_ends_at_once() {
 
 # ---- Windows' screen-saver conventions, through the stand-in for the Settings dialog
 
+# drawing_records TRACE: the trace's records of what was loaded, shown, painted and drawn, without
+# their times.
+drawing_records() {
+  grep -E '"ev":"(load|show|paint|picture|blit|cls)"' "$1" 2>/dev/null | sed -E 's/^\{"t":[0-9]+,/{/'
+}
+
 # What a "state" answer says about the saver's windows: "saver" (its full-screen window),
 # "about/OWNER" (the about window, owned by "settings" or by "none"), "preview" (a window in the
 # preview picture and no window of its own), or "nothing".
@@ -692,9 +698,15 @@ case_configure_owned() {
 # taken (a key and mouse moves over it change nothing), and an end within a second of its
 # parent's, or of the whole dialog's, destruction.
 case_preview() {
-  local what st got after
+  local what st got after trace=$WORK/preview-trace.jsonl
+  # What the preview draws is the simulation's for a screen of its size: the same records of
+  # drawing, in the same order (Wine shows nothing that one process draws into another's window,
+  # so the pixels at that size are compared on a screen of that size, in saver_pages_152).
+  printf 'screen 152 112\nstart\nwait 20000\n' >"$WORK/preview.txt"
+  sim preview || { fail "simulated preview" "doodlix-sim failed: $(cat "$WORK/preview.sim.err")"; return; }
   for what in preview settings; do
-    standin_start || { fail "Settings stand-in" "it did not start"; return; }
+    rm -f "$trace"
+    DOODLIX_TRACE="Z:${trace//\//\\}" standin_start || { fail "Settings stand-in" "it did not start"; return; }
     ask "run /p {preview}" >/dev/null
     st=$(wait_state "children=[^ ]*/1")
     check "preview ($what): a 152x112 window in the picture" "152x112/1" "$(field children "$st")"
@@ -704,7 +716,8 @@ case_preview() {
       IFS=, read -r px py _ _ <<<"$(field preview "$st")"
       for at in 10 40 70 100; do xdotool mousemove $((px + at)) $((py + at / 2)); sleep 0.1; done
       xdotool key a
-      sleep 0.5
+      # Long enough for the first page, about ten stamps at this size.
+      sleep 1.5
       st=$(ask state)
       check "preview: mouse moves and a key over it end nothing" "0 preview" \
         "$(field exited "$st") $(shown_by "$st")"
@@ -714,6 +727,20 @@ case_preview() {
     check "preview: destroying the $what ends it within a second (status 0)" "exited code=0" "${got% after=*}"
     after=${got##*after=}
     [[ "$got" == *after=* ]] && echo "     (ended $after ms after the $what was destroyed)"
+    if [[ $what == preview ]]; then
+      local drawn simulated blits page
+      drawn=$(drawing_records "$trace")
+      blits=$(grep -c '"ev":"blit"' <<<"$drawn")
+      # At least the whole first page: the stamps before the first clearing.
+      page=$(drawing_records "$WORK/preview.jsonl" | sed '/"ev":"cls"/q' | grep -c '"ev":"blit"')
+      simulated=$(drawing_records "$WORK/preview.jsonl" | head -n "$(wc -l <<<"$drawn")")
+      if ((blits >= page)) && [[ "$drawn" == "$simulated" ]]; then
+        pass "preview draws the simulation's records for a 152x112 screen ($blits stamps)"
+      else
+        fail "preview draws the simulation's records for a 152x112 screen" \
+          "$blits stamps (a page has $page); first difference: $(diff <(echo "$simulated") <(echo "$drawn") | head -n 3 | tr '\n' ' ')"
+      fi
+    fi
     standin_stop
     stop_all
   done
