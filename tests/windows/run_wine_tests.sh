@@ -324,13 +324,21 @@ sim_pauses() {
     END { if (n >= 4) print from, to, dir "/" name "-" first ".png" }'
 }
 
-# saver_pages SIZE PAGES SECONDS: /s covers the screen, topmost, and stamps; at each of the first
-# PAGES pauses after a full page (found in the first SECONDS of the simulation) the screen equals
-# the simulation's, pixel for pixel. Ends the program afterwards.
+# saver_pages SIZE PAGES SECONDS [SCALE]: /s covers the screen, topmost, and stamps; at each of
+# the first PAGES pauses after a full page (found in the first SECONDS of the simulation) the
+# screen equals the simulation's, pixel for pixel. With SCALE (the display's factor, 2 at 200 %)
+# the simulation runs on a screen SCALE times smaller, and its screenshots are enlarged that many
+# times, each pixel a square. Ends the program afterwards.
 saver_pages() {
-  local size=$1 pages=$2 seconds=$3 name="page-$1" pauses
-  if ! pauses=$(sim_pauses "$name" "$size" "$seconds"); then
+  local size=$1 pages=$2 seconds=$3 scale=${4:-1} name="page-$1" pauses sim_size
+  sim_size="$(( ${1%x*} / scale ))x$(( ${1#*x} / scale ))"
+  if ! pauses=$(sim_pauses "$name" "$sim_size" "$seconds"); then
     fail "simulated pages ($size)" "doodlix-sim failed: $(cat "$WORK/$name.sim.err")"; return
+  fi
+  if ((scale > 1)); then
+    local from to png
+    while read -r from to png; do convert "$png" -scale "$((scale * 100))%" "$png"; done <<<"$pauses"
+    size="$size at ${scale}x"
   fi
   start_scr /s
   local pid=$STARTED w
@@ -339,12 +347,12 @@ saver_pages() {
   fi
   local shown_ns
   shown_ns=$(date +%s%N)
-  check "saver window covers the screen ($size)" "0,0 $size" "$(window_geometry "$w")"
+  check "saver window covers the screen ($size)" "0,0 ${size%% *}" "$(window_geometry "$w")"
   check_match "saver window is topmost ($size)" '_NET_WM_STATE_ABOVE' "$(xprop -id "$w" _NET_WM_STATE)"
   sleep 1
   import -window root "$WORK/stamps.png"
   local black
-  black=$(compare -metric AE "$WORK/stamps.png" -size "$size" xc:black null: 2>&1)
+  black=$(compare -metric AE "$WORK/stamps.png" -size "${size%% *}" xc:black null: 2>&1)
   if [[ "$black" =~ ^[0-9]+$ ]] && ((black > 0)); then pass "saver stamps ($size)"; else
     fail "saver stamps ($size)" "expected non-black pixels after 1 s, got '$black' differing from black"; fi
   # Each pause is looked at from its start until a second after its end (the program's clock
@@ -746,6 +754,55 @@ case_preview() {
   done
 }
 
+# set_dpi DPI: the DPI Wine gives every monitor (read when its server starts again).
+set_dpi() {
+  stop_all
+  "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+  "$WINE" reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
+    /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+  "$WINESERVER" -w
+}
+
+# At 200 % (192 DPI) every pixel of the program is 2 x 2 device pixels: the saver on a 1280 x 960
+# screen is the simulation's 640 x 480 screen doubled, pixel for pixel, and the about window the
+# simulation's doubled, where the layer put it doubled. Run on its own display.
+case_scaled_200() {
+  set_dpi 192
+  saver_pages 1280x960 1 30 2
+  start_scr /s
+  local pid=$STARTED
+  if ! wait_title "Doodlix'N Tavs!" "$FIRST_WINDOW_S" >/dev/null; then
+    fail "saver window at 200 %" "none within $FIRST_WINDOW_S s; $(what_runs "$pid")"; set_dpi 96; return
+  fi
+  sleep 0.5
+  printf 'screen 640 480\nstart\nwait 500\nkey a\nwait 1000\npng scaled-about\n' >"$WORK/scaled-about.txt"
+  if sim scaled-about; then
+    convert "$WORK/sim/scaled-about.png" -scale 200% "$WORK/sim/scaled-about-2x.png"
+    read -r cx cy cw ch <<<"$(about_client "$WORK/scaled-about.jsonl")"
+    xdotool key a
+    local id
+    if id=$(wait_title "About Doodlix'N Tavs!" 5); then
+      check "about window at 200 %: client area where the layer put it, doubled" \
+        "$((cx * 2)),$((cy * 2)) $((cw * 2))x$((ch * 2))" "$(window_geometry "$id")"
+      sleep 0.7
+      import -window root "$WORK/scaled-about.png"
+      # The countdown line moves each second; the rest of the window stays as it first was.
+      check "about window at 200 % equals the simulation's, doubled (differing pixels, countdown left out)" 0 \
+        "$(same_pixels "$WORK/scaled-about.png" "$WORK/sim/scaled-about-2x.png" "$((cw * 2))x$((ch * 2 - 60))+$((cx * 2))+$((cy * 2))")"
+      # The mouse comes back in the program's pixels: a click on OK's middle (214, 193 in the
+      # client area) ends the program.
+      xdotool mousemove $(( (cx + 214) * 2 )) $(( (cy + 193) * 2 )) click 1
+      wait_exit "$pid" 5
+      check "a click on OK at 200 % ends the program (exit status)" 0 "$?"
+    else
+      fail "a key brings the about window at 200 %" "none within 5 s"
+    fi
+  else
+    fail "simulated about window" "doodlix-sim failed"
+  fi
+  set_dpi 96
+}
+
 # DOODLIX_WINE_CASES="about configure" runs only those cases (names as below, without "case_").
 run() {
   if [[ -z "${DOODLIX_WINE_CASES:-}" || " $DOODLIX_WINE_CASES " == *" $1 "* ]]; then "case_$1"; fi
@@ -767,6 +824,8 @@ run ends_at_once
 run command_lines
 run configure_owned
 run preview
+start_display 1280x960
+run scaled_200
 
 echo "$PASSED passed, $FAILED failed"
 ((FAILED == 0))
