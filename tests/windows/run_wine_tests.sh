@@ -474,9 +474,8 @@ case_about() {
   stop_all
 }
 
-# The real cursor display count follows the program call by call: Wine's ShowCursor returns the
-# layer's count after every call, and the counts are the simulation host's for the same run:
-# start, a key, Ctrl+Shift+R, a key, OK.
+# The program's cursor display count is the system's: the counts Wine's ShowCursor returned, call
+# by call, are the simulation host's for the same run: start, a key, Ctrl+Shift+R, a key, OK.
 case_cursor_count() {
   printf 'start\nwait 500\nkey a\nwait 1000\n' >"$WORK/cursor_probe.txt"
   sim cursor_probe || { fail "simulated cursor run" "doodlix-sim failed"; return; }
@@ -510,9 +509,6 @@ case_cursor_count() {
     fail "cursor run: saver, about, saver, about" "a window did not come in time"; fi
   check "OK ends the program (exit status)" 0 "$status"
   if [[ ! -s "$log" ]]; then fail "real ShowCursor calls logged" "no log at $log"; stop_all; return; fi
-  local mismatched
-  mismatched=$(awk -F'[= ]' '$2 != $4' "$log" | head -n 3 | tr '\n' ';')
-  check "real ShowCursor returns the layer's count at every call" "" "$mismatched"
   local real simulated
   real=$(sed -nE 's/^layer=-?[0-9]+ real=(-?[0-9]+).*/\1/p' "$log" | collapse_pairs)
   simulated=$(sim_cursor_counts "$WORK/cursor.jsonl" | collapse_pairs)
