@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "ui/dotted_frame.h"
+
 namespace ui::win32 {
 namespace {
 
@@ -187,18 +189,8 @@ void GdiTarget::DrawGlyphs(const GlyphRun& run) {
 }
 
 void GdiTarget::DrawDottedFrame(const Rect& r, const Rect& clip, Color color) {
-  const Rect area = clip.Intersect({0, 0, extent_.w, extent_.h});
-  const auto dot = [&](int x, int y) {
-    if (((x - r.x) + (y - r.y)) % 2 == 0 && area.Contains(x, y)) Fill({x, y, 1, 1}, color);
-  };
-  for (int x = r.x; x < r.x + r.w; ++x) {
-    dot(x, r.y);
-    dot(x, r.y + r.h - 1);
-  }
-  for (int y = r.y + 1; y < r.y + r.h - 1; ++y) {
-    dot(r.x, y);
-    dot(r.x + r.w - 1, y);
-  }
+  ForEachDottedFramePixel(r, clip.Intersect({0, 0, extent_.w, extent_.h}),
+                          [&](int x, int y) { Fill({x, y, 1, 1}, color); });
 }
 
 }  // namespace ui::win32
