@@ -53,7 +53,8 @@ start_xvfb() {
   Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$WORK/display" >/dev/null 2>&1 &
   XVFB_PID=$!
   for ((i = 0; i < 100; i++)); do [[ -s "$WORK/display" ]] && break; sleep 0.05; done
-  export DISPLAY=":$(head -n 1 "$WORK/display")"
+  DISPLAY=":$(head -n 1 "$WORK/display")"
+  export DISPLAY
 }
 
 # kB of a /proc status field.

@@ -293,11 +293,12 @@ case_file() {
 
   # The download beside it holds the same DOODLIX.SCR, TADA.WAV, the licence and a README.txt.
   local zip
-  zip=$(ls "$(dirname "$SCR")"/doodlix-*-windows-x64.zip 2>/dev/null | head -n 1)
+  zip=$(find "$(dirname "$SCR")" -maxdepth 1 -name 'doodlix-*-windows-x64.zip' | head -n 1)
   if [[ -z "$zip" ]]; then fail "Windows download" "no doodlix-*-windows-x64.zip beside $SCR"; return; fi
   mkdir -p "$WORK/zip"
   (cd "$WORK/zip" && cmake -E tar xf "$zip")
-  check "Windows download: its files" "DOODLIX.SCR LICENSE README.txt TADA.WAV" "$(ls "$WORK/zip" | sort | tr '\n' ' ' | sed 's/ $//')"
+  check "Windows download: its files" "DOODLIX.SCR LICENSE README.txt TADA.WAV" \
+    "$(find "$WORK/zip" -mindepth 1 -printf '%f\n' | sort | tr '\n' ' ' | sed 's/ $//')"
   if cmp -s "$WORK/zip/DOODLIX.SCR" "$SCR"; then pass "Windows download: the DOODLIX.SCR built"; else
     fail "Windows download: the DOODLIX.SCR built" "differs from $SCR"; fi
   check_match "Windows download: README.txt says how to install" 'Right-click DOODLIX.SCR and choose Install' \
