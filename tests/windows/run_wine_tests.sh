@@ -700,8 +700,8 @@ case_configure_owned() {
 }
 
 # The preview: a 152 x 112 window in the picture, nothing of its own on the screen, no input
-# taken (a key and mouse moves over it change nothing), and an end within a second of its
-# parent's, or of the whole dialog's, destruction.
+# taken (a key and mouse moves over it change nothing), the picture's size followed, and an end
+# within a second of its parent's, or of the whole dialog's, destruction.
 case_preview() {
   local what st got after trace=$WORK/preview-trace.jsonl
   # What the preview draws is the simulation's for a screen of its size: the same records of
@@ -726,6 +726,12 @@ case_preview() {
       st=$(ask state)
       check "preview: mouse moves and a key over it end nothing" "0 preview" \
         "$(field exited "$st") $(shown_by "$st")"
+    fi
+    if [[ $what == settings ]]; then
+      # A picture of a new size is a new screen, which the saver's window follows.
+      ask "resize 200 150" >/dev/null
+      st=$(wait_state "children=200x150/1" 5)
+      check "preview: a resized picture's window follows it" "200x150/1" "$(field children "$st")"
     fi
     ask "destroy $what" >/dev/null
     got=$(ask "wait-exit 1000")

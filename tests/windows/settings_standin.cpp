@@ -11,6 +11,7 @@
 //                                                  -> "started"
 //   state            -> "enabled=0|1 preview=X,Y,W,H children=WxH/VISIBLE;... windows=TITLE/OWNER/VISIBLE;...
 //                        foreground=settings|saver|other exited=0|1 code=N"
+//   resize W H       give the preview picture a client area of W x H     -> "resized"
 //   destroy preview  destroy the preview picture (the saver's parent in the preview)
 //   destroy settings destroy the whole dialog
 //   wait-exit MS     wait up to MS ms for the saver to end -> "exited code=N after=MS" or "running"
@@ -207,6 +208,11 @@ void Command(const std::string& line) {
     Run(line.size() > 4 ? line.substr(4) : std::string());
   } else if (line == "state") {
     Answer(State());
+  } else if (line.rfind("resize ", 0) == 0) {
+    int w = 0, h = 0;
+    std::sscanf(line.c_str() + 7, "%d %d", &w, &h);
+    SetWindowPos(g_preview, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Answer("resized");
   } else if (line == "destroy preview") {
     DestroyWindow(g_preview);
     Answer("destroyed");
