@@ -60,7 +60,9 @@ std::string Utf8(const std::wstring& s) {
   const int n = WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0, nullptr,
                                     nullptr);
   std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n, nullptr, nullptr);
+  if (n > 0) {
+    WideCharToMultiByte(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n, nullptr, nullptr);
+  }
   return out;
 }
 
@@ -157,7 +159,8 @@ std::string State() {
       RECT cr{};
       GetClientRect(c, &cr);
       if (!children.empty()) children += ";";
-      children += std::to_string(cr.right) + "x" + std::to_string(cr.bottom) + "/" + (IsWindowVisible(c) ? "1" : "0");
+      children += std::to_string(cr.right) + "x" + std::to_string(cr.bottom) + "/";
+      children += IsWindowVisible(c) ? "1" : "0";
     }
     out += " children=" + children;
   } else {
@@ -189,7 +192,8 @@ void WaitExit(DWORD limit_ms) {
     if (waited >= limit_ms) break;
     const DWORD r = MsgWaitForMultipleObjects(1, &g_saver.hProcess, FALSE, limit_ms - waited, QS_ALLINPUT);
     if (r == WAIT_OBJECT_0) {
-      Answer("exited code=" + std::to_string(SaverExitCode()) + " after=" + std::to_string(GetTickCount() - start));
+      const DWORD after = GetTickCount() - start;
+      Answer("exited code=" + std::to_string(SaverExitCode()) + " after=" + std::to_string(after));
       return;
     }
     // Every message but the next commands, which wait for this one to be answered.

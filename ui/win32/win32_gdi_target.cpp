@@ -166,7 +166,8 @@ void GdiTarget::TransferBitmap(int dx, int dy, int w, int h, const Bitmap& src, 
 
 // Only another window of this host can be read; GDI copies an overlapping block within one
 // window as it was before.
-void GdiTarget::TransferTarget(int dx, int dy, int w, int h, const DrawTarget& src, int sx, int sy, RasterOp op) {
+void GdiTarget::TransferTarget(int dx, int dy, int w, int h, const DrawTarget& src, int sx, int sy,
+                               RasterOp op) {
   const auto* from = dynamic_cast<const GdiTarget*>(&src);
   if (from == nullptr) return;
   Transfer(dx, dy, w, h, from->extent_, sx, sy, op, from->dc_);
