@@ -1,6 +1,6 @@
-// libFuzzer target: the desktop host's sound path (SdlHost::PlaySound, ui/sdl/sdl_sound.cpp) on
+// libFuzzer target: the desktop host's sound path (SdlHost::StartSound, ui/sdl/sdl_sound.cpp) on
 // arbitrary bytes as TADA.WAV. The host opens with SDL's dummy video driver, so no display is
-// needed. By default it has no audio driver: PlaySound then finds, reads and frees the file and
+// needed. By default it has no audio driver: StartSound then finds, reads and frees the file and
 // plays nothing, thousands of times a second. With DOODLIX_WAV_FUZZ_AUDIO=1 it gets SDL's dummy
 // audio driver and opens a device in the file's format and queues its samples, as on a desktop;
 // closing that device waits for the driver's buffer, so this runs a few inputs a second. Either
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > 0 && std::fwrite(data, 1, size, f) != size) Die("cannot write TADA.WAV");
   std::fclose(f);
 
-  const bool played = g_host->PlaySound(g_wav, 3);
+  const bool played = g_host->StartSound(g_wav, {true, true});
 
   // The same bytes through SDL's reader, from memory.
   SDL_AudioSpec format;

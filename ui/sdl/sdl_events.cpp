@@ -3,8 +3,11 @@
 // movement and clicks in screen pixels, exposes, and the request to quit.
 #include <SDL.h>
 
+#include <string_view>
+
 #include "ui/keys.h"
 #include "ui/sdl/sdl_host.h"
+#include "ui/utf8.h"
 
 namespace ui::sdl {
 namespace {
@@ -19,24 +22,11 @@ int ShiftState(Uint16 mod) {
 
 // The first character of a UTF-8 string, 0 when there is none or it is malformed.
 char32_t FirstCharacter(const char* text) {
-  const auto* s = reinterpret_cast<const unsigned char*>(text);
-  if (s[0] < 0x80) return s[0];
-  int extra = 0;
-  char32_t c = 0;
-  if ((s[0] & 0xE0) == 0xC0) {
-    extra = 1, c = s[0] & 0x1F;
-  } else if ((s[0] & 0xF0) == 0xE0) {
-    extra = 2, c = s[0] & 0x0F;
-  } else if ((s[0] & 0xF8) == 0xF0) {
-    extra = 3, c = s[0] & 0x07;
-  } else {
-    return 0;
-  }
-  for (int i = 1; i <= extra; ++i) {
-    if ((s[i] & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (s[i] & 0x3F);
-  }
-  return c;
+  const std::string_view s(text);
+  if (s.empty()) return 0;
+  std::size_t i = 0;
+  const char32_t c = utf8::Next(s, i);
+  return c == utf8::kReplacement ? 0 : c;
 }
 
 // The character of a key when the layout sent no text for it, as happens with Ctrl held and for
@@ -218,16 +208,13 @@ std::optional<InputEvent> SdlHost::Translate(const SDL_Event& ev) {
       if (ev.button.button != SDL_BUTTON_LEFT && ev.button.button != SDL_BUTTON_RIGHT) {
         return std::nullopt;
       }
-      // The original's order: the second press of a double click is the double click, and its
-      // release makes no click; a third press starts over as a single click.
-      const bool second = ev.button.clicks % 2 == 0;
-      if (ev.type == SDL_MOUSEBUTTONDOWN) {
-        if (!second) return std::nullopt;
-        in.kind = InputEvent::Kind::kDblClick;
-        return in;
-      }
-      if (second) return std::nullopt;
-      in.kind = InputEvent::Kind::kClick;
+      // SDL counts the presses; the shared rule makes the events of them.
+      const std::optional<InputEvent::Kind> kind =
+          ev.type == SDL_MOUSEBUTTONDOWN
+              ? clicks_.Press(static_cast<std::int64_t>(ev.button.timestamp), in.x, in.y, ev.button.clicks % 2 == 0)
+              : clicks_.Release();
+      if (!kind) return std::nullopt;
+      in.kind = *kind;
       return in;
     }
 

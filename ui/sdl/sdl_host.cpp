@@ -7,15 +7,11 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xinerama.h>
 #include <pthread.h>
-#include <dirent.h>
 #include <signal.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 namespace ui::sdl {
@@ -57,34 +53,6 @@ std::string DesktopDrivers(std::string& why_not) {
   }
   if (drivers.empty()) why_not = "DISPLAY is not set";
   return drivers;
-}
-
-// SDL shows a message box from a forked copy of the program, which shares our connection to the
-// display; while it lives, our windows stay on the screen. It has the stop signals blocked as we
-// do, so only SIGKILL ends it.
-void EndChildren() {
-  const pid_t self = getpid();
-  DIR* proc = opendir("/proc");
-  if (proc == nullptr) return;
-  while (const dirent* e = readdir(proc)) {
-    if (e->d_name[0] < '0' || e->d_name[0] > '9') continue;
-    std::FILE* f = std::fopen((std::string("/proc/") + e->d_name + "/stat").c_str(), "r");
-    if (f == nullptr) continue;
-    char buf[512];
-    const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
-    std::fclose(f);
-    buf[n] = 0;
-    // "pid (name) state ppid ...": the name may hold spaces and parentheses, so read after the
-    // last ')'.
-    const char* name_end = std::strrchr(buf, ')');
-    char state = 0;
-    long ppid = 0;
-    if (name_end != nullptr && std::sscanf(name_end + 1, " %c %ld", &state, &ppid) == 2 &&
-        ppid == self) {
-      kill(static_cast<pid_t>(std::atol(e->d_name)), SIGKILL);
-    }
-  }
-  closedir(proc);
 }
 
 }  // namespace
@@ -166,13 +134,6 @@ void SdlHost::StartSignalWatch() {
       int sig = 0;
       if (sigwait(&stops, &sig) != 0) continue;
       if (g_signal_watch_stopping) return;
-      // A message box runs its own event loop until it is answered, so SDL_QUIT would wait for
-      // the user. Its grabs are already let go, and the X server takes back the hidden cursor
-      // and the windows of a client that goes, so ending here leaves the desktop as it was.
-      if (in_message_box_) {
-        EndChildren();
-        _exit(0);
-      }
       interrupted_ = true;
       SDL_Event quit{};
       quit.type = SDL_QUIT;

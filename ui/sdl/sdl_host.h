@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "ui/double_click.h"
 #include "ui/host.h"
 #include "ui/surface_target.h"
 
@@ -99,6 +100,7 @@ class SdlHost final : public ui::Host {
   // program has moments with none of its own.
   SDL_Window* waker_ = nullptr;
   WindowId modal_ = -1;
+  DoubleClickRule clicks_;
   SDL_Cursor* wait_cursor_ = nullptr;
   SDL_Cursor* arrow_cursor_ = nullptr;
 
@@ -110,7 +112,6 @@ class SdlHost final : public ui::Host {
   std::uint32_t audio_device_ = 0;
 
   std::atomic<bool> interrupted_{false};
-  std::atomic<bool> in_message_box_{false};
   std::thread signal_thread_;
 };
 

@@ -1,5 +1,5 @@
 // The desktop host's windows: one SDL window per form, drawn through SDL's window surface, plus
-// topmost, system-modal grabs and the message box.
+// topmost and system-modal grabs.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
@@ -9,8 +9,6 @@
 #include <vector>
 
 #include "ui/image.h"
-#include "ui/message_box.h"
-#include "ui/paint.h"
 #include "ui/sdl/sdl_host.h"
 
 namespace ui::sdl {
@@ -81,6 +79,8 @@ bool SdlHost::OpenWindow(WindowId id, const WindowLayout& layout) {
   if (!open_ || windows_.count(id) != 0) return false;
   Uint32 flags = SDL_WINDOW_HIDDEN;
   if (!layout.dialog_frame) flags |= SDL_WINDOW_BORDERLESS | SDL_WINDOW_SKIP_TASKBAR;
+  // The layer's message box stays above its owner, which may be topmost.
+  if (layout.role == WindowRole::kMessageBox) flags |= SDL_WINDOW_ALWAYS_ON_TOP | SDL_WINDOW_SKIP_TASKBAR;
   const Rect r = SdlRect(layout);
   SDL_Window* sdl = SDL_CreateWindow(layout.title.c_str(), r.x, r.y, std::max(1, r.w),
                                      std::max(1, r.h), flags);
@@ -204,41 +204,10 @@ void SdlHost::ShowDrawn(WindowId id, const Rect& dirty) {
   SDL_UpdateWindowSurfaceRects(w->sdl, &r, 1);
 }
 
-// The box's buttons; Enter picks the default one, Esc the one for closing the box.
-std::optional<MessageAnswer> SdlHost::ShowSystemMessageBox(const MessageBoxRequest& request) {
-  if (!open_) return MessageAnswer::kOk;
-  const std::vector<MessageAnswer> choices = ButtonsOf(request.buttons);
-  const int escape_id = static_cast<int>(EscapeAnswer(request.buttons));
-  std::vector<std::string> labels;
-  for (const MessageAnswer a : choices) labels.push_back(ParseAccessText(ButtonCaption(a)).text);
-  std::vector<SDL_MessageBoxButtonData> buttons;
-  for (std::size_t i = 0; i < choices.size(); ++i) {
-    Uint32 flags = 0;
-    if (static_cast<int>(i) == request.default_button) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-    if (static_cast<int>(choices[i]) == escape_id) flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-    buttons.push_back({flags, static_cast<int>(choices[i]), labels[i].c_str()});
-  }
-  Uint32 icon = SDL_MESSAGEBOX_WARNING;
-  if (request.icon == MessageIcon::kStop) icon = SDL_MESSAGEBOX_ERROR;
-  if (request.icon == MessageIcon::kInformation) icon = SDL_MESSAGEBOX_INFORMATION;
-  const std::string& text = request.text;
-  const std::string& title = request.title;
-
-  SDL_Window* parent = nullptr;
-  if (Window* m = Find(modal_); m != nullptr && m->visible) parent = m->sdl;
-  for (auto it = windows_.begin(); parent == nullptr && it != windows_.end(); ++it) {
-    if (it->second.visible) parent = it->second.sdl;
-  }
-  const SDL_MessageBoxData data{icon, parent, title.c_str(), text.c_str(),
-                                static_cast<int>(buttons.size()), buttons.data(), nullptr};
-  // The box is a window of its own; our grabs would keep every key and click from it.
-  ApplyModalGrab(false);
-  int pressed = escape_id;
-  in_message_box_ = true;
-  if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0) pressed = escape_id;
-  in_message_box_ = false;
-  ApplyModalGrab(true);
-  return static_cast<MessageAnswer>(pressed);
+// No box of SDL's: it runs in a forked copy of the program that outlives a killed one. The layer
+// draws its own box in a window of ours.
+std::optional<MessageAnswer> SdlHost::ShowSystemMessageBox(const MessageBoxRequest& /*request*/) {
+  return std::nullopt;
 }
 
 }  // namespace ui::sdl

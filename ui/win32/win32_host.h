@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "ui/double_click.h"
 #include "ui/host.h"
 #include "ui/win32/win32_api.h"
 #include "ui/win32/win32_gdi_target.h"
@@ -90,8 +91,7 @@ class Win32Host final : public ui::Host {
     // The paint that showing the window causes: the layer paints a window it shows by itself,
     // so that one is not passed on as an expose.
     bool show_paint_pending = false;
-    // The second button-up of a double click makes no click.
-    bool swallow_button_up = false;
+    DoubleClickRule clicks;
     // Where the layer draws: the window itself.
     std::unique_ptr<GdiTarget> target;
     HICON icon = nullptr;
