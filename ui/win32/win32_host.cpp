@@ -1,7 +1,7 @@
 // The Windows host's life cycle, clock, waiting, screen (the monitors at a whole scale factor, or
-// the preview picture), cursor and the services of the system: the single-instance mutex, beep,
-// message box, log-off and sounds. Windows and messages live in
-// win32_windows.cpp and win32_events.cpp.
+// the preview picture), owner, cursor and the services of the system: the single-instance mutex,
+// beep, message box, log-off and sounds. Windows and messages live in win32_windows.cpp and
+// win32_events.cpp, drawing in win32_gdi_target.cpp.
 #include "ui/win32/win32_host.h"
 
 #include <algorithm>
@@ -135,7 +135,8 @@ void Win32Host::ReadPreviewScreen() {
   RECT r{};
   GetClientRect(preview_parent_, &r);
   origin_ = {0, 0};
-  screen_ = {std::max(1L, r.right - r.left) / scale_, std::max(1L, r.bottom - r.top) / scale_};
+  screen_ = {std::max(1, static_cast<int>(r.right - r.left) / scale_),
+             std::max(1, static_cast<int>(r.bottom - r.top) / scale_)};
   primary_ = {0, 0, screen_.w, screen_.h};
 }
 
