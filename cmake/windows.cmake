@@ -87,25 +87,31 @@ set_target_properties(doodlix_settings_standin PROPERTIES OUTPUT_NAME settings-s
 
 # The download: DOODLIX.SCR, its TADA.WAV, the licence and a short README.txt (with the line ends
 # of Windows) in one zip, build/windows/doodlix-<version>-windows-x64.zip. Every entry gets the
-# time of the last commit, so that one commit always gives the same file.
+# time of the last commit (as the build was configured), so that one commit always gives the same
+# file.
 set(DOODLIX_ZIP_DIR ${CMAKE_BINARY_DIR}/zip)
 set(DOODLIX_ZIP ${CMAKE_BINARY_DIR}/doodlix-${PROJECT_VERSION}-windows-x64.zip)
 configure_file(${CMAKE_SOURCE_DIR}/ui/win32/README.txt ${DOODLIX_ZIP_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
 configure_file(${CMAKE_SOURCE_DIR}/LICENSE ${DOODLIX_ZIP_DIR}/LICENSE COPYONLY)
-# string(TIMESTAMP) honours SOURCE_DATE_EPOCH; without one from the packager, the last commit's.
-if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+# The time of every entry: SOURCE_DATE_EPOCH from the packager, else the last commit's.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(DOODLIX_ZIP_EPOCH $ENV{SOURCE_DATE_EPOCH})
+else()
   execute_process(COMMAND git -C ${CMAKE_SOURCE_DIR} log -1 --format=%ct
-                  OUTPUT_VARIABLE DOODLIX_COMMIT_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-  if(DOODLIX_COMMIT_EPOCH)
-    set(ENV{SOURCE_DATE_EPOCH} ${DOODLIX_COMMIT_EPOCH})
+                  OUTPUT_VARIABLE DOODLIX_ZIP_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(NOT DOODLIX_ZIP_EPOCH)
+    set(DOODLIX_ZIP_EPOCH 1767225600)  # 2026-01-01, for a tree without its history
   endif()
 endif()
-string(TIMESTAMP DOODLIX_ZIP_TIME "%Y-%m-%d %H:%M:%S" UTC)
 add_custom_command(
   OUTPUT ${DOODLIX_ZIP}
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:doodlix_scr> ${CMAKE_BINARY_DIR}/TADA.WAV ${DOODLIX_ZIP_DIR}
-  COMMAND ${CMAKE_COMMAND} -E chdir ${DOODLIX_ZIP_DIR} ${CMAKE_COMMAND} -E tar cf ${DOODLIX_ZIP} --format=zip
-          "--mtime=${DOODLIX_ZIP_TIME} UTC" DOODLIX.SCR TADA.WAV LICENSE README.txt
+  # zip -X leaves out the extra fields (access and change times among them), so each entry has just
+  # the time set here, in UTC; -D adds no folder entries.
+  COMMAND touch -d @${DOODLIX_ZIP_EPOCH} DOODLIX.SCR TADA.WAV LICENSE README.txt
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${DOODLIX_ZIP}
+  COMMAND ${CMAKE_COMMAND} -E env TZ=UTC zip -X -D -q ${DOODLIX_ZIP} DOODLIX.SCR TADA.WAV LICENSE README.txt
+  WORKING_DIRECTORY ${DOODLIX_ZIP_DIR}
   DEPENDS doodlix_scr ${CMAKE_BINARY_DIR}/TADA.WAV ${DOODLIX_ZIP_DIR}/README.txt ${DOODLIX_ZIP_DIR}/LICENSE
   COMMENT "Packing the Windows download"
   VERBATIM)
