@@ -48,12 +48,13 @@ add_custom_command(
   VERBATIM)
 add_custom_target(doodlix_tada_wav ALL DEPENDS ${CMAKE_BINARY_DIR}/TADA.WAV)
 # Compiled by hand rather than as an RC source, so that the C++ warning options never reach
-# windres. windres also finds the icon through -I.
+# windres. windres also finds the icon and the manifest through -I.
 add_custom_command(
   OUTPUT ${DOODLIX_RC_OBJECT}
-  COMMAND ${CMAKE_RC_COMPILER} -I ${DOODLIX_GENERATED} -O coff -i ${CMAKE_SOURCE_DIR}/ui/win32/doodlix.rc
-          -o ${DOODLIX_RC_OBJECT}
-  DEPENDS ${CMAKE_SOURCE_DIR}/ui/win32/doodlix.rc ${DOODLIX_SAVER_ICO}
+  COMMAND ${CMAKE_RC_COMPILER} -I ${DOODLIX_GENERATED} -I ${CMAKE_SOURCE_DIR}/ui/win32 -O coff
+          -i ${CMAKE_SOURCE_DIR}/ui/win32/doodlix.rc -o ${DOODLIX_RC_OBJECT}
+  DEPENDS ${CMAKE_SOURCE_DIR}/ui/win32/doodlix.rc ${CMAKE_SOURCE_DIR}/ui/win32/doodlix.manifest
+          ${DOODLIX_SAVER_ICO}
   COMMENT "Compiling the resources"
   VERBATIM)
 
@@ -72,6 +73,46 @@ add_executable(doodlix_scr WIN32
   ${DOODLIX_BAKED_FONT_SOURCE} ${DOODLIX_RC_OBJECT})
 target_include_directories(doodlix_scr PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(doodlix_scr PRIVATE user32 gdi32 winmm)
-# One file that needs no DLL of the compiler's; symbols stripped.
-target_link_options(doodlix_scr PRIVATE -static -static-libgcc -static-libstdc++ -s)
+# One file that needs no DLL of the compiler's; symbols stripped; no link time in its header, so
+# that one commit always gives the same file.
+target_link_options(doodlix_scr PRIVATE -static -static-libgcc -static-libstdc++ -s -Wl,--no-insert-timestamp)
 set_target_properties(doodlix_scr PROPERTIES OUTPUT_NAME DOODLIX SUFFIX .SCR)
+
+# The stand-in for Windows' Screen Saver Settings that the Wine tests drive (a console program:
+# its commands come on standard input).
+add_executable(doodlix_settings_standin ${CMAKE_SOURCE_DIR}/tests/windows/settings_standin.cpp)
+target_link_libraries(doodlix_settings_standin PRIVATE user32 gdi32)
+target_link_options(doodlix_settings_standin PRIVATE -municode -static -static-libgcc -static-libstdc++ -s)
+set_target_properties(doodlix_settings_standin PROPERTIES OUTPUT_NAME settings-standin)
+
+# The download: DOODLIX.SCR, its TADA.WAV, the licence and a short README.txt (with the line ends
+# of Windows) in one zip, build/windows/doodlix-<version>-windows-x64.zip. Every entry gets the
+# time of the last commit (as the build was configured), so that one commit always gives the same
+# file.
+set(DOODLIX_ZIP_DIR ${CMAKE_BINARY_DIR}/zip)
+set(DOODLIX_ZIP ${CMAKE_BINARY_DIR}/doodlix-${PROJECT_VERSION}-windows-x64.zip)
+configure_file(${CMAKE_SOURCE_DIR}/ui/win32/README.txt ${DOODLIX_ZIP_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
+configure_file(${CMAKE_SOURCE_DIR}/LICENSE ${DOODLIX_ZIP_DIR}/LICENSE COPYONLY)
+# The time of every entry: SOURCE_DATE_EPOCH from the packager, else the last commit's.
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(DOODLIX_ZIP_EPOCH $ENV{SOURCE_DATE_EPOCH})
+else()
+  execute_process(COMMAND git -C ${CMAKE_SOURCE_DIR} log -1 --format=%ct
+                  OUTPUT_VARIABLE DOODLIX_ZIP_EPOCH OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(NOT DOODLIX_ZIP_EPOCH)
+    set(DOODLIX_ZIP_EPOCH 1767225600)  # 2026-01-01, for a tree without its history
+  endif()
+endif()
+add_custom_command(
+  OUTPUT ${DOODLIX_ZIP}
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:doodlix_scr> ${CMAKE_BINARY_DIR}/TADA.WAV ${DOODLIX_ZIP_DIR}
+  # zip -X leaves out the extra fields (access and change times among them), so each entry has just
+  # the time set here, in UTC; -D adds no folder entries.
+  COMMAND touch -d @${DOODLIX_ZIP_EPOCH} DOODLIX.SCR TADA.WAV LICENSE README.txt
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${DOODLIX_ZIP}
+  COMMAND ${CMAKE_COMMAND} -E env TZ=UTC zip -X -D -q ${DOODLIX_ZIP} DOODLIX.SCR TADA.WAV LICENSE README.txt
+  WORKING_DIRECTORY ${DOODLIX_ZIP_DIR}
+  DEPENDS doodlix_scr ${CMAKE_BINARY_DIR}/TADA.WAV ${DOODLIX_ZIP_DIR}/README.txt ${DOODLIX_ZIP_DIR}/LICENSE
+  COMMENT "Packing the Windows download"
+  VERBATIM)
+add_custom_target(doodlix_windows_zip ALL DEPENDS ${DOODLIX_ZIP})

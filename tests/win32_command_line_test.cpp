@@ -1,8 +1,9 @@
 // Checks the Windows host's reading of the command lines Windows starts a saver with: a table of
-// argument strings against whether the program runs and the command line it gets, and a table of
-// whole command lines against the arguments left once the program's own name is taken off.
+// argument strings against the mode and the window they name, and a table of whole command lines
+// against the arguments left once the program's own name is taken off.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,47 +12,82 @@
 namespace ui::win32 {
 namespace {
 
-TEST(Win32CommandLineTest, SaverSwitchesMapToWhatTheProgramExpects) {
+const char* NameOf(SaverMode mode) {
+  switch (mode) {
+    case SaverMode::kSaver: return "saver";
+    case SaverMode::kConfigure: return "configure";
+    case SaverMode::kPreview: return "preview";
+    case SaverMode::kEndAtOnce: return "end at once";
+  }
+  return "?";
+}
+
+// Every row of the Windows conventions: the mode, the window it names, and the program's own
+// command line for that mode.
+TEST(Win32CommandLineTest, SaverSwitchesGiveTheirModes) {
   struct Case {
     std::string args;
-    bool run;
-    std::string program_line;
+    SaverMode mode;
+    std::uint64_t window;
   };
   const std::vector<Case> cases = {
-      // Configure: "/c:" and the settings window's handle becomes the program's "/c".
-      {"/c:123", true, "/c"},
-      {"/C:4294967295", true, "/c"},
-      {"  /c:7\t", true, "/c"},
-      {"/c:", true, "/c:"},          // no number: not the configure form, passed on as it is
-      {"/c:12x", true, "/c:12x"},
-      {"/c:-1", true, "/c:-1"},
-      {"/c 123", true, "/c 123"},
-      {"/c", true, "/c"},            // already the program's own switch
-      {"/cx:1", true, "/cx:1"},
-      // Preview: "/p" and a window handle ends at once.
-      {"/p 123", false, ""},
-      {"/P 8", false, ""},
-      {"/p\t\t99 ", false, ""},
-      {"/p", true, "/p"},            // no number: passed on
-      {"/p 12 34", true, "/p 12 34"},
-      {"/p x", true, "/p x"},
-      {"/p:123", true, "/p:123"},
-      {"/px 1", true, "/px 1"},
-      // Everything else goes on unchanged, blanks included.
-      {"/s", true, "/s"},
-      {"/S", true, "/S"},
-      {"", true, ""},
-      {"  /s  ", true, "  /s  "},
-      {"-c:1", true, "-c:1"},
-      {"/a 55", true, "/a 55"},
+      // The saver: "/s" or "-s" in any case.
+      {"/s", SaverMode::kSaver, 0},
+      {"/S", SaverMode::kSaver, 0},
+      {"-s", SaverMode::kSaver, 0},
+      {"  -S\t", SaverMode::kSaver, 0},
+      {"\"/s\"", SaverMode::kSaver, 0},
+      // Configure, owned by the window when one is well formed.
+      {"/c", SaverMode::kConfigure, 0},
+      {"/C", SaverMode::kConfigure, 0},
+      {"-c", SaverMode::kConfigure, 0},
+      {"/c:123", SaverMode::kConfigure, 123},
+      {"/C:4294967295", SaverMode::kConfigure, 4294967295u},
+      {"/c 123", SaverMode::kConfigure, 123},
+      {"/c\t 77 ", SaverMode::kConfigure, 77},
+      {"-c:5", SaverMode::kConfigure, 5},
+      {"-C 9", SaverMode::kConfigure, 9},
+      {"\"/c:123\"", SaverMode::kConfigure, 123},
+      {"\"/c\" \"42\"", SaverMode::kConfigure, 42},
+      {"/c:", SaverMode::kConfigure, 0},
+      {"/c:0", SaverMode::kConfigure, 0},
+      {"/c:12x", SaverMode::kConfigure, 0},
+      {"/c:-1", SaverMode::kConfigure, 0},
+      {"/c:99999999999999999999", SaverMode::kConfigure, 0},  // beyond 64 bits
+      {"/cx:1", SaverMode::kConfigure, 0},
+      {"/c1", SaverMode::kConfigure, 0},  // the handle needs a colon or blanks before it
+      // No argument: configure, alone.
+      {"", SaverMode::kConfigure, 0},
+      {"   \t", SaverMode::kConfigure, 0},
+      {"\"\"", SaverMode::kConfigure, 0},
+      // The preview in a window.
+      {"/p 123", SaverMode::kPreview, 123},
+      {"/P 8", SaverMode::kPreview, 8},
+      {"/p:123", SaverMode::kPreview, 123},
+      {"/p\t\t99 ", SaverMode::kPreview, 99},
+      {"-p 123", SaverMode::kPreview, 123},
+      {"\"/p\" 65540", SaverMode::kPreview, 65540},
+      // A preview without a usable window ends at once.
+      {"/p", SaverMode::kEndAtOnce, 0},
+      {"/p ", SaverMode::kEndAtOnce, 0},
+      {"/p 0", SaverMode::kEndAtOnce, 0},
+      {"/p:", SaverMode::kEndAtOnce, 0},
+      {"/p abc", SaverMode::kEndAtOnce, 0},
+      {"/p 12 34", SaverMode::kEndAtOnce, 0},
+      {"/p12", SaverMode::kEndAtOnce, 0},
+      {"/px 1", SaverMode::kEndAtOnce, 0},
+      // Anything else: the saver.
+      {"/a 55", SaverMode::kSaver, 0},
+      {"hello", SaverMode::kSaver, 0},
+      {"c:1", SaverMode::kSaver, 0},
+      {"/", SaverMode::kSaver, 0},
+      {"x/c", SaverMode::kSaver, 0},
   };
   for (const Case& c : cases) {
-    const SaverCommand got = MapSaverCommandLine(c.args);
-    EXPECT_EQ(got.run, c.run) << "for '" << c.args << "': expected run=" << c.run;
-    if (c.run) {
-      EXPECT_EQ(got.program_command_line, c.program_line)
-          << "for '" << c.args << "': expected the program to get '" << c.program_line << "'";
-    }
+    const SaverCommand got = ParseSaverCommandLine(c.args);
+    EXPECT_EQ(got.mode, c.mode) << "for '" << c.args << "': expected " << NameOf(c.mode) << ", got "
+                                << NameOf(got.mode);
+    EXPECT_EQ(got.window, c.window) << "for '" << c.args << "': expected window " << c.window;
   }
 }
 

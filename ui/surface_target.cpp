@@ -1,6 +1,8 @@
 // The memory drawing target: each call works on just the pixels it touches.
 #include "ui/surface_target.h"
 
+#include "ui/dotted_frame.h"
+
 namespace ui {
 
 void SurfaceTarget::TransferTarget(int dx, int dy, int w, int h, const DrawTarget& src, int sx,
@@ -25,18 +27,8 @@ void SurfaceTarget::DrawGlyphs(const GlyphRun& run) {
 }
 
 void SurfaceTarget::DrawDottedFrame(const Rect& r, const Rect& clip, Color color) {
-  const Rect area = clip.Intersect(surface_.Bounds());
-  const auto dot = [&](int x, int y) {
-    if (((x - r.x) + (y - r.y)) % 2 == 0 && area.Contains(x, y)) surface_.Set(x, y, color);
-  };
-  for (int x = r.x; x < r.x + r.w; ++x) {
-    dot(x, r.y);
-    dot(x, r.y + r.h - 1);
-  }
-  for (int y = r.y + 1; y < r.y + r.h - 1; ++y) {
-    dot(r.x, y);
-    dot(r.x + r.w - 1, y);
-  }
+  ForEachDottedFramePixel(r, clip.Intersect(surface_.Bounds()),
+                          [&](int x, int y) { surface_.Set(x, y, color); });
 }
 
 }  // namespace ui

@@ -5,8 +5,9 @@
 # with xdotool, the real cursor display count that Wine's ShowCursor keeps, the sound it plays,
 # and the resources of the file itself.
 #
-# Usage: tests/windows/run_wine_tests.sh [DOODLIX.SCR [doodlix-sim]]
-#        (defaults: build/windows/DOODLIX.SCR and build/release/doodlix-sim)
+# Usage: tests/windows/run_wine_tests.sh [DOODLIX.SCR [doodlix-sim [settings-standin.exe]]]
+#        (defaults: build/windows/DOODLIX.SCR, build/release/doodlix-sim, and the stand-in for the
+#        Screen Saver Settings beside DOODLIX.SCR, built from tests/windows/settings_standin.cpp)
 #        DOODLIX_WINE_CASES="about configure" runs only the cases named (see the end of the file).
 # Needs the Debian packages wine64 xvfb openbox xdotool wmctrl x11-utils imagemagick icoutils
 # libasound2 file, and binutils-mingw-w64-x86-64 for the DLL check (skipped without it). Prints
@@ -24,6 +25,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/../desktop/lib.sh"
 SCR=${1:-$ROOT/build/windows/DOODLIX.SCR}
 SIM=${2:-$ROOT/build/release/doodlix-sim}
+STANDIN=${3:-$(dirname "$SCR")/settings-standin.exe}
 
 WINE=
 for candidate in /usr/lib/wine/wine64 "$(command -v wine64 2>/dev/null)"; do
@@ -45,16 +47,18 @@ if ((${#missing[@]} > 0)); then
   echo "install: apt-get install -y wine64 xvfb openbox xdotool wmctrl x11-utils imagemagick icoutils libasound2 file binutils-mingw-w64-x86-64" >&2
   exit 2
 fi
-for f in "$SCR" "$SIM"; do
+for f in "$SCR" "$SIM" "$STANDIN"; do
   if [[ ! -f "$f" ]]; then echo "no file at $f (build it, or pass its path)" >&2; exit 2; fi
 done
 SCR=$(cd "$(dirname "$SCR")" && pwd)/$(basename "$SCR")
 SIM=$(cd "$(dirname "$SIM")" && pwd)/$(basename "$SIM")
+STANDIN=$(cd "$(dirname "$STANDIN")" && pwd)/$(basename "$STANDIN")
 
 WORK=$(mktemp -d /tmp/doodlix-wine.XXXXXX)
 export WINEPREFIX=$WORK/prefix
 DOODLIX_DESKTOP_KEEP=${DOODLIX_WINE_KEEP:-0}
 cleanup() {
+  standin_stop
   "$WINESERVER" -k >/dev/null 2>&1
   desktop_teardown
 }
@@ -173,11 +177,53 @@ start_display() {
   xdotool mousemove 0 0
 }
 
+
+# ---- The stand-in for the Screen Saver Settings (tests/windows/settings_standin.cpp): a window
+# with a 152 x 112 preview picture that starts DOODLIX.SCR and answers one line per command.
+
+STANDIN_PID=
+# standin_start: the stand-in runs, its window is up; status 1 if it did not answer in time.
+standin_start() {
+  standin_stop
+  coproc STANDIN_IO { cd "$WORK/app" && exec "$WINE" "$WORK/app/settings-standin.exe" 'Z:'"${WORK//\//\\}"'\app\DOODLIX.SCR' 2>>"$WORK/standin.err"; }
+  STANDIN_PID=$STANDIN_IO_PID
+  local line
+  read -r -t "$FIRST_WINDOW_S" line <&"${STANDIN_IO[0]}" && [[ "$line" == ready ]]
+}
+# ask COMMAND: prints the stand-in's answer; status 1 without one.
+ask() {
+  [[ -n "$STANDIN_PID" ]] || return 1
+  local line
+  echo "$1" >&"${STANDIN_IO[1]}" || return 1
+  read -r -t 30 line <&"${STANDIN_IO[0]}" || return 1
+  echo "$line"
+}
+standin_stop() {
+  [[ -n "$STANDIN_PID" ]] || return 0
+  ask quit >/dev/null 2>&1
+  wait_exit "$STANDIN_PID" 5 >/dev/null
+  STANDIN_PID=
+}
+# field NAME STATE: one field of a "state" answer.
+field() { sed -nE "s/.* $1=([^ ]*).*/\1/p; s/^$1=([^ ]*).*/\1/p" <<<"$2" | head -n 1; }
+# wait_state REGEX [SECONDS]: prints the first "state" answer that matches; status 1 if none does.
+wait_state() {
+  local tries=$(( ${2:-$FIRST_WINDOW_S} * 10 )) st
+  for ((i = 0; i < tries; i++)); do
+    st=$(ask state) || return 1
+    if [[ "$st" =~ $1 ]]; then echo "$st"; return 0; fi
+    sleep 0.1
+  done
+  echo "$st"
+  return 1
+}
+
 # ---- Set-up
 
 mkdir -p "$WORK/home" "$WORK/app" "$WORK/elsewhere"
 chmod 700 "$WORK/home"
 cp "$SCR" "$WORK/app/DOODLIX.SCR"
+cp "$STANDIN" "$WORK/app/settings-standin.exe"
 export HOME=$WORK/home
 # No Mono or Gecko installers, no debug output; sound to a file.
 export WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
@@ -234,60 +280,134 @@ case_file() {
   convert "$ROOT/resources/saver_icon.xpm" -background magenta -flatten "$WORK/icon_xpm.png" 2>/dev/null
   check "icon resource equals resources/saver_icon.xpm (differing pixels)" 0 \
     "$(same_pixels "$WORK/icon.png" "$WORK/icon_xpm.png")"
+  check "icon resource: its image sizes" "16x16 32x32 48x48 256x256" \
+    "$(identify -format '%wx%h\n' "$WORK/icon.ico" 2>/dev/null | sort -n | tr '\n' ' ' | sed 's/ $//')"
+  check_match "version information: CompanyName" "CompanyName[^A-Za-z]*The Doodlix'N Tavs! authors" "$version"
+  check_match "version information: LegalCopyright" \
+    "LegalCopyright[^A-Za-z]*Copyright \(c\) 2026 the Doodlix'N Tavs! authors; MIT License" "$version"
+  local manifest
+  manifest=$(wrestool -x --raw --type=24 --name=1 "$SCR" 2>/dev/null)
+  check_match "manifest: per-monitor DPI awareness (v2)" '<dpiAwareness[^>]*>PerMonitorV2' "$manifest"
+  check_match "manifest: common controls 6" 'Microsoft.Windows.Common-Controls" version="6.0.0.0"' "$manifest"
+  check_match "manifest: Windows 10 and 11 supported" 'supportedOS Id="\{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a\}"' "$manifest"
+
+  # The download beside it holds the same DOODLIX.SCR, TADA.WAV, the licence and a README.txt.
+  local zip
+  zip=$(find "$(dirname "$SCR")" -maxdepth 1 -name 'doodlix-*-windows-x64.zip' | head -n 1)
+  if [[ -z "$zip" ]]; then fail "Windows download" "no doodlix-*-windows-x64.zip beside $SCR"; return; fi
+  mkdir -p "$WORK/zip"
+  (cd "$WORK/zip" && cmake -E tar xf "$zip")
+  check "Windows download: its files" "DOODLIX.SCR LICENSE README.txt TADA.WAV" \
+    "$(find "$WORK/zip" -mindepth 1 -printf '%f\n' | sort | tr '\n' ' ' | sed 's/ $//')"
+  if cmp -s "$WORK/zip/DOODLIX.SCR" "$SCR"; then pass "Windows download: the DOODLIX.SCR built"; else
+    fail "Windows download: the DOODLIX.SCR built" "differs from $SCR"; fi
+  check_match "Windows download: README.txt says how to install" 'Right-click DOODLIX.SCR and choose Install' \
+    "$(tr -d '\r' <"$WORK/zip/README.txt" | tr '\n' ' ')"
+  check "Windows download: TADA.WAV is a WAV file" "RIFF WAVE" \
+    "$(head -c 4 "$WORK/zip/TADA.WAV") $(tail -c +9 "$WORK/zip/TADA.WAV" | head -c 4)"
 }
 
-# /s covers the screen, topmost, and stamps; once a page is full (the pause before the next one)
-# the screen equals the simulation's at that point, pixel for pixel. Keys end it afterwards.
-case_saver_page() {
-  printf 'screen 320 240\nstart\nwait 6000\npng page\n' >"$WORK/page.txt"
-  sim page || { fail "simulated page" "doodlix-sim failed: $(cat "$WORK/page.sim.err")"; return; }
+# sim_pauses NAME SIZE SECONDS: runs the saver for SECONDS in doodlix-sim at SIZE (WxH) with a
+# screenshot every 250 ms, and prints one line "FROM_MS TO_MS PNG" for each stretch of at least
+# a second in which the screen stays the same (the pause after a full page).
+sim_pauses() {
+  local name=$1 size=$2 seconds=$3 k
+  {
+    echo "screen ${size/x/ }"; echo start
+    for ((k = 1; k <= seconds * 4; k++)); do echo "wait 250"; echo "png $name-$k"; done
+  } >"$WORK/$name.txt"
+  sim "$name" || return 1
+  for ((k = 1; k <= seconds * 4; k++)); do
+    echo "$((k * 250)) $(md5sum <"$WORK/sim/$name-$k.png" | cut -c1-16)"
+  done | awk -v dir="$WORK/sim" -v name="$name" '
+    $2 != last { if (n >= 4) print from, to, dir "/" name "-" first ".png"; n = 0; from = $1; first = NR; last = $2 }
+    { n++; to = $1 }
+    END { if (n >= 4) print from, to, dir "/" name "-" first ".png" }'
+}
+
+# saver_pages SIZE PAGES SECONDS [SCALE]: /s covers the screen, topmost, and stamps; at each of
+# the first PAGES pauses after a full page (found in the first SECONDS of the simulation) the
+# screen equals the simulation's, pixel for pixel. With SCALE (the display's factor, 2 at 200 %)
+# the simulation runs on a screen SCALE times smaller, and its screenshots are enlarged that many
+# times, each pixel a square. Ends the program afterwards.
+saver_pages() {
+  local size=$1 pages=$2 seconds=$3 scale=${4:-1} name="page-$1" pauses sim_size
+  sim_size="$(( ${1%x*} / scale ))x$(( ${1#*x} / scale ))"
+  if ! pauses=$(sim_pauses "$name" "$sim_size" "$seconds"); then
+    fail "simulated pages ($size)" "doodlix-sim failed: $(cat "$WORK/$name.sim.err")"; return
+  fi
+  if ((scale > 1)); then
+    local from to png
+    while read -r from to png; do convert "$png" -scale "$((scale * 100))%" "$png"; done <<<"$pauses"
+    size="$size at ${scale}x"
+  fi
   start_scr /s
   local pid=$STARTED w
   if ! w=$(wait_title "Doodlix'N Tavs!" "$FIRST_WINDOW_S"); then
-    fail "saver window" "none within $FIRST_WINDOW_S s; $(what_runs "$pid")"; stop_all; return
+    fail "saver window ($size)" "none within $FIRST_WINDOW_S s; $(what_runs "$pid")"; stop_all; return
   fi
-  local shown=$SECONDS
-  check "saver window covers the screen" "0,0 320x240" "$(window_geometry "$w")"
-  check_match "saver window is topmost" '_NET_WM_STATE_ABOVE' "$(xprop -id "$w" _NET_WM_STATE)"
+  local shown_ns
+  shown_ns=$(date +%s%N)
+  check "saver window covers the screen ($size)" "0,0 ${size%% *}" "$(window_geometry "$w")"
+  check_match "saver window is topmost ($size)" '_NET_WM_STATE_ABOVE' "$(xprop -id "$w" _NET_WM_STATE)"
   sleep 1
   import -window root "$WORK/stamps.png"
   local black
-  black=$(compare -metric AE "$WORK/stamps.png" -size 320x240 xc:black null: 2>&1)
-  if [[ "$black" =~ ^[0-9]+$ ]] && ((black > 0)); then pass "saver stamps"; else
-    fail "saver stamps" "expected non-black pixels after 1 s, got '$black' differing from black"; fi
-  # The page is full 5.1 s after the start and stays so for 5 s; looked at until it matches.
-  local diff="no screenshot" k
-  for ((k = 0; k < 60 && SECONDS - shown < 12; k++)); do
-    import -window root "$WORK/page.png"
-    diff=$(same_pixels "$WORK/page.png" "$WORK/sim/page.png")
-    [[ "$diff" == 0 ]] && break
-    sleep 0.2
-  done
-  check "full page equals the simulation's (differing pixels)" 0 "$diff"
-  check_running "saver still runs after the page" "$pid"
+  black=$(compare -metric AE "$WORK/stamps.png" -size "${size%% *}" xc:black null: 2>&1)
+  if [[ "$black" =~ ^[0-9]+$ ]] && ((black > 0)); then pass "saver stamps ($size)"; else
+    fail "saver stamps ($size)" "expected non-black pixels after 1 s, got '$black' differing from black"; fi
+  # Each pause is looked at from its start until a second after its end (the program's clock
+  # started a little before its window showed), until the screen matches.
+  local page=0 from to png diff now_ms
+  while read -r from to png && ((page < pages)); do
+    page=$((page + 1))
+    diff="no screenshot in time"
+    for ((;;)); do
+      now_ms=$(( ($(date +%s%N) - shown_ns) / 1000000 ))
+      ((now_ms > to + 1000)) && break
+      if ((now_ms + 300 >= from)); then
+        import -window root "$WORK/page.png"
+        diff=$(same_pixels "$WORK/page.png" "$png")
+        [[ "$diff" == 0 ]] && break
+      fi
+      sleep 0.1
+    done
+    check "page $page equals the simulation's during its pause ($size, differing pixels)" 0 "$diff"
+  done <<<"$pauses"
+  ((page == pages)) || fail "simulated pages ($size)" "only $page pauses in $seconds s"
+  check_running "saver still runs after the pages ($size)" "$pid"
   stop_all
 }
 
-# A key brings the about window with its countdown, which equals the simulation's; Ctrl+Shift+W
-# asks in a message box (No goes on); a double click stops the emblem; Ctrl+Shift+Q ends the
-# program.
-case_about() {
-  printf 'start\nwait 500\nkey a\npng c0\nwait 1000\npng c1\nwait 1000\npng c2\nwait 1000\npng c3\n' >"$WORK/about.txt"
-  sim about || { fail "simulated about window" "doodlix-sim failed: $(cat "$WORK/about.sim.err")"; return; }
+case_saver_page() { saver_pages 320x240 1 12; }
+case_saver_pages_640() { saver_pages 640x480 2 55; }
+case_saver_pages_1024() { saver_pages 1024x768 1 45; }
+# The preview draws the saver at its picture's size, 152 x 112; Wine does not put on the screen
+# what one process draws inside another's window, so the pixels at that size are looked at here,
+# on a screen of that size.
+case_saver_pages_152() { saver_pages 152x112 3 20; }
+
+# about_after_key SIZE: /s, then a key; the about window comes where the layer put it, and with its
+# countdown equals the simulation's at the same screen size. Leaves the program running (its pid
+# in STARTED, the client area in cx cy cw ch); status 1 when it could not get that far.
+about_after_key() {
+  printf 'screen %s\nstart\nwait 500\nkey a\npng c0\nwait 1000\npng c1\nwait 1000\npng c2\nwait 1000\npng c3\n' \
+    "${1/x/ }" >"$WORK/about.txt"
+  sim about || { fail "simulated about window" "doodlix-sim failed: $(cat "$WORK/about.sim.err")"; return 1; }
   read -r cx cy cw ch <<<"$(about_client "$WORK/about.jsonl")"
   start_scr /s
   local pid=$STARTED
   if ! wait_title "Doodlix'N Tavs!" "$FIRST_WINDOW_S" >/dev/null; then
-    fail "saver window" "none within $FIRST_WINDOW_S s; $(what_runs "$pid")"; stop_all; return
+    fail "saver window" "none within $FIRST_WINDOW_S s; $(what_runs "$pid")"; stop_all; return 1
   fi
   sleep 0.5
   xdotool key a
   local id
   if ! id=$(wait_title "About Doodlix'N Tavs!" 5); then
-    fail "a key brings the about window" "no window titled \"About Doodlix'N Tavs!\" within 5 s"; stop_all; return
+    fail "a key brings the about window ($1)" "no window titled \"About Doodlix'N Tavs!\" within 5 s"; stop_all; return 1
   fi
-  pass "a key brings the about window titled \"About Doodlix'N Tavs!\""
-  check "about window's client area is where the layer put it" "$cx,$cy ${cw}x$ch" "$(window_geometry "$id")"
+  pass "a key brings the about window titled \"About Doodlix'N Tavs!\" ($1)"
+  check "about window's client area is where the layer put it ($1)" "$cx,$cy ${cw}x$ch" "$(window_geometry "$id")"
   sleep 1.5
   import -window root "$WORK/about.png"
   local crop="${cw}x${ch}+$cx+$cy" best="" n d
@@ -295,8 +415,22 @@ case_about() {
     d=$(same_pixels "$WORK/about.png" "$WORK/sim/c$n.png" "$crop")
     if [[ "$d" == 0 ]]; then best=$n; break; fi
   done
-  if [[ -n "$best" ]]; then pass "about window with its countdown equals the simulation's ($((best))s in)"; else
-    fail "about window with its countdown equals the simulation's" "differs from each of 1 s, 2 s, 3 s in (last: $d pixels)"; fi
+  if [[ -n "$best" ]]; then pass "about window with its countdown equals the simulation's ($1, $((best))s in)"; else
+    fail "about window with its countdown equals the simulation's ($1)" "differs from each of 1 s, 2 s, 3 s in (last: $d pixels)"; fi
+  STARTED=$pid
+}
+
+case_about_1024() {
+  about_after_key 1024x768 || return
+  stop_all
+}
+
+# A key brings the about window with its countdown, which equals the simulation's; Ctrl+Shift+W
+# asks in a message box (No goes on); a double click stops the emblem; Ctrl+Shift+Q ends the
+# program.
+case_about() {
+  about_after_key 640x480 || return
+  local pid=$STARTED d
 
   # The box comes up over the middle of the window, where nothing moves (the emblem above and the
   # countdown below are left out); once it is gone that part is painted again as it was.
@@ -341,9 +475,8 @@ case_about() {
   stop_all
 }
 
-# The real cursor display count follows the program call by call: Wine's ShowCursor returns the
-# layer's count after every call, and the counts are the simulation host's for the same run:
-# start, a key, Ctrl+Shift+R, a key, OK.
+# The program's cursor display count is the system's: the counts Wine's ShowCursor returned, call
+# by call, are the simulation host's for the same run: start, a key, Ctrl+Shift+R, a key, OK.
 case_cursor_count() {
   printf 'start\nwait 500\nkey a\nwait 1000\n' >"$WORK/cursor_probe.txt"
   sim cursor_probe || { fail "simulated cursor run" "doodlix-sim failed"; return; }
@@ -377,9 +510,6 @@ case_cursor_count() {
     fail "cursor run: saver, about, saver, about" "a window did not come in time"; fi
   check "OK ends the program (exit status)" 0 "$status"
   if [[ ! -s "$log" ]]; then fail "real ShowCursor calls logged" "no log at $log"; stop_all; return; fi
-  local mismatched
-  mismatched=$(awk -F'[= ]' '$2 != $4' "$log" | head -n 3 | tr '\n' ';')
-  check "real ShowCursor returns the layer's count at every call" "" "$mismatched"
   local real simulated
   real=$(sed -nE 's/^layer=-?[0-9]+ real=(-?[0-9]+).*/\1/p' "$log" | collapse_pairs)
   simulated=$(sim_cursor_counts "$WORK/cursor.jsonl" | collapse_pairs)
@@ -388,18 +518,26 @@ case_cursor_count() {
 }
 
 # /c:NNNN shows the shortened configure window, equal to the simulation's, and plays TADA.WAV
-# found where Windows looks for it; without the file nothing plays and the window still shows.
+# found in the current folder, beside the program or in %WINDIR%\Media, in that order; without the
+# file nothing plays and the window still shows.
 case_configure() {
   printf 'start /c\nwait 1000\npng conf\n' >"$WORK/conf.txt"
   sim conf || { fail "simulated configure window" "doodlix-sim failed: $(cat "$WORK/conf.sim.err")"; return; }
   read -r cx cy cw ch <<<"$(about_client "$WORK/conf.jsonl")"
   local where
-  # TADA.WAV in: the program's folder (started from elsewhere), the current folder, nowhere.
-  for where in program current none; do
-    rm -f "$WORK/app/TADA.WAV" "$WORK/elsewhere/TADA.WAV" "$WORK/sound.raw"
+  # TADA.WAV in: the program's folder (started from elsewhere), the current folder, Windows' own
+  # sounds folder (%WINDIR%\Media), all three (the current folder's is played), nowhere.
+  local media=$WINEPREFIX/drive_c/windows/Media
+  mkdir -p "$media"
+  for where in program current media all none; do
+    rm -f "$WORK/app/TADA.WAV" "$WORK/elsewhere/TADA.WAV" "$media/TADA.WAV" "$WORK/sound.raw"
     case $where in
       program) make_wav "$WORK/app/TADA.WAV"; cp "$WORK/app/TADA.WAV.data" "$WORK/expected.raw" ;;
       current) make_wav "$WORK/elsewhere/TADA.WAV"; cp "$WORK/elsewhere/TADA.WAV.data" "$WORK/expected.raw" ;;
+      media) make_wav "$media/TADA.WAV"; cp "$media/TADA.WAV.data" "$WORK/expected.raw" ;;
+      all)
+        make_wav "$WORK/app/TADA.WAV"; make_wav "$media/TADA.WAV"; make_wav "$WORK/elsewhere/TADA.WAV"
+        cp "$WORK/elsewhere/TADA.WAV.data" "$WORK/expected.raw" ;;
       none) : >"$WORK/expected.raw" ;;
     esac
     RUN_DIR=$WORK/elsewhere start_scr /c:123
@@ -425,7 +563,7 @@ case_configure() {
     fi
     stop_all
   done
-  rm -f "$WORK/app/TADA.WAV" "$WORK/elsewhere/TADA.WAV"
+  rm -f "$WORK/app/TADA.WAV" "$WORK/elsewhere/TADA.WAV" "$media/TADA.WAV"
 }
 
 # Ctrl+Shift+W and Yes ask the system to end the session (ExitWindowsEx, which Wine grants), and
@@ -475,18 +613,222 @@ case_ends_at_once() {
   stop_all
 }
 
+# ---- Windows' screen-saver conventions, through the stand-in for the Settings dialog
+
+# drawing_records TRACE: the trace's records of what was loaded, shown, painted and drawn, without
+# their times.
+drawing_records() {
+  grep -E '"ev":"(load|show|paint|picture|blit|cls)"' "$1" 2>/dev/null | sed -E 's/^\{"t":[0-9]+,/{/'
+}
+
+# What a "state" answer says about the saver's windows: "saver" (its full-screen window),
+# "about/OWNER" (the about window, owned by "settings" or by "none"), "preview" (a window in the
+# preview picture and no window of its own), or "nothing".
+shown_by() {
+  local st=$1 windows children
+  windows=$(field windows "$st")
+  children=$(field children "$st")
+  if [[ "$windows" =~ (^|;)"About+Doodlix'N+Tavs!"/([a-z]+)/1 ]]; then echo "about/${BASH_REMATCH[2]}"
+  elif [[ "$windows" =~ (^|;)"Doodlix'N+Tavs!"/none/1 ]]; then echo saver
+  elif [[ "$children" =~ /1 && ! "$windows" =~ /1 ]]; then echo preview
+  else echo nothing; fi
+}
+
+# Every row of the command-line table, started as Settings and Explorer start it: what comes up,
+# and for the configure rows, Settings disabled while the about window is owned by it, enabled
+# again when it closes. {settings}, {preview} and {dead} are the dialog's, the preview picture's
+# and a destroyed window's handles.
+case_command_lines() {
+  standin_start || { fail "Settings stand-in" "it did not start: $(tail -n 3 "$WORK/standin.err")"; return; }
+  local row args want st got enabled
+  local rows=(
+    "/s|saver" "-S|saver" "/S|saver"
+    "/c|about/none" "-c|about/none" "/c:{settings}|about/settings" "/C {settings}|about/settings"
+    '"/c:{settings}"|about/settings' "-c:{settings}|about/settings" "|about/none"
+    "/p {preview}|preview" "/P:{preview}|preview" "-p {preview}|preview"
+    "/p|ends" "/p 0|ends" "/p abc|ends" "/p {dead}|ends"
+    "/a 1|saver" "hello|saver"
+  )
+  for row in "${rows[@]}"; do
+    args=${row%|*}
+    want=${row##*|}
+    ask "run $args" >/dev/null
+    if [[ $want == ends ]]; then
+      got=$(ask "wait-exit 10000")
+      check "'$args' ends at once, status 0, nothing shown" "exited code=0" "${got% after=*}"
+      continue
+    fi
+    st=$(wait_state "windows=[^ ]*/1|children=[^ ]*/1")
+    got=$(shown_by "$st")
+    check "'$args' shows: $want" "$want" "$got"
+    enabled=$(field enabled "$st")
+    if [[ $want == about/settings ]]; then
+      check "'$args': Settings disabled while the about window is open" 0 "$enabled"
+      # Closed through the program's own key (Ctrl+Shift+Q ends it from the about window).
+      xdotool key ctrl+shift+q
+      got=$(ask "wait-exit 5000")
+      check "'$args': Ctrl+Shift+Q ends it (status 0)" "exited code=0" "${got% after=*}"
+      st=$(ask state)
+      check "'$args': Settings enabled and in front afterwards" "1 settings" \
+        "$(field enabled "$st") $(field foreground "$st")"
+    else
+      check "'$args': Settings stays enabled" 1 "$enabled"
+    fi
+  done
+  standin_stop
+  stop_all
+}
+
+# /c:HWND from Settings: OK closes the about window; Settings is usable and in front again.
+case_configure_owned() {
+  standin_start || { fail "Settings stand-in" "it did not start"; return; }
+  ask "run /c:{settings}" >/dev/null
+  local st
+  st=$(wait_state "About\+Doodlix'N\+Tavs![^ ]*/1")
+  check "/c:HWND: about window owned by HWND" "about/settings" "$(shown_by "$st")"
+  check "/c:HWND: HWND disabled meanwhile" 0 "$(field enabled "$st")"
+  # Return presses OK, which has the focus.
+  xdotool key Return
+  local got
+  got=$(ask "wait-exit 5000")
+  check "/c:HWND: OK ends the program (status 0)" "exited code=0" "${got% after=*}"
+  st=$(ask state)
+  check "/c:HWND: HWND enabled again" 1 "$(field enabled "$st")"
+  check "/c:HWND: HWND in front again" settings "$(field foreground "$st")"
+  standin_stop
+  stop_all
+}
+
+# The preview: a 152 x 112 window in the picture, nothing of its own on the screen, no input
+# taken (a key and mouse moves over it change nothing), the picture's size followed, and an end
+# within a second of its parent's, or of the whole dialog's, destruction.
+case_preview() {
+  local what st got after trace=$WORK/preview-trace.jsonl
+  # What the preview draws is the simulation's for a screen of its size: the same records of
+  # drawing, in the same order (Wine shows nothing that one process draws into another's window,
+  # so the pixels at that size are compared on a screen of that size, in saver_pages_152).
+  printf 'screen 152 112\nstart\nwait 20000\n' >"$WORK/preview.txt"
+  sim preview || { fail "simulated preview" "doodlix-sim failed: $(cat "$WORK/preview.sim.err")"; return; }
+  for what in preview settings; do
+    rm -f "$trace"
+    DOODLIX_TRACE="Z:${trace//\//\\}" standin_start || { fail "Settings stand-in" "it did not start"; return; }
+    ask "run /p {preview}" >/dev/null
+    st=$(wait_state "children=[^ ]*/1")
+    check "preview ($what): a 152x112 window in the picture" "152x112/1" "$(field children "$st")"
+    check "preview ($what): no window of its own" "preview" "$(shown_by "$st")"
+    if [[ $what == preview ]]; then
+      local at
+      IFS=, read -r px py _ _ <<<"$(field preview "$st")"
+      for at in 10 40 70 100; do xdotool mousemove $((px + at)) $((py + at / 2)); sleep 0.1; done
+      xdotool key a
+      # Long enough for the first page, about ten stamps at this size.
+      sleep 1.5
+      st=$(ask state)
+      check "preview: mouse moves and a key over it end nothing" "0 preview" \
+        "$(field exited "$st") $(shown_by "$st")"
+    fi
+    if [[ $what == settings ]]; then
+      # A picture of a new size is a new screen, which the saver's window follows.
+      ask "resize 200 150" >/dev/null
+      st=$(wait_state "children=200x150/1" 5)
+      check "preview: a resized picture's window follows it" "200x150/1" "$(field children "$st")"
+    fi
+    ask "destroy $what" >/dev/null
+    got=$(ask "wait-exit 1000")
+    check "preview: destroying the $what ends it within a second (status 0)" "exited code=0" "${got% after=*}"
+    after=${got##*after=}
+    [[ "$got" == *after=* ]] && echo "     (ended $after ms after the $what was destroyed)"
+    if [[ $what == preview ]]; then
+      local drawn simulated blits page
+      drawn=$(drawing_records "$trace")
+      blits=$(grep -c '"ev":"blit"' <<<"$drawn")
+      # At least the whole first page: the stamps before the first clearing.
+      page=$(drawing_records "$WORK/preview.jsonl" | sed '/"ev":"cls"/q' | grep -c '"ev":"blit"')
+      simulated=$(drawing_records "$WORK/preview.jsonl" | head -n "$(wc -l <<<"$drawn")")
+      if ((blits >= page)) && [[ "$drawn" == "$simulated" ]]; then
+        pass "preview draws the simulation's records for a 152x112 screen ($blits stamps)"
+      else
+        fail "preview draws the simulation's records for a 152x112 screen" \
+          "$blits stamps (a page has $page); first difference: $(diff <(echo "$simulated") <(echo "$drawn") | head -n 3 | tr '\n' ' ')"
+      fi
+    fi
+    standin_stop
+    stop_all
+  done
+}
+
+# set_dpi DPI: the DPI Wine gives every monitor (read when its server starts again).
+set_dpi() {
+  stop_all
+  "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+  "$WINE" reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
+    /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+  "$WINESERVER" -w
+}
+
+# At 200 % (192 DPI) every pixel of the program is 2 x 2 device pixels: the saver on a 1280 x 960
+# screen is the simulation's 640 x 480 screen doubled, pixel for pixel, and the about window the
+# simulation's doubled, where the layer put it doubled. Run on its own display.
+case_scaled_200() {
+  set_dpi 192
+  saver_pages 1280x960 1 30 2
+  start_scr /s
+  local pid=$STARTED
+  if ! wait_title "Doodlix'N Tavs!" "$FIRST_WINDOW_S" >/dev/null; then
+    fail "saver window at 200 %" "none within $FIRST_WINDOW_S s; $(what_runs "$pid")"; set_dpi 96; return
+  fi
+  sleep 0.5
+  printf 'screen 640 480\nstart\nwait 500\nkey a\nwait 1000\npng scaled-about\n' >"$WORK/scaled-about.txt"
+  if sim scaled-about; then
+    convert "$WORK/sim/scaled-about.png" -scale 200% "$WORK/sim/scaled-about-2x.png"
+    read -r cx cy cw ch <<<"$(about_client "$WORK/scaled-about.jsonl")"
+    xdotool key a
+    local id
+    if id=$(wait_title "About Doodlix'N Tavs!" 5); then
+      check "about window at 200 %: client area where the layer put it, doubled" \
+        "$((cx * 2)),$((cy * 2)) $((cw * 2))x$((ch * 2))" "$(window_geometry "$id")"
+      sleep 0.7
+      import -window root "$WORK/scaled-about.png"
+      # The countdown line moves each second; the rest of the window stays as it first was.
+      check "about window at 200 % equals the simulation's, doubled (differing pixels, countdown left out)" 0 \
+        "$(same_pixels "$WORK/scaled-about.png" "$WORK/sim/scaled-about-2x.png" "$((cw * 2))x$((ch * 2 - 60))+$((cx * 2))+$((cy * 2))")"
+      # The mouse comes back in the program's pixels: a click on OK's middle (214, 193 in the
+      # client area) ends the program.
+      xdotool mousemove $(( (cx + 214) * 2 )) $(( (cy + 193) * 2 )) click 1
+      wait_exit "$pid" 5
+      check "a click on OK at 200 % ends the program (exit status)" 0 "$?"
+    else
+      fail "a key brings the about window at 200 %" "none within 5 s"
+    fi
+  else
+    fail "simulated about window" "doodlix-sim failed"
+  fi
+  set_dpi 96
+}
+
 # DOODLIX_WINE_CASES="about configure" runs only those cases (names as below, without "case_").
 run() {
   if [[ -z "${DOODLIX_WINE_CASES:-}" || " $DOODLIX_WINE_CASES " == *" $1 "* ]]; then "case_$1"; fi
 }
 run file
 run saver_page
+start_display 152x112
+run saver_pages_152
+start_display 1024x768
+run saver_pages_1024
+run about_1024
 start_display 640x480
+run saver_pages_640
 run about
 run cursor_count
 run configure
 run exit_windows
 run ends_at_once
+run command_lines
+run configure_owned
+run preview
+start_display 1280x960
+run scaled_200
 
 echo "$PASSED passed, $FAILED failed"
 ((FAILED == 0))

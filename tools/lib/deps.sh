@@ -31,7 +31,7 @@ DOODLIX_DESKTOP_TEST_PACKAGES+=(xss-lock dbus-daemon man-db mandoc desktop-file-
 # for the one that makes the icons (its 256 px image is a PNG).
 DOODLIX_WINDOWS_BUILD_PACKAGES=(
   cmake ninja-build g++ pkg-config libfreetype-dev libpng-dev fonts-liberation
-  g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
+  g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 zip
 )
 # What the Wine tests need on top: Wine, an X server with a window manager and X tools, image
 # comparison, resource reading, and ALSA (Wine's sound goes to a file through it).

@@ -1,5 +1,7 @@
-// The screen saver's command-line mapping of the Windows host; see win32_command_line.h.
+// The screen saver's command-line reading of the Windows host; see win32_command_line.h.
 #include "ui/win32/win32_command_line.h"
+
+#include <limits>
 
 namespace ui::win32 {
 namespace {
@@ -12,33 +14,55 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-bool AllDigits(std::string_view s) {
-  if (s.empty()) return false;
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// A decimal window handle: digits only, non-zero, within 64 bits. 0 for anything else.
+std::uint64_t HandleOf(std::string_view s) {
+  if (s.empty()) return 0;
+  std::uint64_t value = 0;
+  constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
   for (char c : s) {
-    if (c < '0' || c > '9') return false;
+    if (c < '0' || c > '9') return 0;
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (kMax - digit) / 10) return 0;
+    value = value * 10 + digit;
   }
-  return true;
+  return value;
 }
 
-// "/x" at the start of s, in either letter case.
-bool StartsWithSwitch(std::string_view s, char letter) {
-  return s.size() >= 2 && s[0] == '/' && (s[1] == letter || s[1] == letter - 'a' + 'A');
+// The handle after a switch letter: ":N" or blanks and N, and nothing after it.
+std::uint64_t HandleAfterSwitch(std::string_view rest) {
+  if (rest.empty()) return 0;
+  if (rest.front() == ':') return HandleOf(Trim(rest.substr(1)));
+  if (Blank(rest.front())) return HandleOf(Trim(rest));
+  return 0;
 }
 
 }  // namespace
 
-SaverCommand MapSaverCommandLine(std::string_view args) {
-  const std::string_view line = Trim(args);
-  if (StartsWithSwitch(line, 'c') && line.size() > 2 && line[2] == ':' &&
-      AllDigits(line.substr(3))) {
-    return {true, "/c"};
+SaverCommand ParseSaverCommandLine(std::string_view args) {
+  // Explorer and Settings quote the switch at times ("/c:123"); a handle never has quotes in it.
+  std::string unquoted;
+  for (char c : args) {
+    if (c != '"') unquoted.push_back(c);
   }
-  if (StartsWithSwitch(line, 'p') && line.size() > 2 && Blank(line[2]) &&
-      AllDigits(Trim(line.substr(2)))) {
-    return {false, ""};
+  const std::string_view line = Trim(unquoted);
+  if (line.empty()) return {SaverMode::kConfigure, 0};
+  if (line.size() < 2 || (line[0] != '/' && line[0] != '-')) return {SaverMode::kSaver, 0};
+  const std::string_view rest = line.substr(2);
+  switch (Lower(line[1])) {
+    case 'c':
+      return {SaverMode::kConfigure, HandleAfterSwitch(rest)};
+    case 'p': {
+      const std::uint64_t window = HandleAfterSwitch(rest);
+      return {window != 0 ? SaverMode::kPreview : SaverMode::kEndAtOnce, window};
+    }
+    default:
+      return {SaverMode::kSaver, 0};
   }
-  return {true, std::string(args)};
 }
+
+std::string ProgramCommandLine(SaverMode mode) { return mode == SaverMode::kConfigure ? "/c" : "/s"; }
 
 std::string_view ArgumentsOf(std::string_view command_line) {
   // The rule of the C runtime's start-up code: a quoted name ends at the next quote (the

@@ -2,24 +2,40 @@
 // program sees it. Pure string work (no windows.h), so that it is built and tested on Linux too.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace ui::win32 {
 
-struct SaverCommand {
-  // False: end at once without showing anything (the preview in the Screen Saver settings, which
-  // this saver does not draw).
-  bool run = true;
-  // What the program gets as its command line when it runs.
-  std::string program_command_line;
+enum class SaverMode {
+  kSaver,      // the full-screen saver
+  kConfigure,  // the about window without its countdown, owned by `window` when it names one
+  kPreview,    // the saver's animation inside a child of `window`
+  kEndAtOnce,  // a preview request without a usable window: nothing is shown
 };
 
-// Windows starts a saver with "/s" (run), "/c:NNNN" (configure, NNNN the settings window's handle)
-// or "/p NNNN" (draw a preview into window NNNN). "/c" followed by ":" and a number becomes "/c";
-// "/p" followed by blanks and a number ends at once. Letter case does not matter and blanks around
-// the whole line are ignored for the match. Every other command line goes to the program as it is.
-SaverCommand MapSaverCommandLine(std::string_view args);
+struct SaverCommand {
+  SaverMode mode = SaverMode::kSaver;
+  // The window that Windows named (the Settings dialog, or its preview picture); 0 for none.
+  // Whether it still exists is the host's question, not the command line's.
+  std::uint64_t window = 0;
+};
+
+// The screen-saver conventions of Windows, switch letters in either case, with "/" or "-", quotes
+// ignored:
+//   "s" ...                              the saver
+//   "c", "c:N", "c N", "c" + anything    configure, owned by window N when it is a well-formed
+//                                        non-zero number
+//   no argument (or only blanks)         configure: what Explorer's "Configure" sends
+//   "p N", "p:N"                         the preview in window N; without a well-formed non-zero N
+//                                        it ends at once
+//   anything else                        the saver
+SaverCommand ParseSaverCommandLine(std::string_view args);
+
+// What the program gets as its own command line for a mode: "/c" for configure, "/s" otherwise.
+// The program knows only those two.
+std::string ProgramCommandLine(SaverMode mode);
 
 // The arguments of a whole Windows command line (GetCommandLine's, UTF-8): the line without the
 // program's own name, which may be quoted, and without the blanks after it.

@@ -1,8 +1,10 @@
 // The Windows host's messages turned into the layer's input events: keys as virtual-key code,
 // shift state and the character WM_CHAR brings (decided by the shared KeyPress rule), mouse moves
-// and clicks in the window's client pixels, paints, and the requests to close.
+// and clicks in the window's client pixels (the program's, at the host's scale), paints, and the
+// requests to close; in the preview only paints and the window's end.
 #include "ui/keys.h"
 #include "ui/win32/win32_host.h"
+#include "ui/win32/win32_scale.h"
 
 namespace ui::win32 {
 namespace {
@@ -48,6 +50,13 @@ void Win32Host::Pump() {
 std::optional<InputEvent> Win32Host::NextInput() {
   if (!open_) return std::nullopt;
   if (input_.empty()) Pump();
+  if (input_.empty() && preview_parent_ != nullptr) {
+    if (PreviewGone()) {
+      Push({InputEvent::Kind::kQuit});
+    } else {
+      FollowPreviewSize();
+    }
+  }
   if (input_.empty()) return std::nullopt;
   InputEvent event = input_.front();
   input_.pop_front();
@@ -60,8 +69,8 @@ void Win32Host::MouseEvent(Window& w, InputEvent::Kind kind, WPARAM wp, LPARAM l
   in.window = w.id;
   // Client coordinates (signed: a captured mouse may be outside), where the layer drew.
   const int cx = static_cast<short>(LOWORD(lp)), cy = static_cast<short>(HIWORD(lp));
-  in.x = cx;
-  in.y = cy;
+  in.x = FloorDiv(cx, scale_);
+  in.y = FloorDiv(cy, scale_);
   if (wp & MK_SHIFT) in.shift |= kShiftMask;
   if (wp & MK_CONTROL) in.shift |= kCtrlMask;
   if (Down(VK_MENU)) in.shift |= kAltMask;
@@ -77,7 +86,25 @@ void Win32Host::MouseEvent(Window& w, InputEvent::Kind kind, WPARAM wp, LPARAM l
   Push(in);
 }
 
+// The layer's drawing is on the window already, except where the system lost it: then the layer is
+// told, and draws the whole window anew. The paint that showing a window causes comes after the
+// layer drew what it shows, so that one is only validated.
+void Win32Host::Paint(Window& w) {
+  PAINTSTRUCT ps;
+  BeginPaint(w.hwnd, &ps);
+  EndPaint(w.hwnd, &ps);
+  if (w.show_paint_pending) {
+    w.show_paint_pending = false;
+    return;
+  }
+  InputEvent in;
+  in.kind = InputEvent::Kind::kExpose;
+  in.window = w.id;
+  Push(in);
+}
+
 LRESULT Win32Host::Handle(Window& w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (preview_parent_ != nullptr) return HandlePreview(w, msg, wp, lp);
   switch (msg) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
@@ -139,24 +166,9 @@ LRESULT Win32Host::Handle(Window& w, UINT msg, WPARAM wp, LPARAM lp) {
 
     case WM_ERASEBKGND:
       return 1;  // every pixel is the layer's
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(w.hwnd, &ps);
-      const RECT& r = ps.rcPaint;
-      ShowPixels(dc, w, Rect{r.left, r.top, r.right - r.left, r.bottom - r.top});
-      EndPaint(w.hwnd, &ps);
-      // Showing the window asks for a paint that the layer already makes for a window it shows;
-      // every later one means the window was uncovered, and the program repaints.
-      if (w.show_paint_pending) {
-        w.show_paint_pending = false;
-      } else {
-        InputEvent in;
-        in.kind = InputEvent::Kind::kExpose;
-        in.window = w.id;
-        Push(in);
-      }
+    case WM_PAINT:
+      Paint(w);
       return 0;
-    }
 
     case WM_SYSCOMMAND:
       // A running saver is not started again over itself; F10 and Alt open no window menu.
@@ -168,6 +180,25 @@ LRESULT Win32Host::Handle(Window& w, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ENDSESSION:
       if (wp != FALSE) Push({InputEvent::Kind::kQuit});
       return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(w.hwnd, msg, wp, lp);
+}
+
+// The preview only draws: keys, the mouse and the pointer are left to Settings (the default
+// handling passes them to the parent), and the window going away, with its parent or alone, ends
+// the program.
+LRESULT Win32Host::HandlePreview(Window& w, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT:
+      Paint(w);
+      return 0;
+    case WM_DESTROY:
+      Push({InputEvent::Kind::kQuit});
+      break;
     default:
       break;
   }

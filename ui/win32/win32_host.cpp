@@ -1,9 +1,12 @@
-// The Windows host's life cycle, clock, waiting, screen, cursor and the services of the system:
-// the single-instance mutex, beep, message box, log-off and sounds. Windows and messages live in
-// win32_windows.cpp and win32_events.cpp.
+// The Windows host's life cycle, clock, waiting, screen (the monitors at a whole scale factor, or
+// the preview picture), owner, cursor and the services of the system: the single-instance mutex,
+// beep, message box, log-off and sounds. Windows and messages live in win32_windows.cpp and
+// win32_events.cpp, drawing in win32_gdi_target.cpp.
 #include "ui/win32/win32_host.h"
 
 #include <algorithm>
+
+#include "ui/win32/win32_scale.h"
 
 namespace ui::win32 {
 
@@ -38,24 +41,62 @@ std::wstring Environment(const wchar_t* name) {
   return n > 0 && n < MAX_PATH ? std::wstring(buffer, n) : std::wstring();
 }
 
+// The DPI of the primary monitor, where the program's dialogs go: GetDpiForMonitor where the system
+// has it (Windows 8.1 on, looked up so that older systems still start), else the system's DPI.
+int PrimaryMonitorDpi() {
+  using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+  if (HMODULE shcore = LoadLibraryW(L"shcore.dll"); shcore != nullptr) {
+    const auto get = reinterpret_cast<GetDpiForMonitorFn>(
+        reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")));
+    UINT x = 0, y = 0;
+    constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
+    const HMONITOR primary = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    const bool got = get != nullptr && get(primary, kEffectiveDpi, &x, &y) == S_OK && x > 0;
+    FreeLibrary(shcore);
+    if (got) return static_cast<int>(x);
+  }
+  HDC screen = GetDC(nullptr);
+  const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : kBaseDpi;
+  if (screen != nullptr) ReleaseDC(nullptr, screen);
+  return dpi;
+}
+
 }  // namespace
 
 Win32Host::Win32Host(HINSTANCE instance) : instance_(instance) {}
 
 Win32Host::~Win32Host() { Close(); }
 
+bool Win32Host::PreviewIn(::HWND parent) {
+  if (open_ || parent == nullptr || !IsWindow(parent)) return false;
+  preview_parent_ = parent;
+  return true;
+}
+
+bool Win32Host::OwnedBy(::HWND owner) {
+  if (open_ || owner == nullptr || !IsWindow(owner)) return false;
+  owner_ = owner;
+  return true;
+}
+
 bool Win32Host::Open(std::string& error) {
   if (open_) return true;
-  // Real pixels: without this a display scaled above 100 % would stretch every window blurred.
-  SetProcessDPIAware();
+  // The manifest makes the process aware of each monitor's DPI, so the system never stretches its
+  // windows; the host scales by a whole factor itself.
+  scale_ = ScaleForDpi(PrimaryMonitorDpi());
 
-  instance_mutex_ = CreateMutexW(nullptr, FALSE, kInstanceMutex);
-  another_copy_ = instance_mutex_ != nullptr && GetLastError() == ERROR_ALREADY_EXISTS;
+  // The preview is a picture inside Settings, which starts the saver and its configuration beside
+  // it: it is no copy of the program that those should give way to.
+  if (preview_parent_ == nullptr) {
+    instance_mutex_ = CreateMutexW(nullptr, FALSE, kInstanceMutex);
+    another_copy_ = instance_mutex_ != nullptr && GetLastError() == ERROR_ALREADY_EXISTS;
+  }
 
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
-  // Double clicks come as their own message, as the program's DblClick handlers need.
-  wc.style = CS_DBLCLKS;
+  // Double clicks come as their own message, as the program's DblClick handlers need; each window
+  // keeps one device context, which the layer draws on.
+  wc.style = CS_DBLCLKS | CS_OWNDC;
   wc.lpfnWndProc = &Win32Host::WndProc;
   wc.hInstance = instance_;
   wc.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(1));
@@ -70,10 +111,17 @@ bool Win32Host::Open(std::string& error) {
 
   QueryPerformanceFrequency(&clock_frequency_);
   QueryPerformanceCounter(&clock_start_);
-  origin_ = {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN)};
-  screen_ = {GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)};
-  // The primary monitor has its corner at (0, 0) in screen coordinates.
-  primary_ = {-origin_.x, -origin_.y, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  if (preview_parent_ != nullptr) {
+    ReadPreviewScreen();
+  } else {
+    // The layer's screen is the virtual screen in whole scaled pixels; its (0, 0) is the virtual
+    // screen's corner.
+    origin_ = {GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN)};
+    screen_ = {GetSystemMetrics(SM_CXVIRTUALSCREEN) / scale_, GetSystemMetrics(SM_CYVIRTUALSCREEN) / scale_};
+    // The primary monitor has its corner at (0, 0) in screen coordinates.
+    primary_ = {FloorDiv(-origin_.x, scale_), FloorDiv(-origin_.y, scale_),
+                GetSystemMetrics(SM_CXSCREEN) / scale_, GetSystemMetrics(SM_CYSCREEN) / scale_};
+  }
   pointer_ = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
 
   if (const std::wstring log = Environment(L"DOODLIX_CURSOR_LOG"); !log.empty()) {
@@ -83,10 +131,52 @@ bool Win32Host::Open(std::string& error) {
   return true;
 }
 
+void Win32Host::ReadPreviewScreen() {
+  RECT r{};
+  GetClientRect(preview_parent_, &r);
+  origin_ = {0, 0};
+  screen_ = {std::max(1, static_cast<int>(r.right - r.left) / scale_),
+             std::max(1, static_cast<int>(r.bottom - r.top) / scale_)};
+  primary_ = {0, 0, screen_.w, screen_.h};
+}
+
+bool Win32Host::PreviewGone() const {
+  if (preview_parent_ == nullptr) return false;
+  if (!IsWindow(preview_parent_)) return true;
+  for (const auto& [id, w] : windows_) {
+    if (!IsWindow(w.hwnd)) return true;
+  }
+  return false;
+}
+
+void Win32Host::FollowPreviewSize() {
+  if (preview_parent_ == nullptr) return;
+  const Size before = screen_;
+  ReadPreviewScreen();
+  if (screen_.w != before.w || screen_.h != before.h) Push({InputEvent::Kind::kScreenChanged});
+}
+
+void Win32Host::HoldOwner() {
+  if (owner_ == nullptr || owner_held_) return;
+  EnableWindow(owner_, FALSE);
+  owner_held_ = true;
+}
+
+// Enabled before our window goes, so that the system hands the activation back to it; brought to
+// the front while this process may still do so.
+void Win32Host::ReleaseOwner() {
+  if (!owner_held_) return;
+  owner_held_ = false;
+  if (!IsWindow(owner_)) return;
+  EnableWindow(owner_, TRUE);
+  SetForegroundWindow(owner_);
+}
+
 void Win32Host::Close() {
   if (open_) {
     ReleaseModal();
     modal_ = -1;
+    ReleaseOwner();
     for (auto& [id, w] : windows_) {
       if (w.hwnd != nullptr) ::DestroyWindow(w.hwnd);
       if (w.icon != nullptr) DestroyIcon(w.icon);
@@ -112,6 +202,8 @@ std::int64_t Win32Host::NowMs() {
 
 // Sleeps in the system until a message comes or the deadline passes: no polling in between.
 // MWMO_INPUTAVAILABLE also wakes for messages that were already queued but not yet read.
+// The preview also wakes a few times a second to see whether its parent still exists (a parent in
+// another process may go without any message reaching this one) and what size it has.
 void Win32Host::WaitForWork(std::optional<std::int64_t> deadline_ms) {
   if (!open_ || !input_.empty()) return;
   DWORD timeout = INFINITE;
@@ -120,11 +212,15 @@ void Win32Host::WaitForWork(std::optional<std::int64_t> deadline_ms) {
     if (remaining <= 0) return;
     timeout = static_cast<DWORD>(std::min<std::int64_t>(remaining, INFINITE - 1));
   }
+  constexpr DWORD kPreviewCheckMs = 200;
+  if (preview_parent_ != nullptr) timeout = std::min(timeout, kPreviewCheckMs);
   MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
 }
 
 // The layer's ShowCursor is the system's: one real call each, and the count the system returns.
+// The preview leaves the cursor to Settings: the layer keeps a count of its own then.
 std::optional<int> Win32Host::StepSystemCursorCount(bool show) {
+  if (preview_parent_ != nullptr) return std::nullopt;
   const int real = ::ShowCursor(show ? TRUE : FALSE);
   if (cursor_log_ != nullptr) {
     std::fprintf(cursor_log_, "layer=%d real=%d\n", real, real);
@@ -136,11 +232,13 @@ std::optional<int> Win32Host::StepSystemCursorCount(bool show) {
 // Only called for a system without its own count; this one has one, so only the visibility can
 // follow: 0 shown, -1 hidden.
 void Win32Host::SetCursorVisible(bool visible) {
+  if (preview_parent_ != nullptr) return;
   int real = ::ShowCursor(visible ? TRUE : FALSE);
   while (visible ? real < 0 : real >= 0) real = ::ShowCursor(visible ? TRUE : FALSE);
 }
 
 void Win32Host::SetPointerShape(PointerShape shape) {
+  if (preview_parent_ != nullptr) return;
   constexpr WORD kWaitCursor = 32514, kArrowCursor = 32512;  // IDC_WAIT, IDC_ARROW
   pointer_ = LoadCursorW(nullptr, MAKEINTRESOURCEW(shape == PointerShape::kHourglass ? kWaitCursor : kArrowCursor));
   // Shown at once when the pointer is over one of our windows; elsewhere WM_SETCURSOR sets it.
@@ -191,14 +289,16 @@ bool Win32Host::EndSession() {
   return ExitWindowsEx(EWX_LOGOFF, SHTDN_REASON_MAJOR_OTHER | SHTDN_REASON_FLAG_PLANNED) != FALSE;
 }
 
-// The system's own sndPlaySound: a name without a folder is looked for where the system looks
-// (the program's folder, the current folder, the system folders), after the sound names of the
-// registry.
+// The file is looked for by the program's own search order (win32_sound.cpp), so that a name
+// without a folder never reaches the system's search or its sound names: found nowhere, nothing
+// plays, as with a missing file and no default sound.
 bool Win32Host::StartSound(const std::string& file, SoundOptions options) {
-  UINT snd = 0;
+  const std::wstring path = FindSoundFile(file);
+  if (path.empty()) return false;
+  DWORD snd = SND_FILENAME;
   if (options.asynchronous) snd |= SND_ASYNC;
   if (options.no_default) snd |= SND_NODEFAULT;
-  return sndPlaySoundW(Wide(file).c_str(), snd) != FALSE;
+  return PlaySoundW(path.c_str(), nullptr, snd) != FALSE;
 }
 
 }  // namespace ui::win32

@@ -1,13 +1,13 @@
-// The Windows host: the layer's Host on the Win32 API itself. One real window per form, a message
-// loop that sleeps until the next timer deadline or message, the pixels the layer draws shown with
-// SetDIBitsToDevice, and the system's own cursor count, sounds, message boxes, log-off and
-// single-instance mutex. win32_main.cpp builds one, opens it, and runs the program on it.
+// The Windows host: the layer's Host on the Win32 API itself. One real window per form (or, in the
+// Settings preview, one child window), a message loop that sleeps until the next timer deadline or
+// message, the layer's drawing done with GDI on the windows themselves (win32_gdi_target.h), and
+// the system's own cursor count, sounds, message boxes, log-off and single-instance mutex.
+// win32_main.cpp builds one, sets it up for the command line, opens it, and runs the program on it.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 #include <deque>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,8 +15,8 @@
 
 #include "ui/double_click.h"
 #include "ui/host.h"
-#include "ui/surface_target.h"
 #include "ui/win32/win32_api.h"
+#include "ui/win32/win32_gdi_target.h"
 
 namespace ui::win32 {
 
@@ -27,6 +27,10 @@ inline constexpr wchar_t kWindowClass[] = L"DoodlixNTavsWindow";
 std::wstring Wide(const std::string& utf8);
 std::string Utf8(const std::wstring& wide);
 
+// The file a sound name means (win32_sound.cpp): the first of the shared search order's
+// candidates that is a file; empty when there is none.
+std::wstring FindSoundFile(const std::string& name);
+
 class Win32Host final : public ui::Host {
  public:
   explicit Win32Host(HINSTANCE instance);
@@ -34,12 +38,23 @@ class Win32Host final : public ui::Host {
   Win32Host(const Win32Host&) = delete;
   Win32Host& operator=(const Win32Host&) = delete;
 
-  // Registers the window class, reads the screen and takes the single-instance mutex; false with
-  // the reason when no window can be made.
-  bool Open(std::string& error);
-  // Windows destroyed, capture released, icons freed. Called by the destructor too.
-  void Close();
+  // Before Open: the program's windows become one child of `parent` at its client size, the
+  // screen the program sees; no input, cursor or pointer change, no topmost or system-modal
+  // window, and the program ends when `parent` or the child goes away. False when `parent` is
+  // no window.
+  bool PreviewIn(::HWND parent);
+  // Before Open: the program's top-level windows are owned by `owner` and modal to it: `owner` is
+  // disabled while one is open, and enabled and brought to the front when the last one closes.
+  // False (and nothing changes) when `owner` is no window.
+  bool OwnedBy(::HWND owner);
 
+  // Registers the window class, reads the screen, chooses the drawing factor and takes the
+  // single-instance mutex (not in the preview, which runs beside the saver and its settings);
+  // false with the reason when no window can be made.
+  bool Open(std::string& error);
+  // Windows destroyed, capture released, icons freed, the owner enabled again. Called by the
+  // destructor too.
+  void Close();
 
   // ---- Host
   std::int64_t NowMs() override;
@@ -74,17 +89,21 @@ class Win32Host final : public ui::Host {
     WindowLayout look;
     bool visible = false;
     // The paint that showing the window causes: the layer paints a window it shows by itself,
-    // so that one is only answered from the pixels below, not passed on as an expose.
+    // so that one is not passed on as an expose.
     bool show_paint_pending = false;
     DoubleClickRule clicks;
-    // What the layer draws, shown from memory and kept to answer WM_PAINT from.
-    std::unique_ptr<SurfaceTarget> target;
+    // Where the layer draws: the window itself.
+    std::unique_ptr<GdiTarget> target;
     HICON icon = nullptr;
   };
 
   // win32_events.cpp
   static LRESULT CALLBACK WndProc(::HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
   LRESULT Handle(Window& w, UINT msg, WPARAM wp, LPARAM lp);
+  LRESULT HandlePreview(Window& w, UINT msg, WPARAM wp, LPARAM lp);
+  // Validates what WM_PAINT asks for and, except for the paint of a window just shown, tells the
+  // layer, which draws the window anew.
+  void Paint(Window& w);
   void Pump();
   void Push(const InputEvent& event) { input_.push_back(event); }
   void MouseEvent(Window& w, InputEvent::Kind kind, WPARAM wp, LPARAM lp);
@@ -96,7 +115,15 @@ class Win32Host final : public ui::Host {
   RECT OuterScreenRect(const WindowLayout& look) const;
   void ApplyModal();
   void ReleaseModal();
-  void ShowPixels(HDC dc, const Window& w, const Rect& area) const;
+  // The owner is disabled while one of our windows is open; enabled again before the last one goes.
+  void HoldOwner();
+  void ReleaseOwner();
+  // The preview's screen: the parent's client area in the program's pixels.
+  void ReadPreviewScreen();
+  // The preview has nowhere to draw once its parent or its own window is gone.
+  bool PreviewGone() const;
+  // A preview picture of a new size is a new screen.
+  void FollowPreviewSize();
 
   HINSTANCE instance_;
   bool open_ = false;
@@ -106,12 +133,19 @@ class Win32Host final : public ui::Host {
   POINT origin_{};  // the virtual screen's top-left corner: the layer's (0, 0)
   Size screen_;
   Rect primary_;
+  GdiCache gdi_cache_;
   std::map<WindowId, Window> windows_;
   std::deque<InputEvent> input_;
   WindowId modal_ = -1;
   HCURSOR pointer_ = nullptr;
   bool last_move_known_ = false;
   POINT last_move_{};
+
+  // Each of the program's pixels is drawn as scale_ x scale_ device pixels (win32_scale.h).
+  int scale_ = 1;
+  ::HWND preview_parent_ = nullptr;
+  ::HWND owner_ = nullptr;
+  bool owner_held_ = false;
 
   HANDLE instance_mutex_ = nullptr;
   bool another_copy_ = false;

@@ -1,5 +1,7 @@
 // DOODLIX.SCR: the screen saver on Windows. Reads the command line Windows starts a saver with,
-// opens the Win32 host and runs the program on it until it ends.
+// sets the Win32 host up for the saver, its configuration or the preview, and runs the program on
+// it until it ends.
+#include <cstdint>
 #include <string>
 
 #include "ui/run_program.h"
@@ -15,18 +17,23 @@ void ShowError(const std::string& text) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*ansi_args*/, int /*show*/) {
+  using ui::win32::SaverMode;
   // The arguments from the wide command line, so a folder name in any language survives.
   const std::string line = ui::win32::Utf8(GetCommandLineW());
-  const ui::win32::SaverCommand command = ui::win32::MapSaverCommandLine(ui::win32::ArgumentsOf(line));
-  if (!command.run) return 0;  // the preview: nothing is drawn into the settings window
+  const ui::win32::SaverCommand command = ui::win32::ParseSaverCommandLine(ui::win32::ArgumentsOf(line));
+  if (command.mode == SaverMode::kEndAtOnce) return 0;
 
   ui::win32::Win32Host host(instance);
+  const auto window = reinterpret_cast<::HWND>(static_cast<std::uintptr_t>(command.window));
+  // A dead handle: no preview to draw into; a configuration that stands alone.
+  if (command.mode == SaverMode::kPreview && !host.PreviewIn(window)) return 0;
+  if (command.mode == SaverMode::kConfigure && command.window != 0) host.OwnedBy(window);
   std::string error;
   if (!host.Open(error)) {
     ShowError("Doodlix'N Tavs! cannot start: " + error);
     return 1;
   }
-  const bool ran = ui::RunProgram(host, command.program_command_line, error);
+  const bool ran = ui::RunProgram(host, ui::win32::ProgramCommandLine(command.mode), error);
   host.Close();
   if (!ran) {
     ShowError("Doodlix'N Tavs! stopped: " + error);

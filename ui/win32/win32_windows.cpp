@@ -1,11 +1,13 @@
 // The Windows host's windows: one real window per form, placed so that its client area is where
-// the layer put the form's; topmost and system-modal state; the form's pixels sent to the screen
-// with SetDIBitsToDevice; the window icons made from the layer's images.
+// the layer put the form's (or, in the preview, one child of the preview picture); the owner given
+// by Settings; topmost and system-modal state; each window's GDI drawing target; the window icons
+// made from the layer's images.
 #include <algorithm>
 #include <vector>
 
 #include "ui/image.h"
 #include "ui/win32/win32_host.h"
+#include "ui/win32/win32_scale.h"
 
 namespace ui::win32 {
 namespace {
@@ -15,9 +17,16 @@ namespace {
 constexpr DWORD kBorderlessStyle = WS_POPUP | WS_CLIPCHILDREN;
 constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_CLIPCHILDREN;
 constexpr DWORD kDialogExStyle = WS_EX_DLGMODALFRAME;
+// In the preview every window is a plain child of the preview picture.
+constexpr DWORD kPreviewStyle = WS_CHILD | WS_CLIPCHILDREN;
 
-DWORD StyleOf(const WindowLayout& look) { return look.dialog_frame ? kDialogStyle : kBorderlessStyle; }
-DWORD ExStyleOf(const WindowLayout& look) { return look.dialog_frame ? kDialogExStyle : 0; }
+DWORD StyleOf(const WindowLayout& look, bool preview) {
+  if (preview) return kPreviewStyle;
+  return look.dialog_frame ? kDialogStyle : kBorderlessStyle;
+}
+DWORD ExStyleOf(const WindowLayout& look, bool preview) {
+  return look.dialog_frame && !preview ? kDialogExStyle : 0;
+}
 
 // An icon from one of the layer's images: colour with an alpha of 0 or 255, and the mask.
 HICON MakeIcon(const Image* image) {
@@ -84,12 +93,16 @@ Win32Host::Window* Win32Host::FindByHandle(::HWND hwnd) {
 }
 
 // The layer places a dialog by its own frame, which is not the system's; the client area is what
-// the program draws and where its clicks land, so that is what is put where the layer wants it.
+// the program draws and where its clicks land, so that is what is put where the layer wants it. In
+// the preview the rectangle is in the parent's client coordinates, and no frame is added.
 RECT Win32Host::OuterScreenRect(const WindowLayout& look) const {
-  const Rect& c = look.dialog_frame ? look.client : look.outer;
-  const int left = c.x + origin_.x, top = c.y + origin_.y;
-  RECT r{left, top, left + std::max(1, c.w), top + std::max(1, c.h)};
-  if (look.dialog_frame) AdjustWindowRectEx(&r, StyleOf(look), FALSE, ExStyleOf(look));
+  const bool preview = preview_parent_ != nullptr;
+  const Rect& c = look.dialog_frame && !preview ? look.client : look.outer;
+  const int left = c.x * scale_ + origin_.x, top = c.y * scale_ + origin_.y;
+  RECT r{left, top, left + std::max(1, c.w) * scale_, top + std::max(1, c.h) * scale_};
+  if (look.dialog_frame && !preview) {
+    AdjustWindowRectEx(&r, StyleOf(look, preview), FALSE, ExStyleOf(look, preview));
+  }
   return r;
 }
 
@@ -98,19 +111,24 @@ bool Win32Host::OpenWindow(WindowId id, const WindowLayout& look) {
   Window& w = windows_[id];
   w.id = id;
   w.look = look;
+  const bool preview = preview_parent_ != nullptr;
   const RECT r = OuterScreenRect(look);
+  // A top-level window's parent argument is its owner: Settings, when it named itself.
+  ::HWND parent = preview ? preview_parent_ : owner_;
   // Its messages find the host through GWLP_USERDATA (set from the creation parameter) and their
   // Window by handle, once this returns; the messages of the creation itself need neither.
-  w.hwnd = CreateWindowExW(ExStyleOf(look), kWindowClass, Wide(look.title).c_str(),
-                           StyleOf(look), r.left, r.top, r.right - r.left, r.bottom - r.top, nullptr,
-                           nullptr, instance_, this);
+  w.hwnd = CreateWindowExW(ExStyleOf(look, preview), kWindowClass, Wide(look.title).c_str(),
+                           StyleOf(look, preview), r.left, r.top, r.right - r.left, r.bottom - r.top,
+                           parent, nullptr, instance_, this);
   if (w.hwnd == nullptr) {
     windows_.erase(id);
     return false;
   }
+  if (!preview) HoldOwner();
   w.icon = MakeIcon(look.icon);
   SetIcon(w.hwnd, w.icon);
-  w.target = std::make_unique<SurfaceTarget>(std::max(0, look.client.w), std::max(0, look.client.h));
+  w.target = std::make_unique<GdiTarget>(w.hwnd, Size{std::max(0, look.client.w), std::max(0, look.client.h)},
+                                         scale_, gdi_cache_);
   return true;
 }
 
@@ -121,6 +139,7 @@ void Win32Host::RemoveWindow(WindowId id) {
     ReleaseModal();
     modal_ = -1;
   }
+  if (windows_.size() == 1) ReleaseOwner();
   ::DestroyWindow(w->hwnd);
   if (w->icon != nullptr) DestroyIcon(w->icon);
   windows_.erase(id);
@@ -139,7 +158,7 @@ void Win32Host::SetWindowLayout(WindowId id, const WindowLayout& look) {
     if (old != nullptr) DestroyIcon(old);
   }
   if (look.client.w != w->look.client.w || look.client.h != w->look.client.h)
-    w->target->surface().Reset(std::max(0, look.client.w), std::max(0, look.client.h), 0);
+    w->target->Resize({std::max(0, look.client.w), std::max(0, look.client.h)});
   const RECT now = OuterScreenRect(w->look), want = OuterScreenRect(look);
   w->look = look;
   if (!EqualRect(&now, &want)) {
@@ -164,14 +183,16 @@ void Win32Host::SetWindowVisible(WindowId id, bool visible) {
 
 void Win32Host::SetTopmost(WindowId id) {
   Window* w = Find(id);
-  if (w == nullptr) return;
+  if (w == nullptr || preview_parent_ != nullptr) return;
   SetWindowPos(w->hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 // The stand-in for the original's system-modal window: topmost, in front, with the keyboard focus
 // and the mouse captured, so that every key and mouse event comes to it.
+// The preview takes nothing from the user: no window of its own comes in front, nothing is
+// captured.
 void Win32Host::SetSystemModal(WindowId id) {
-  if (id == modal_) return;
+  if (id == modal_ || preview_parent_ != nullptr) return;
   ReleaseModal();
   modal_ = Find(id) != nullptr ? id : -1;
   ApplyModal();
@@ -192,36 +213,9 @@ void Win32Host::ReleaseModal() {
   if (m != nullptr && GetCapture() == m->hwnd) ReleaseCapture();
 }
 
-// 0x00RRGGBB in native 32-bit words is exactly a 32-bit top-down DIB's pixel. The rows of `area`
-// are handed over as a DIB of their own (the surface's width, area.h rows), which leaves no doubt
-// about which rows a partial copy takes.
-void Win32Host::ShowPixels(HDC dc, const Window& w, const Rect& area) const {
-  const Surface& pixels = w.target->surface();
-  const Rect a = area.Intersect(pixels.Bounds());
-  if (a.Empty()) return;
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = pixels.Width();
-  bi.bmiHeader.biHeight = -a.h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  SetDIBitsToDevice(dc, a.x, a.y, static_cast<DWORD>(a.w), static_cast<DWORD>(a.h), a.x, 0, 0,
-                    static_cast<UINT>(a.h), pixels.Row(a.y), &bi, DIB_RGB_COLORS);
-}
-
 DrawTarget& Win32Host::WindowTarget(WindowId id) { return *windows_.at(id).target; }
 
-// Sends only the changed rectangle; the target keeps the pixels for WM_PAINT.
-void Win32Host::ShowDrawn(WindowId id, const Rect& dirty) {
-  Window* w = Find(id);
-  if (w == nullptr) return;
-  const Rect area = dirty.Intersect(w->target->surface().Bounds());
-  if (area.Empty()) return;
-  HDC dc = GetDC(w->hwnd);
-  if (dc == nullptr) return;
-  ShowPixels(dc, *w, area);
-  ReleaseDC(w->hwnd, dc);
-}
+// Everything is drawn on the window already; what GDI still holds back goes out now.
+void Win32Host::ShowDrawn(WindowId /*id*/, const Rect& /*dirty*/) { GdiFlush(); }
 
 }  // namespace ui::win32
