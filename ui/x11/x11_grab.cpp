@@ -1,0 +1,105 @@
+// The system-modal window's hold on the input, the way XScreenSaver keeps it: real keyboard and
+// pointer grabs, tried again every 20 ms for up to a second when another client holds them, and
+// taken back whenever they are lost (the focus moved, the grab broken); and the window raised
+// again whenever another window is mapped or restacked above it. One exception: a full-screen
+// override-redirect window of another client is a screen locker (or another saver) coming up,
+// and fighting it for the top and the grabs would leave neither working; the saver gives way
+// while it is mapped and takes everything back when it goes.
+#include <cstdlib>
+#include <memory>
+
+#include "ui/x11/x11_host.h"
+
+namespace ui::x11 {
+namespace {
+
+constexpr std::int64_t kGrabRetryForMs = 1000;
+constexpr std::int64_t kGrabRetryEveryMs = 20;
+
+template <typename T>
+std::unique_ptr<T, decltype(&std::free)> Own(T* reply) {
+  return {reply, &std::free};
+}
+
+}  // namespace
+
+bool X11Host::ModalShown() {
+  const Window* m = Find(modal_);
+  return m != nullptr && m->own && m->visible;
+}
+
+void X11Host::TakeInput() {
+  if (!ModalShown() || yielded_to_ != XCB_NONE) {
+    grab_retry_until_ms_ = 0;
+    return;
+  }
+  const Window* m = Find(modal_);
+  const std::uint32_t above[] = {XCB_STACK_MODE_ABOVE};
+  xcb_configure_window(conn_, m->xid, XCB_CONFIG_WINDOW_STACK_MODE, above);
+  xcb_set_input_focus(conn_, XCB_INPUT_FOCUS_POINTER_ROOT, m->xid, XCB_CURRENT_TIME);
+  const auto kb_cookie = xcb_grab_keyboard(conn_, 0, m->xid, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                                           XCB_GRAB_MODE_ASYNC);
+  const auto ptr_cookie = xcb_grab_pointer(
+      conn_, 0, m->xid,
+      XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION,
+      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, CurrentCursor(), XCB_CURRENT_TIME);
+  auto kb = Own(xcb_grab_keyboard_reply(conn_, kb_cookie, nullptr));
+  auto ptr = Own(xcb_grab_pointer_reply(conn_, ptr_cookie, nullptr));
+  const bool ok = kb && ptr && kb->status == XCB_GRAB_STATUS_SUCCESS &&
+                  ptr->status == XCB_GRAB_STATUS_SUCCESS;
+  grabbed_ = ok;
+  const std::int64_t now = NowMs();
+  if (ok) {
+    grab_retry_until_ms_ = 0;
+    return;
+  }
+  if (grab_retry_until_ms_ == 0) grab_retry_until_ms_ = now + kGrabRetryForMs;
+  if (now >= grab_retry_until_ms_) {
+    grab_retry_until_ms_ = 0;  // given up until the next loss or change
+  } else {
+    grab_next_try_ms_ = now + kGrabRetryEveryMs;
+  }
+}
+
+void X11Host::ReleaseInput() {
+  grab_retry_until_ms_ = 0;
+  if (conn_ == nullptr) return;
+  xcb_ungrab_keyboard(conn_, XCB_CURRENT_TIME);
+  xcb_ungrab_pointer(conn_, XCB_CURRENT_TIME);
+  grabbed_ = false;
+}
+
+void X11Host::RetryGrabIfDue() {
+  if (grab_retry_until_ms_ != 0 && NowMs() >= grab_next_try_ms_) TakeInput();
+}
+
+std::optional<std::int64_t> X11Host::GrabRetryDeadline() const {
+  if (grab_retry_until_ms_ == 0) return std::nullopt;
+  return grab_next_try_ms_;
+}
+
+// Another top-level window was mapped or restacked (seen on the root). Raising is one request
+// and no reply; it is sent only while the saver is up.
+void X11Host::KeepOnTop(xcb_window_t other, bool override_redirect, bool mapped, const xcb_rectangle_t& r) {
+  if (!ModalShown() || FindByXid(other) != nullptr || other == helper_) return;
+  if (yielded_to_ != XCB_NONE) return;
+  const bool covers_screen = r.x <= 0 && r.y <= 0 && r.x + r.width >= screen_size_.w &&
+                             r.y + r.height >= screen_size_.h;
+  if (override_redirect && mapped && covers_screen) {
+    yielded_to_ = other;
+    ReleaseInput();
+    return;
+  }
+  const Window* m = Find(modal_);
+  const std::uint32_t above[] = {XCB_STACK_MODE_ABOVE};
+  xcb_configure_window(conn_, m->xid, XCB_CONFIG_WINDOW_STACK_MODE, above);
+}
+
+void X11Host::SetSystemModal(WindowId id) {
+  if (id == modal_) return;
+  ReleaseInput();
+  modal_ = Find(id) != nullptr ? id : -1;
+  TakeInput();
+}
+
+}  // namespace ui::x11

@@ -1,0 +1,188 @@
+// The desktop host: the layer's Host spoken directly to the X server through XCB, with
+// xkbcommon for the keyboard. It runs either as the desktop's screen saver (windows of its own,
+// grabs, a single copy per display) or as a hack inside a window somebody else owns (XScreenSaver's
+// mode: draw only). x11_main.cpp builds one, opens it, and runs the program on it.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/host.h"
+#include "ui/x11/x11_pixels.h"
+#include "ui/x11/x11_sound.h"
+
+struct xkb_context;
+struct xkb_keymap;
+struct xkb_state;
+
+namespace ui::x11 {
+
+// Where the program draws: its own windows, or a window it is handed (hack mode).
+struct HostMode {
+  bool hack = false;
+  xcb_window_t target = XCB_NONE;  // hack mode: the window to draw in; XCB_NONE: the root window
+};
+
+class X11Host final : public ui::Host {
+ public:
+  explicit X11Host(HostMode mode);
+  ~X11Host() override;
+  X11Host(const X11Host&) = delete;
+  X11Host& operator=(const X11Host&) = delete;
+
+  // Connects to the display, picks the visual and, outside hack mode, takes the display's
+  // single-copy selection. False with one line saying why when the program cannot run there.
+  bool Open(std::string& error);
+  // Gives the desktop back as it was: grabs released, cursor shown, windows gone, sound stopped,
+  // connection closed. Called by the destructor too; safe to call more than once.
+  void Close();
+
+  // ---- Host
+  std::int64_t NowMs() override;
+  void WaitForWork(std::optional<std::int64_t> deadline_ms) override;
+  std::optional<InputEvent> NextInput() override;
+  Size ScreenSize() override;
+  Rect PrimaryArea() override;
+  bool CreateWindow(WindowId id, const WindowLayout& layout) override;
+  void DestroyWindow(WindowId id) override;
+  void SetWindowLayout(WindowId id, const WindowLayout& layout) override;
+  void SetWindowVisible(WindowId id, bool visible) override;
+  void SetTopmost(WindowId id) override;
+  void SetSystemModal(WindowId id) override;
+  void Present(WindowId id, const Surface& client, const Rect& dirty) override;
+  void SetCursorVisible(bool visible) override;
+  void SetPointerShape(int pointer) override;
+  bool AnotherCopyRunning() override { return another_copy_; }
+  void Beep() override;
+  int MessageBox(const std::string& text, const std::string& title, int style) override;
+  bool ExitWindows() override;
+  bool PlaySound(const std::string& file, int flags) override;
+
+ private:
+  struct Window {
+    xcb_window_t xid = XCB_NONE;
+    WindowLayout layout;
+    bool visible = false;
+    bool own = true;        // false: the window we were handed in hack mode
+    bool managed = false;   // a framed window the window manager places
+    int width = 0;          // the X window's size: the client area
+    int height = 0;
+  };
+
+  // x11_host.cpp
+  bool Connect(std::string& error);
+  bool PickVisual(std::string& error);
+  void InternAtoms();
+  xcb_timestamp_t ServerTime();
+
+  // x11_monitors.cpp
+  void ReadMonitors();
+
+  // x11_windows.cpp
+  Window* Find(WindowId id);
+  Window* FindByXid(xcb_window_t xid);
+  void ApplyWindowProperties(const Window& w);
+  void SetAbove(const Window& w);
+  void FollowScreenSize();
+  void DestroyAllWindows();
+
+  // x11_grab.cpp
+  void TakeInput();
+  void ReleaseInput();
+  void KeepOnTop(xcb_window_t other, bool override_redirect, bool mapped, const xcb_rectangle_t& r);
+  void RetryGrabIfDue();
+  std::optional<std::int64_t> GrabRetryDeadline() const;
+  bool ModalShown();
+
+  // x11_events.cpp
+  void HandleEvent(const xcb_generic_event_t* ev);
+  void HandleKey(const xcb_key_press_event_t* ev);
+  void HandleButton(const xcb_button_press_event_t* ev, bool press);
+  void HandleMotion(const xcb_motion_notify_event_t* ev);
+  void HandleXkb(const xcb_generic_event_t* ev);
+  bool SetUpKeyboard(std::string& error);
+  void FreeKeyboard();
+  int ScreenX(const Window* w, int event_x) const;
+  int ScreenY(const Window* w, int event_y) const;
+  void Push(InputEvent ev) { pending_.push_back(ev); }
+
+  // x11_instance.cpp
+  void TakeSelection();
+
+  // x11_cursor.cpp
+  void MakeCursors();
+  xcb_cursor_t CurrentCursor() const;
+  void ApplyCursor();
+
+  // x11_signals.cpp
+  bool WatchSignals(std::string& error);
+  bool DrainSignals();
+
+  HostMode mode_;
+  bool open_ = false;
+  xcb_connection_t* conn_ = nullptr;
+  const xcb_setup_t* setup_ = nullptr;
+  xcb_screen_t* screen_ = nullptr;
+  int screen_number_ = 0;
+  xcb_visualid_t visual_ = 0;
+  std::uint8_t depth_ = 0;
+  xcb_colormap_t colormap_ = XCB_NONE;
+  bool own_colormap_ = false;
+  PixelFormat format_;
+  xcb_gcontext_t gc_ = XCB_NONE;
+  std::int64_t start_ns_ = 0;
+
+  // The root's size and the monitors' rectangles, kept up to date from RandR and the root's
+  // ConfigureNotify.
+  Size screen_size_;
+  Rect primary_;
+  bool randr_ = false;
+  std::uint8_t randr_event_base_ = 0;
+
+  std::map<WindowId, Window> windows_;
+  // An unmapped 1 x 1 window: owner of the selection, source of server timestamps.
+  xcb_window_t helper_ = XCB_NONE;
+  WindowId modal_ = -1;
+  bool grabbed_ = false;
+  std::int64_t grab_retry_until_ms_ = 0;  // retries until then; 0 when none is due
+  std::int64_t grab_next_try_ms_ = 0;
+  // A full-screen window of another client that came above the saver without asking (a screen
+  // locker): while it is mapped the saver gives way instead of fighting it for the top.
+  xcb_window_t yielded_to_ = XCB_NONE;
+
+  bool cursor_visible_ = true;
+  bool wait_pointer_ = false;
+  xcb_cursor_t blank_cursor_ = XCB_NONE;
+  xcb_cursor_t arrow_cursor_ = XCB_NONE;
+  xcb_cursor_t wait_cursor_ = XCB_NONE;
+
+  xkb_context* xkb_context_ = nullptr;
+  xkb_keymap* xkb_keymap_ = nullptr;
+  xkb_state* xkb_state_ = nullptr;
+  std::int32_t keyboard_device_ = -1;
+  std::uint8_t xkb_event_base_ = 0;
+
+  // Clicks: the last press, for the double-click rule.
+  std::int64_t last_press_ms_ = -1000000;
+  xcb_window_t last_press_window_ = XCB_NONE;
+  int last_press_x_ = 0;
+  int last_press_y_ = 0;
+  bool second_press_ = false;
+
+  std::deque<InputEvent> pending_;
+  int signal_fd_ = -1;
+  bool another_copy_ = false;
+
+  std::map<std::string, xcb_atom_t> atoms_;
+  xcb_atom_t Atom(const char* name) const;
+
+  SoundPlayer sound_;
+};
+
+}  // namespace ui::x11

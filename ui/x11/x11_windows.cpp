@@ -1,0 +1,292 @@
+// The host's windows. A borderless form (the saver) is an override-redirect window over the whole
+// screen: no window manager places, frames or restacks it, so it covers every monitor (an EWMH
+// fullscreen window is held to one monitor), it behaves the same with and without a window
+// manager, and keeping it above others is the host's own job (x11_grab.cpp), as XScreenSaver
+// does it. Its background is black, so mapping it is its first frame. A framed form is an
+// ordinary managed window whose client area is the form's, placed by its frame's corner
+// (NorthWest gravity), fixed in size, with the Motif hints for a dialog frame and its icon.
+// In hack mode the saver's window is the one handed over.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "ui/image.h"
+#include "ui/paint.h"
+#include "ui/x11/x11_host.h"
+
+namespace ui::x11 {
+namespace {
+
+constexpr std::uint32_t kWindowEvents =
+    XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+    XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
+    XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_VISIBILITY_CHANGE;
+
+// Strips of at most this many bytes per PutImage: the image is converted a strip at a time, so
+// the host never holds more than one strip of pixels, whatever the window's size.
+constexpr std::size_t kStripBytes = 128 * 1024;
+
+void SetProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property, xcb_atom_t type,
+                 int format, std::size_t count, const void* data) {
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, property, type, static_cast<std::uint8_t>(format),
+                      static_cast<std::uint32_t>(count), data);
+}
+
+}  // namespace
+
+X11Host::Window* X11Host::Find(WindowId id) {
+  const auto it = windows_.find(id);
+  return it == windows_.end() ? nullptr : &it->second;
+}
+
+X11Host::Window* X11Host::FindByXid(xcb_window_t xid) {
+  for (auto& [id, w] : windows_) {
+    if (w.xid == xid) return &w;
+  }
+  return nullptr;
+}
+
+bool X11Host::CreateWindow(WindowId id, const WindowLayout& layout) {
+  if (!open_ || windows_.count(id) != 0) return false;
+  Window w;
+  w.layout = layout;
+  if (mode_.hack) {
+    // Only the saver draws there; a framed window (the about window) has no place in a hack.
+    if (layout.dialog_frame) return false;
+    w.xid = mode_.target;
+    w.own = false;
+    w.width = screen_size_.w;
+    w.height = screen_size_.h;
+    windows_.emplace(id, w);
+    return true;
+  }
+  w.xid = xcb_generate_id(conn_);
+  w.managed = layout.dialog_frame;
+  const Rect r = layout.dialog_frame ? Rect{layout.outer.x, layout.outer.y, layout.client.w, layout.client.h}
+                                     : layout.outer;
+  w.width = std::max(1, r.w);
+  w.height = std::max(1, r.h);
+  // Attributes in the order of their mask bits.
+  const std::uint32_t background = PixelValue(format_, layout.dialog_frame ? kLightGrey : kBlack);
+  const std::uint32_t values[] = {background, 0, layout.dialog_frame ? 0u : 1u, kWindowEvents, colormap_,
+                                  CurrentCursor()};
+  xcb_create_window(conn_, depth_, w.xid, screen_->root, static_cast<std::int16_t>(r.x),
+                    static_cast<std::int16_t>(r.y), static_cast<std::uint16_t>(w.width),
+                    static_cast<std::uint16_t>(w.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual_,
+                    XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT |
+                        XCB_CW_EVENT_MASK | XCB_CW_COLORMAP | XCB_CW_CURSOR,
+                    values);
+  windows_.emplace(id, w);
+  ApplyWindowProperties(windows_.at(id));
+  return true;
+}
+
+// Names, the process id (by which desktop tools find a program's windows), the frame and size
+// hints and the icon.
+void X11Host::ApplyWindowProperties(const Window& w) {
+  const WindowLayout& l = w.layout;
+  SetProperty(conn_, w.xid, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, l.title.size(), l.title.data());
+  SetProperty(conn_, w.xid, Atom("_NET_WM_NAME"), Atom("UTF8_STRING"), 8, l.title.size(), l.title.data());
+  static constexpr char kClass[] = "doodlix\0Doodlix";
+  SetProperty(conn_, w.xid, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof kClass, kClass);
+  const std::uint32_t pid = static_cast<std::uint32_t>(getpid());
+  SetProperty(conn_, w.xid, Atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
+  char host[256] = {};
+  if (gethostname(host, sizeof host - 1) == 0) {
+    SetProperty(conn_, w.xid, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 8, std::strlen(host), host);
+  }
+  if (!w.managed) {
+    // A full-screen window that a compositor need not redirect.
+    const std::uint32_t bypass = 1;
+    SetProperty(conn_, w.xid, Atom("_NET_WM_BYPASS_COMPOSITOR"), XCB_ATOM_CARDINAL, 32, 1, &bypass);
+    return;
+  }
+  const xcb_atom_t protocols[] = {Atom("WM_DELETE_WINDOW")};
+  SetProperty(conn_, w.xid, Atom("WM_PROTOCOLS"), XCB_ATOM_ATOM, 32, 1, protocols);
+  const xcb_atom_t type = Atom("_NET_WM_WINDOW_TYPE_NORMAL");
+  SetProperty(conn_, w.xid, Atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &type);
+  // WM_HINTS: takes input, starts in the normal state.
+  const std::uint32_t wm_hints[9] = {1 | 2, 1, 1, 0, 0, 0, 0, 0, 0};
+  SetProperty(conn_, w.xid, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, wm_hints);
+  // WM_NORMAL_HINTS: the program's position (the frame's corner, NorthWest gravity) and one size,
+  // both its minimum and maximum, so that it cannot be resized.
+  constexpr std::uint32_t kUsPosition = 1, kPPosition = 4, kPSize = 8, kPMinSize = 16,
+                          kPMaxSize = 32, kPWinGravity = 512, kNorthWest = 1;
+  const auto x = static_cast<std::uint32_t>(l.outer.x), y = static_cast<std::uint32_t>(l.outer.y);
+  const auto cw = static_cast<std::uint32_t>(w.width), ch = static_cast<std::uint32_t>(w.height);
+  const std::uint32_t size_hints[18] = {
+      kUsPosition | kPPosition | kPSize | kPMinSize | kPMaxSize | kPWinGravity,
+      x, y, cw, ch, cw, ch, cw, ch, 0, 0, 0, 0, 0, 0, 0, 0, kNorthWest};
+  SetProperty(conn_, w.xid, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, size_hints);
+  // A fixed dialog frame: title and border, moving only; no menu and no size buttons.
+  constexpr std::uint32_t kFunctionsAndDecorations = 1 | 2, kMoveOnly = 4, kBorderAndTitle = 2 | 8;
+  const std::uint32_t motif[5] = {kFunctionsAndDecorations, kMoveOnly, kBorderAndTitle, 0, 0};
+  SetProperty(conn_, w.xid, Atom("_MOTIF_WM_HINTS"), Atom("_MOTIF_WM_HINTS"), 32, 5, motif);
+  if (const Image* icon = l.icon; icon != nullptr && icon->width > 0 && icon->height > 0) {
+    std::vector<std::uint32_t> data{static_cast<std::uint32_t>(icon->width),
+                                    static_cast<std::uint32_t>(icon->height)};
+    for (std::size_t i = 0; i < icon->pixels.size(); ++i) {
+      data.push_back(icon->opaque[i] ? (0xFF000000u | (icon->pixels[i] & 0xFFFFFFu)) : 0u);
+    }
+    SetProperty(conn_, w.xid, Atom("_NET_WM_ICON"), XCB_ATOM_CARDINAL, 32, data.size(), data.data());
+  }
+}
+
+void X11Host::DestroyWindow(WindowId id) {
+  Window* w = Find(id);
+  if (w == nullptr) return;
+  if (modal_ == id) {
+    ReleaseInput();
+    modal_ = -1;
+  }
+  if (w->own) xcb_destroy_window(conn_, w->xid);
+  windows_.erase(id);
+}
+
+void X11Host::DestroyAllWindows() {
+  for (auto& [id, w] : windows_) {
+    if (w.own) xcb_destroy_window(conn_, w.xid);
+  }
+  windows_.clear();
+}
+
+void X11Host::SetWindowLayout(WindowId id, const WindowLayout& layout) {
+  Window* w = Find(id);
+  if (w == nullptr) return;
+  const WindowLayout old = w->layout;
+  w->layout = layout;
+  if (!w->own) return;
+  if (layout.title != old.title || layout.icon != old.icon ||
+      (w->managed && (layout.client.w != old.client.w || layout.client.h != old.client.h))) {
+    if (w->managed) w->width = std::max(1, layout.client.w), w->height = std::max(1, layout.client.h);
+    ApplyWindowProperties(*w);
+  }
+  const Rect r = w->managed ? Rect{layout.outer.x, layout.outer.y, layout.client.w, layout.client.h}
+                            : layout.outer;
+  const Rect was = w->managed ? Rect{old.outer.x, old.outer.y, old.client.w, old.client.h} : old.outer;
+  if (r == was) return;
+  w->width = std::max(1, r.w);
+  w->height = std::max(1, r.h);
+  const std::uint32_t values[] = {static_cast<std::uint32_t>(r.x), static_cast<std::uint32_t>(r.y),
+                                  static_cast<std::uint32_t>(w->width), static_cast<std::uint32_t>(w->height)};
+  xcb_configure_window(conn_, w->xid,
+                       XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                           XCB_CONFIG_WINDOW_HEIGHT,
+                       values);
+}
+
+void X11Host::SetWindowVisible(WindowId id, bool visible) {
+  Window* w = Find(id);
+  if (w == nullptr || w->visible == visible) return;
+  w->visible = visible;
+  if (!w->own) {
+    // The handed window is always shown; "showing" it is drawing its first frame.
+    if (visible) {
+      InputEvent expose;
+      expose.kind = InputEvent::Kind::kExpose;
+      expose.window = id;
+      Push(expose);
+    }
+    return;
+  }
+  if (visible) {
+    xcb_map_window(conn_, w->xid);
+    if (modal_ == id) TakeInput();
+  } else {
+    if (modal_ == id) ReleaseInput();
+    xcb_unmap_window(conn_, w->xid);
+    // ICCCM: a managed window is withdrawn by telling the root as well.
+    if (w->managed) {
+      xcb_unmap_notify_event_t ev{};
+      ev.response_type = XCB_UNMAP_NOTIFY;
+      ev.event = screen_->root;
+      ev.window = w->xid;
+      xcb_send_event(conn_, 0, screen_->root,
+                     XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                     reinterpret_cast<const char*>(&ev));
+    }
+  }
+}
+
+// A managed window asks for the window manager's always-on-top state: in its _NET_WM_STATE
+// before it is mapped, and through the root afterwards.
+void X11Host::SetTopmost(WindowId id) {
+  Window* w = Find(id);
+  if (w == nullptr || !w->own) return;
+  if (!w->managed) {
+    const std::uint32_t above[] = {XCB_STACK_MODE_ABOVE};
+    xcb_configure_window(conn_, w->xid, XCB_CONFIG_WINDOW_STACK_MODE, above);
+    return;
+  }
+  SetAbove(*w);
+}
+
+void X11Host::SetAbove(const Window& w) {
+  const xcb_atom_t state = Atom("_NET_WM_STATE_ABOVE");
+  SetProperty(conn_, w.xid, Atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1, &state);
+  if (!w.visible) return;
+  xcb_client_message_event_t ev{};
+  ev.response_type = XCB_CLIENT_MESSAGE;
+  ev.format = 32;
+  ev.window = w.xid;
+  ev.type = Atom("_NET_WM_STATE");
+  ev.data.data32[0] = 1;  // add
+  ev.data.data32[1] = state;
+  ev.data.data32[3] = 1;  // from an application
+  xcb_send_event(conn_, 0, screen_->root,
+                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&ev));
+  const std::uint32_t above[] = {XCB_STACK_MODE_ABOVE};
+  xcb_configure_window(conn_, w.xid, XCB_CONFIG_WINDOW_STACK_MODE, above);
+}
+
+// After the screen changed size: every full-screen window of ours covers the new screen, and
+// repaints.
+void X11Host::FollowScreenSize() {
+  for (auto& [id, w] : windows_) {
+    if (w.managed) continue;
+    if (w.own) {
+      w.width = std::max(1, screen_size_.w);
+      w.height = std::max(1, screen_size_.h);
+      const std::uint32_t values[] = {0, 0, static_cast<std::uint32_t>(w.width),
+                                      static_cast<std::uint32_t>(w.height)};
+      xcb_configure_window(conn_, w.xid,
+                           XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                               XCB_CONFIG_WINDOW_HEIGHT,
+                           values);
+    } else {
+      w.width = screen_size_.w;
+      w.height = screen_size_.h;
+    }
+    w.layout.outer = w.layout.client = {0, 0, w.width, w.height};
+    InputEvent expose;
+    expose.kind = InputEvent::Kind::kExpose;
+    expose.window = id;
+    Push(expose);
+  }
+}
+
+// Sends the changed rectangle a strip at a time, converted to the visual's pixels.
+void X11Host::Present(WindowId id, const Surface& client, const Rect& dirty) {
+  Window* w = Find(id);
+  if (w == nullptr || !w->visible) return;
+  const Rect area = dirty.Intersect(client.Bounds()).Intersect({0, 0, w->width, w->height});
+  if (area.Empty()) return;
+  const std::size_t row_bytes = format_.RowBytes(area.w);
+  const int rows_per_strip = static_cast<int>(std::max<std::size_t>(1, kStripBytes / row_bytes));
+  std::vector<std::uint8_t> strip(row_bytes * static_cast<std::size_t>(std::min(rows_per_strip, area.h)));
+  for (int y = area.y; y < area.y + area.h; y += rows_per_strip) {
+    const int rows = std::min(rows_per_strip, area.y + area.h - y);
+    for (int r = 0; r < rows; ++r) {
+      ConvertRow(format_, client.Row(y + r) + area.x, area.w, strip.data() + r * row_bytes);
+    }
+    xcb_put_image(conn_, XCB_IMAGE_FORMAT_Z_PIXMAP, w->xid, gc_, static_cast<std::uint16_t>(area.w),
+                  static_cast<std::uint16_t>(rows), static_cast<std::int16_t>(area.x),
+                  static_cast<std::int16_t>(y), 0, depth_, static_cast<std::uint32_t>(row_bytes * rows),
+                  strip.data());
+  }
+}
+
+}  // namespace ui::x11
