@@ -19,6 +19,18 @@
  *   x_probe maps     prints "ready", then "map 0xID pid=N" each time a top-level window (or its
  *                    window manager's frame) is mapped, N being the _NET_WM_PID of the client
  *                    ("pid=?" when it has none), until killed.
+ *   x_probe cover-or the same green window as cover, but override-redirect (no window manager
+ *                    stacks it) and raised once more after it is mapped, until killed.
+ *   x_probe thief [give-back]
+ *                    an ordinary window ("probe-thief") that takes the input focus once it is
+ *                    mapped (XSetInputFocus, and _NET_ACTIVE_WINDOW for a window manager) and
+ *                    prints "focus taken"; with give-back it hands the focus back to where it was
+ *                    0.3 s later and prints "focus given back". Then it prints "key KEYSYM" for
+ *                    every key that reaches it, until killed.
+ *   x_probe stack    prints the mapped children of the root window, bottom to top, one a line:
+ *                    "0xID WxH+X+Y override=0|1 pid=N" (pid as for maps).
+ *   x_probe host W H shows an ordinary black window of W x H (named "probe-host") for a program
+ *                    to draw into, prints "window 0xID" once it is mapped, and runs until killed.
  * Exit status 2 when the display cannot be opened. */
 #include <stdio.h>
 #include <stdlib.h>
@@ -242,9 +254,147 @@ static int ReportMaps(Display* d) {
   return 0;
 }
 
+static int ShowCoverOverride(Display* d) {
+  const int screen = DefaultScreen(d);
+  XSetWindowAttributes attrs;
+  attrs.background_pixel = 0x00FF00;
+  attrs.override_redirect = True;
+  Window w = XCreateWindow(d, RootWindow(d, screen), 0, 0, (unsigned)DisplayWidth(d, screen),
+                           (unsigned)DisplayHeight(d, screen), 0, CopyFromParent, InputOutput,
+                           CopyFromParent, CWBackPixel | CWOverrideRedirect, &attrs);
+  XStoreName(d, w, "probe-cover");
+  XMapRaised(d, w);
+  XFlush(d);
+  struct timeval pause = {0, 200000};
+  select(0, NULL, NULL, NULL, &pause);
+  XRaiseWindow(d, w);
+  XFlush(d);
+  for (;;) {
+    XEvent ev;
+    XNextEvent(d, &ev);
+  }
+  return 0;
+}
+
+// Waits up to MS milliseconds for an event of TYPE on the connection; 1 when it came.
+static int WaitFor(Display* d, int type, int ms) {
+  for (int waited = 0; waited < ms; waited += 10) {
+    while (XPending(d) > 0) {
+      XEvent ev;
+      XNextEvent(d, &ev);
+      if (ev.type == type) return 1;
+    }
+    struct timeval tick = {0, 10000};
+    fd_set fds;
+    FD_ZERO(&fds);
+    FD_SET(ConnectionNumber(d), &fds);
+    select(ConnectionNumber(d) + 1, &fds, NULL, NULL, &tick);
+  }
+  return 0;
+}
+
+static int StealFocus(Display* d, int give_back) {
+  const int screen = DefaultScreen(d);
+  const Window root = RootWindow(d, screen);
+  XSetWindowAttributes attrs;
+  attrs.background_pixel = 0x0000FF;
+  attrs.event_mask = KeyPressMask | FocusChangeMask | StructureNotifyMask;
+  Window w = XCreateWindow(d, root, 50, 50, 200, 100, 0, CopyFromParent, InputOutput,
+                           CopyFromParent, CWBackPixel | CWEventMask, &attrs);
+  XSizeHints hints = {0};
+  hints.flags = USPosition | PPosition;
+  XSetWMNormalHints(d, w, &hints);
+  XStoreName(d, w, "probe-thief");
+  Window before;
+  int revert;
+  XGetInputFocus(d, &before, &revert);
+  XMapRaised(d, w);
+  XFlush(d);
+  WaitFor(d, MapNotify, 3000);
+  XSetInputFocus(d, w, RevertToPointerRoot, CurrentTime);
+  XEvent msg = {0};
+  msg.xclient.type = ClientMessage;
+  msg.xclient.window = w;
+  msg.xclient.message_type = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+  msg.xclient.format = 32;
+  msg.xclient.data.l[0] = 2;  // a pager's request: window managers honour it at once
+  msg.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &msg);
+  XSync(d, False);
+  WaitFor(d, FocusIn, 500);
+  Window now;
+  XGetInputFocus(d, &now, &revert);
+  printf("focus taken%s\n", now == w ? "" : " (asked; the focus is elsewhere)");
+  fflush(stdout);
+  if (give_back) {
+    struct timeval hold = {0, 300000};
+    select(0, NULL, NULL, NULL, &hold);
+    XSetInputFocus(d, before, RevertToPointerRoot, CurrentTime);
+    XSync(d, False);
+    printf("focus given back\n");
+    fflush(stdout);
+  }
+  for (;;) {
+    XEvent ev;
+    XNextEvent(d, &ev);
+    if (ev.type == KeyPress) {
+      const char* name = XKeysymToString(XLookupKeysym(&ev.xkey, 0));
+      printf("key %s\n", name != NULL ? name : "?");
+      fflush(stdout);
+    }
+  }
+  return 0;
+}
+
+static int ReportStack(Display* d) {
+  XSetErrorHandler(IgnoreErrors);  // a window may be gone before it is looked at
+  Window root, parent, *children = NULL;
+  unsigned int n = 0;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) return 1;
+  for (unsigned int i = 0; i < n; ++i) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
+    const long pid = PidOf(d, children[i], 3);
+    printf("0x%lx %dx%d+%d+%d override=%d pid=", children[i], a.width, a.height, a.x, a.y,
+           a.override_redirect ? 1 : 0);
+    if (pid != 0) printf("%ld\n", pid);
+    else printf("?\n");
+  }
+  if (children != NULL) XFree(children);
+  return 0;
+}
+
+static int ShowHost(Display* d, int width, int height) {
+  const int screen = DefaultScreen(d);
+  XSetWindowAttributes attrs;
+  attrs.background_pixel = BlackPixel(d, screen);
+  attrs.event_mask = StructureNotifyMask;
+  Window w = XCreateWindow(d, RootWindow(d, screen), 10, 10, (unsigned)width, (unsigned)height, 0,
+                           CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask,
+                           &attrs);
+  XSizeHints hints = {0};
+  hints.flags = USPosition | PPosition;
+  XSetWMNormalHints(d, w, &hints);
+  XStoreName(d, w, "probe-host");
+  XMapWindow(d, w);
+  XFlush(d);
+  WaitFor(d, MapNotify, 3000);
+  printf("window 0x%lx\n", w);
+  fflush(stdout);
+  for (;;) {
+    XEvent ev;
+    XNextEvent(d, &ev);
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
-  if (argc != 2 && !(argc == 6 && strcmp(argv[1], "region") == 0)) {
-    fprintf(stderr, "usage: x_probe cursor|grabs|dock|cover|bells|saver|maps|region X Y W H\n");
+  const int region = argc == 6 && strcmp(argv[1], "region") == 0;
+  const int host = argc == 4 && strcmp(argv[1], "host") == 0;
+  const int thief = argc == 3 && strcmp(argv[1], "thief") == 0;
+  if (argc != 2 && !region && !host && !thief) {
+    fprintf(stderr, "usage: x_probe cursor|grabs|dock|cover|cover-or|bells|saver|maps|stack|"
+                    "thief [give-back]|host W H|region X Y W H\n");
     return 1;
   }
   Display* d = XOpenDisplay(NULL);
@@ -260,6 +410,11 @@ int main(int argc, char** argv) {
   else if (strcmp(argv[1], "cover") == 0) rc = ShowCover(d);
   else if (strcmp(argv[1], "saver") == 0) rc = ReportSaver(d);
   else if (strcmp(argv[1], "maps") == 0) rc = ReportMaps(d);
+  else if (strcmp(argv[1], "cover-or") == 0) rc = ShowCoverOverride(d);
+  else if (strcmp(argv[1], "thief") == 0)
+    rc = StealFocus(d, argc == 3 && strcmp(argv[2], "give-back") == 0);
+  else if (strcmp(argv[1], "stack") == 0) rc = ReportStack(d);
+  else if (host) rc = ShowHost(d, atoi(argv[2]), atoi(argv[3]));
   else if (strcmp(argv[1], "region") == 0)
     rc = ReportRegion(d, atoi(argv[2]), atoi(argv[3]), atoi(argv[4]), atoi(argv[5]));
   else fprintf(stderr, "x_probe: unknown question %s\n", argv[1]);

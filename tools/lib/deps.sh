@@ -16,6 +16,10 @@ DOODLIX_BUILD_PACKAGES=(
 # screen saver, and Xorg with its dummy driver for a desktop of two monitors (run_fault_tests.sh).
 DOODLIX_DESKTOP_TEST_PACKAGES=(xvfb openbox xdotool wmctrl x11-utils imagemagick libx11-dev libxfixes-dev
   libxss-dev x11-xserver-utils xserver-xorg-core xserver-xorg-video-dummy)
+# And for the neighbour and xscreensaver tests: Debian's i3lock beside the saver, the XScreenSaver
+# daemon with its settings dialog, and util-linux's setpriv and unshare to run them unprivileged
+# and with test files of their own.
+DOODLIX_DESKTOP_TEST_PACKAGES+=(i3lock xscreensaver util-linux)
 # And for the citizen tests (run_citizen_tests.sh): idle start through xss-lock with a private
 # bus, the manual pages, the menu entry, and dpkg-shlibdeps for the package's dependencies.
 DOODLIX_DESKTOP_TEST_PACKAGES+=(xss-lock dbus-daemon man-db desktop-file-utils dpkg-dev)
