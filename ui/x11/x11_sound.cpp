@@ -84,12 +84,13 @@ bool ReadBounded(const std::string& path, std::vector<std::uint8_t>& out) {
 
 }  // namespace
 
-bool SoundPlayer::Play(const std::string& name) {
+bool SoundPlayer::Play(const std::string& name, bool wait) {
   const std::string path = FindSoundFile(name);
   if (path.empty()) return false;
   // A new sound cuts off the one still playing, as on the original platform.
   Stop();
   stopping_ = false;
+  if (wait) return Load(path);
   try {
     worker_ = std::thread([this, path] { Load(path); });
   } catch (const std::system_error&) {
@@ -98,28 +99,33 @@ bool SoundPlayer::Play(const std::string& name) {
   return true;
 }
 
-void SoundPlayer::Load(std::string path) {
+bool SoundPlayer::Load(const std::string& path) {
   std::vector<std::uint8_t> bytes;
-  if (!ReadBounded(path, bytes) || stopping_) return;
+  if (!ReadBounded(path, bytes) || stopping_) return false;
   // The WAV parser rejects anything that is not a well-formed WAV and returns null.
   SDL_AudioSpec format;
   Uint8* samples = nullptr;
   Uint32 length = 0;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  if (rw == nullptr || SDL_LoadWAV_RW(rw, 1, &format, &samples, &length) == nullptr) return;
+  if (rw == nullptr || SDL_LoadWAV_RW(rw, 1, &format, &samples, &length) == nullptr) return false;
   std::vector<std::uint8_t>().swap(bytes);
   // The stop signals are the program's (it reads them from a signalfd); SDL must not install
   // handlers of its own.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  bool queued = false;
   if (!stopping_ && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
     audio_started_ = true;
     format.callback = nullptr;
     format.userdata = nullptr;
     // Opened in the file's own format; SDL converts to what the device takes.
     device_ = SDL_OpenAudioDevice(nullptr, 0, &format, nullptr, 0);
-    if (device_ != 0 && SDL_QueueAudio(device_, samples, length) == 0) SDL_PauseAudioDevice(device_, 0);
+    if (device_ != 0 && SDL_QueueAudio(device_, samples, length) == 0) {
+      SDL_PauseAudioDevice(device_, 0);
+      queued = true;
+    }
   }
   SDL_FreeWAV(samples);
+  return queued;
 }
 
 void SoundPlayer::Stop() {

@@ -23,13 +23,14 @@ class SoundPlayer {
 
   // Finds the file (by the names the program uses) and starts playing it; false when there is
   // nothing that can be played: no such regular file, too large, or no thread to load it on.
-  // A file that turns out not to be a WAV plays nothing either.
-  bool Play(const std::string& name);
+  // A file that turns out not to be a WAV plays nothing either. With `wait`, the file is read and
+  // queued on this thread, and true means that its samples were queued to a device.
+  bool Play(const std::string& name, bool wait = false);
   // Ends the sound and shuts SDL's audio down again.
   void Stop();
 
  private:
-  void Load(std::string path);
+  bool Load(const std::string& path);
 
   std::thread worker_;
   std::atomic<bool> stopping_{false};
