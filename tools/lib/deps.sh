@@ -6,9 +6,12 @@
 # shellcheck disable=SC2034
 
 # What building needs (tools/run builds before it runs, so it needs these too).
+# The desktop program speaks X through XCB (with RandR, Xinerama and XKB) and xkbcommon-x11, and
+# plays sound through SDL2's audio alone; libx11-dev is for the benchmarks' probes.
 DOODLIX_BUILD_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  libsdl2-dev libfreetype-dev libpng-dev libdbus-1-dev libx11-dev libxinerama-dev libgtest-dev
+  libxcb1-dev libxcb-randr0-dev libxcb-xinerama0-dev libxcb-xkb-dev libxkbcommon-x11-dev
+  libsdl2-dev libfreetype-dev libpng-dev libdbus-1-dev libx11-dev libgtest-dev
   fonts-liberation
 )
 # What the desktop tests need on top: a real X server, a window manager and X tools, and the X
