@@ -1,19 +1,65 @@
 // Playing TADA.WAV and friends: the file checked and found on the program's thread, read,
-// decoded and queued to SDL audio on a worker.
+// decoded and queued to SDL audio on a worker. SDL itself is loaded then too (dlopen): linked
+// into the program, it and the sound servers' libraries it pulls in would cost every run several
+// megabytes and milliseconds at start for a sound that only configure mode plays.
 #include "ui/x11/x11_sound.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <mutex>
 #include <system_error>
 #include <vector>
 
 namespace ui::x11 {
 namespace {
+
+// The part of SDL's interface the player uses, looked up once; null when SDL cannot be loaded.
+struct SdlAudio {
+  decltype(&SDL_SetHint) SetHint = nullptr;
+  decltype(&SDL_InitSubSystem) InitSubSystem = nullptr;
+  decltype(&SDL_QuitSubSystem) QuitSubSystem = nullptr;
+  decltype(&SDL_RWFromConstMem) RWFromConstMem = nullptr;
+  decltype(&SDL_LoadWAV_RW) LoadWAV_RW = nullptr;
+  decltype(&SDL_FreeWAV) FreeWAV = nullptr;
+  decltype(&SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
+  decltype(&SDL_QueueAudio) QueueAudio = nullptr;
+  decltype(&SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
+  decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
+};
+
+template <typename F>
+bool Find(void* library, const char* name, F& fn) {
+  fn = reinterpret_cast<F>(dlsym(library, name));
+  return fn != nullptr;
+}
+
+// Never unloaded: SDL keeps threads of its own while audio runs.
+const SdlAudio* Sdl() {
+  static std::mutex mutex;
+  static bool tried = false;
+  static SdlAudio api;
+  static bool ok = false;
+  const std::lock_guard<std::mutex> lock(mutex);
+  if (tried) return ok ? &api : nullptr;
+  tried = true;
+  void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) return nullptr;
+  ok = Find(library, "SDL_SetHint", api.SetHint) && Find(library, "SDL_InitSubSystem", api.InitSubSystem) &&
+       Find(library, "SDL_QuitSubSystem", api.QuitSubSystem) &&
+       Find(library, "SDL_RWFromConstMem", api.RWFromConstMem) &&
+       Find(library, "SDL_LoadWAV_RW", api.LoadWAV_RW) && Find(library, "SDL_FreeWAV", api.FreeWAV) &&
+       Find(library, "SDL_OpenAudioDevice", api.OpenAudioDevice) &&
+       Find(library, "SDL_QueueAudio", api.QueueAudio) &&
+       Find(library, "SDL_PauseAudioDevice", api.PauseAudioDevice) &&
+       Find(library, "SDL_CloseAudioDevice", api.CloseAudioDevice);
+  return ok ? &api : nullptr;
+}
 
 std::string ExecutableDir() {
   char buf[4096];
@@ -102,38 +148,41 @@ bool SoundPlayer::Play(const std::string& name, bool wait) {
 bool SoundPlayer::Load(const std::string& path) {
   std::vector<std::uint8_t> bytes;
   if (!ReadBounded(path, bytes) || stopping_) return false;
+  const SdlAudio* sdl = Sdl();
+  if (sdl == nullptr) return false;  // no SDL on this system: no sound
   // The WAV parser rejects anything that is not a well-formed WAV and returns null.
   SDL_AudioSpec format;
   Uint8* samples = nullptr;
   Uint32 length = 0;
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-  if (rw == nullptr || SDL_LoadWAV_RW(rw, 1, &format, &samples, &length) == nullptr) return false;
+  SDL_RWops* rw = sdl->RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (rw == nullptr || sdl->LoadWAV_RW(rw, 1, &format, &samples, &length) == nullptr) return false;
   std::vector<std::uint8_t>().swap(bytes);
   // The stop signals are the program's (it reads them from a signalfd); SDL must not install
   // handlers of its own.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   bool queued = false;
-  if (!stopping_ && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+  if (!stopping_ && sdl->InitSubSystem(SDL_INIT_AUDIO) == 0) {
     audio_started_ = true;
     format.callback = nullptr;
     format.userdata = nullptr;
     // Opened in the file's own format; SDL converts to what the device takes.
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &format, nullptr, 0);
-    if (device_ != 0 && SDL_QueueAudio(device_, samples, length) == 0) {
-      SDL_PauseAudioDevice(device_, 0);
+    device_ = sdl->OpenAudioDevice(nullptr, 0, &format, nullptr, 0);
+    if (device_ != 0 && sdl->QueueAudio(device_, samples, length) == 0) {
+      sdl->PauseAudioDevice(device_, 0);
       queued = true;
     }
   }
-  SDL_FreeWAV(samples);
+  sdl->FreeWAV(samples);
   return queued;
 }
 
 void SoundPlayer::Stop() {
   stopping_ = true;
   if (worker_.joinable()) worker_.join();
-  if (device_ != 0) SDL_CloseAudioDevice(device_);
+  const SdlAudio* sdl = audio_started_ ? Sdl() : nullptr;
+  if (sdl != nullptr && device_ != 0) sdl->CloseAudioDevice(device_);
   device_ = 0;
-  if (audio_started_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (sdl != nullptr) sdl->QuitSubSystem(SDL_INIT_AUDIO);
   audio_started_ = false;
 }
 
