@@ -1,6 +1,7 @@
 // Ending the desktop session, the desktop's counterpart of leaving the system: asked over D-Bus of
 // the session services themselves, never through a shell or a helper program.
 #include <dbus/dbus.h>
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -11,6 +12,55 @@
 namespace ui::x11 {
 namespace {
 
+// The part of libdbus the session code uses, looked up when the session is first asked to end:
+// linked in, libdbus and the libraries it pulls in would cost every run about a megabyte for a
+// request that most runs never make. Null when libdbus cannot be loaded.
+struct DbusApi {
+  decltype(&dbus_bus_get_private) bus_get_private = nullptr;
+  decltype(&dbus_bus_register) bus_register = nullptr;
+  decltype(&dbus_connection_close) connection_close = nullptr;
+  decltype(&dbus_connection_open_private) connection_open_private = nullptr;
+  decltype(&dbus_connection_send_with_reply_and_block) connection_send_with_reply_and_block = nullptr;
+  decltype(&dbus_connection_set_exit_on_disconnect) connection_set_exit_on_disconnect = nullptr;
+  decltype(&dbus_connection_unref) connection_unref = nullptr;
+  decltype(&dbus_error_free) error_free = nullptr;
+  decltype(&dbus_error_init) error_init = nullptr;
+  decltype(&dbus_error_is_set) error_is_set = nullptr;
+  decltype(&dbus_message_append_args) message_append_args = nullptr;
+  decltype(&dbus_message_new_method_call) message_new_method_call = nullptr;
+  decltype(&dbus_message_unref) message_unref = nullptr;
+};
+
+template <typename F>
+bool Find(void* library, const char* name, F& fn) {
+  fn = reinterpret_cast<F>(dlsym(library, name));
+  return fn != nullptr;
+}
+
+const DbusApi* LoadDbus() {
+  static DbusApi api;
+  static const bool ok = [] {
+    void* library = dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_LOCAL);
+    return library != nullptr &&
+         Find(library, "dbus_bus_get_private", api.bus_get_private) &&
+         Find(library, "dbus_bus_register", api.bus_register) &&
+         Find(library, "dbus_connection_close", api.connection_close) &&
+         Find(library, "dbus_connection_open_private", api.connection_open_private) &&
+         Find(library, "dbus_connection_send_with_reply_and_block", api.connection_send_with_reply_and_block) &&
+         Find(library, "dbus_connection_set_exit_on_disconnect", api.connection_set_exit_on_disconnect) &&
+         Find(library, "dbus_connection_unref", api.connection_unref) &&
+         Find(library, "dbus_error_free", api.error_free) &&
+         Find(library, "dbus_error_init", api.error_init) &&
+         Find(library, "dbus_error_is_set", api.error_is_set) &&
+         Find(library, "dbus_message_append_args", api.message_append_args) &&
+         Find(library, "dbus_message_new_method_call", api.message_new_method_call) &&
+         Find(library, "dbus_message_unref", api.message_unref);
+  }();
+  return ok ? &api : nullptr;
+}
+
+const DbusApi* g_dbus = nullptr;  // set by EndSession before any call
+
 // How long a session service may take to answer; the program waits, as the original did.
 constexpr int kReplyTimeoutMs = 5000;
 
@@ -19,12 +69,12 @@ constexpr int kReplyTimeoutMs = 5000;
 class Bus {
  public:
   explicit Bus(DBusConnection* c) : c_(c) {
-    if (c_ != nullptr) dbus_connection_set_exit_on_disconnect(c_, FALSE);
+    if (c_ != nullptr) g_dbus->connection_set_exit_on_disconnect(c_, FALSE);
   }
   ~Bus() {
     if (c_ != nullptr) {
-      dbus_connection_close(c_);
-      dbus_connection_unref(c_);
+      g_dbus->connection_close(c_);
+      g_dbus->connection_unref(c_);
     }
   }
   Bus(const Bus&) = delete;
@@ -37,9 +87,9 @@ class Bus {
 
 DBusConnection* OpenSystemBus() {
   DBusError err;
-  dbus_error_init(&err);
-  DBusConnection* c = dbus_bus_get_private(DBUS_BUS_SYSTEM, &err);
-  dbus_error_free(&err);
+  g_dbus->error_init(&err);
+  DBusConnection* c = g_dbus->bus_get_private(DBUS_BUS_SYSTEM, &err);
+  g_dbus->error_free(&err);
   return c;
 }
 
@@ -59,30 +109,30 @@ DBusConnection* OpenSessionBus() {
     return nullptr;
   }
   DBusError err;
-  dbus_error_init(&err);
-  DBusConnection* c = dbus_connection_open_private(address.c_str(), &err);
-  if (c != nullptr && !dbus_bus_register(c, &err)) {
-    dbus_connection_close(c);
-    dbus_connection_unref(c);
+  g_dbus->error_init(&err);
+  DBusConnection* c = g_dbus->connection_open_private(address.c_str(), &err);
+  if (c != nullptr && !g_dbus->bus_register(c, &err)) {
+    g_dbus->connection_close(c);
+    g_dbus->connection_unref(c);
     c = nullptr;
   }
-  dbus_error_free(&err);
+  g_dbus->error_free(&err);
   return c;
 }
 
 // Sends the call and waits for the answer; true only for a reply that is not an error.
 bool Call(DBusConnection* c, DBusMessage* m) {
   if (c == nullptr || m == nullptr) {
-    if (m != nullptr) dbus_message_unref(m);
+    if (m != nullptr) g_dbus->message_unref(m);
     return false;
   }
   DBusError err;
-  dbus_error_init(&err);
-  DBusMessage* reply = dbus_connection_send_with_reply_and_block(c, m, kReplyTimeoutMs, &err);
-  dbus_message_unref(m);
-  const bool ok = reply != nullptr && !dbus_error_is_set(&err);
-  if (reply != nullptr) dbus_message_unref(reply);
-  dbus_error_free(&err);
+  g_dbus->error_init(&err);
+  DBusMessage* reply = g_dbus->connection_send_with_reply_and_block(c, m, kReplyTimeoutMs, &err);
+  g_dbus->message_unref(m);
+  const bool ok = reply != nullptr && !g_dbus->error_is_set(&err);
+  if (reply != nullptr) g_dbus->message_unref(reply);
+  g_dbus->error_free(&err);
   return ok;
 }
 
@@ -94,14 +144,14 @@ bool TerminateLogindSession() {
   const char* id = std::getenv("XDG_SESSION_ID");
   DBusMessage* m = nullptr;
   if (id != nullptr && id[0] != 0) {
-    m = dbus_message_new_method_call("org.freedesktop.login1", "/org/freedesktop/login1",
+    m = g_dbus->message_new_method_call("org.freedesktop.login1", "/org/freedesktop/login1",
                                      "org.freedesktop.login1.Manager", "TerminateSession");
-    if (m != nullptr && !dbus_message_append_args(m, DBUS_TYPE_STRING, &id, DBUS_TYPE_INVALID)) {
-      dbus_message_unref(m);
+    if (m != nullptr && !g_dbus->message_append_args(m, DBUS_TYPE_STRING, &id, DBUS_TYPE_INVALID)) {
+      g_dbus->message_unref(m);
       m = nullptr;
     }
   } else {
-    m = dbus_message_new_method_call("org.freedesktop.login1",
+    m = g_dbus->message_new_method_call("org.freedesktop.login1",
                                      "/org/freedesktop/login1/session/self",
                                      "org.freedesktop.login1.Session", "Terminate");
   }
@@ -113,12 +163,12 @@ bool TerminateLogindSession() {
 bool LogoutSessionManager() {
   Bus bus(OpenSessionBus());
   if (bus.get() == nullptr) return false;
-  DBusMessage* m = dbus_message_new_method_call("org.gnome.SessionManager",
+  DBusMessage* m = g_dbus->message_new_method_call("org.gnome.SessionManager",
                                                 "/org/gnome/SessionManager",
                                                 "org.gnome.SessionManager", "Logout");
   const dbus_uint32_t mode = 1;
-  if (m != nullptr && !dbus_message_append_args(m, DBUS_TYPE_UINT32, &mode, DBUS_TYPE_INVALID)) {
-    dbus_message_unref(m);
+  if (m != nullptr && !g_dbus->message_append_args(m, DBUS_TYPE_UINT32, &mode, DBUS_TYPE_INVALID)) {
+    g_dbus->message_unref(m);
     m = nullptr;
   }
   return Call(bus.get(), m);
@@ -127,6 +177,8 @@ bool LogoutSessionManager() {
 }  // namespace
 
 bool X11Host::ExitWindows() {
+  g_dbus = LoadDbus();
+  if (g_dbus == nullptr) return false;  // no libdbus: nobody can be asked
   return TerminateLogindSession() || LogoutSessionManager();
 }
 
