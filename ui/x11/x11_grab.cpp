@@ -2,9 +2,11 @@
 // pointer grabs, tried again every 20 ms for up to a second when another client holds them, and
 // taken back whenever they are lost (the focus moved, the grab broken); and the window raised
 // again whenever another window is mapped or restacked above it. One exception: a full-screen
-// override-redirect window of another client is a screen locker (or another saver) coming up,
-// and fighting it for the top and the grabs would leave neither working; the saver gives way
-// while it is mapped and takes everything back when it goes.
+// override-redirect window of another client may be a screen locker coming up, which needs the
+// grabs, and fighting it for them and for the top would leave neither working. The saver lets go
+// of them for a moment: a locker takes the keyboard then, and the saver gives way to it while its
+// window is mapped, taking everything back when it goes; a window that did not take the keyboard
+// is no locker, and the saver comes back above it.
 #include <cstdlib>
 #include <memory>
 
@@ -15,6 +17,8 @@ namespace {
 
 constexpr std::int64_t kGrabRetryForMs = 1000;
 constexpr std::int64_t kGrabRetryEveryMs = 20;
+// How long a full-screen window of another client has to take the keyboard to count as a locker.
+constexpr std::int64_t kLockerGraceMs = 250;
 
 template <typename T>
 std::unique_ptr<T, decltype(&std::free)> Own(T* reply) {
@@ -70,12 +74,27 @@ void X11Host::ReleaseInput() {
 }
 
 void X11Host::RetryGrabIfDue() {
+  if (locker_check_ms_ != 0 && NowMs() >= locker_check_ms_) {
+    locker_check_ms_ = 0;
+    // Whoever holds the keyboard now is the locker; if nobody does, the window was none.
+    if (const Window* m = Find(modal_); m != nullptr && ModalShown()) {
+      auto kb = Own(xcb_grab_keyboard_reply(
+          conn_, xcb_grab_keyboard(conn_, 0, m->xid, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+          nullptr));
+      if (kb && kb->status == XCB_GRAB_STATUS_SUCCESS) {
+        yielded_to_ = XCB_NONE;
+        TakeInput();
+      }
+    }
+  }
   if (grab_retry_until_ms_ != 0 && NowMs() >= grab_next_try_ms_) TakeInput();
 }
 
 std::optional<std::int64_t> X11Host::GrabRetryDeadline() const {
-  if (grab_retry_until_ms_ == 0) return std::nullopt;
-  return grab_next_try_ms_;
+  std::optional<std::int64_t> next;
+  if (grab_retry_until_ms_ != 0) next = grab_next_try_ms_;
+  if (locker_check_ms_ != 0 && (!next || locker_check_ms_ < *next)) next = locker_check_ms_;
+  return next;
 }
 
 // Another top-level window was mapped or restacked (seen on the root). Raising is one request
@@ -88,6 +107,7 @@ void X11Host::KeepOnTop(xcb_window_t other, bool override_redirect, bool mapped,
   if (override_redirect && mapped && covers_screen) {
     yielded_to_ = other;
     ReleaseInput();
+    locker_check_ms_ = NowMs() + kLockerGraceMs;
     return;
   }
   const Window* m = Find(modal_);

@@ -155,6 +155,7 @@ class X11Host final : public ui::Host {
   // A full-screen window of another client that came above the saver without asking (a screen
   // locker): while it is mapped the saver gives way instead of fighting it for the top.
   xcb_window_t yielded_to_ = XCB_NONE;
+  std::int64_t locker_check_ms_ = 0;  // when to see whether it took the keyboard; 0: not due
 
   bool cursor_visible_ = true;
   bool wait_pointer_ = false;
