@@ -6,7 +6,6 @@
 #include "resources/resources.h"
 #include "startup/program.h"
 #include "startup/texts.h"
-#include "ui/paint.h"
 
 namespace doodlix {
 

@@ -48,7 +48,7 @@ add_custom_command(
   VERBATIM)
 
 file(GLOB DOODLIX_WIN_UI_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/ui/*.cpp)
-list(FILTER DOODLIX_WIN_UI_SOURCES EXCLUDE REGEX "/(text|png_write)\\.cpp$")
+list(FILTER DOODLIX_WIN_UI_SOURCES EXCLUDE REGEX "/text_freetype\\.cpp$")
 file(GLOB DOODLIX_WIN_CORE_SOURCES CONFIGURE_DEPENDS
      ${CMAKE_SOURCE_DIR}/resources/*.cpp ${CMAKE_SOURCE_DIR}/startup/*.cpp
      ${CMAKE_SOURCE_DIR}/saver/*.cpp ${CMAKE_SOURCE_DIR}/about/*.cpp)

@@ -5,7 +5,6 @@
 #include "resources/resources.h"
 #include "saver/stamp_rules.h"
 #include "startup/program.h"
-#include "ui/paint.h"
 
 namespace doodlix {
 
@@ -20,7 +19,6 @@ ui::FormDesign SaverDesign() {
   d.border = ui::BorderStyle::kNone;
   d.window_state = ui::kMaximized;
   d.back_color = ui::kBlack;
-  d.auto_redraw = false;
   d.icon = &res::SaverIcon();
   return d;
 }

@@ -1,5 +1,6 @@
 // The program: its program-wide values, its two windows and the shared routines that hand over
-// between them. A host creates one Program over its App and calls Main once.
+// between them. The layer makes one over its App (ui::CreateProgram, startup/entry.cpp) and calls
+// Main once.
 #pragma once
 
 #include <cstdint>
@@ -9,16 +10,17 @@
 #include "saver/frm_doodlix.h"
 #include "startup/program_values.h"
 #include "ui/app.h"
+#include "ui/entry.h"
 #include "ui/winapi.h"
 
 namespace doodlix {
 
-class Program {
+class Program final : public ui::ProgramInstance {
  public:
   explicit Program(ui::App& app);
 
   // The start routine.
-  void Main();
+  void Main() override;
 
   // ---- Shared routines
   void IsFirstInstance();

@@ -13,7 +13,7 @@
 #include "startup/program.h"
 #include "tests/golden.h"
 #include "tests/trace_query.h"
-#include "ui/sim/sim_session.h"
+#include "tools/sim/doodlix_sim.h"
 
 namespace doodlix {
 namespace {
@@ -22,14 +22,14 @@ using testing::Has;
 using testing::Records;
 using testing::Select;
 using testing::Since;
-using ui::sim::SimSession;
+using doodlix::sim::Session;
 
 // The saver runs a while, off its own 100 ms grid, before the key that opens the about window.
 constexpr std::int64_t kKeyAt = 537;
 constexpr const char* kAbout = "frmAboutDoodlix";
 
 // Starts a saver run and types a key into it; returns the moment the about window loaded.
-std::int64_t OpenFromSaver(SimSession& s) {
+std::int64_t OpenFromSaver(Session& s) {
   s.Start("");
   s.RunUntil(kKeyAt);
   s.Key("a");
@@ -86,13 +86,13 @@ struct Point {
   int x, y;
 };
 template <class C>
-Point Middle(SimSession& s, C& control) {
+Point Middle(Session& s, C& control) {
   const ui::Rect client = s.program().frmAboutDoodlix.ClientPx();
   const ui::Rect r = control.BoundsPx();
   return {client.x + r.x + r.w / 2, client.y + r.y + r.h / 2};
 }
 
-void DblClickEmblem(SimSession& s) {
+void DblClickEmblem(Session& s) {
   const Point p = Middle(s, s.program().frmAboutDoodlix.picUfoGo);
   s.DblClick(p.x, p.y);
 }
@@ -112,7 +112,7 @@ TEST(AboutLoad, CaptionsPlacementAndOrderOfTheSetUp) {
   };
   for (const Case c : std::vector<Case>{{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}, {320, 200}}) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
-    SimSession s;
+    Session s;
     s.host().SetScreenSize({c.w, c.h});
     const std::int64_t L = OpenFromSaver(s);
     const auto& trace = s.Trace();
@@ -158,7 +158,7 @@ TEST(AboutLoad, CaptionsPlacementAndOrderOfTheSetUp) {
 
     ExpectCursorEndsShown(from_load, "load and activation");
     EXPECT_TRUE(s.host().CursorVisible());
-    EXPECT_EQ(s.host().PointerShape(), 0);
+    EXPECT_EQ(s.host().Pointer(), ui::PointerShape::kArrow);
     EXPECT_EQ(s.program().frmAboutDoodlix.cursorStep, 0);
     EXPECT_TRUE(s.program().frmAboutDoodlix.cmdOk.HasFocus());
     EXPECT_EQ(s.host().ActiveWindow(), s.program().frmAboutDoodlix.hWnd());
@@ -168,7 +168,7 @@ TEST(AboutLoad, CaptionsPlacementAndOrderOfTheSetUp) {
 // The set-up yields once, after placing the window and before showing it: input that is pending
 // then is taken at that moment, while no window of the program is shown to receive it.
 TEST(AboutLoad, SetUpYieldsBeforeTheWindowIsShown) {
-  SimSession s;
+  Session s;
   bool queued = false;
   bool pending_at_show = true;
   s.OnTrace([&](const ui::TraceRecord& r) {
@@ -194,7 +194,7 @@ TEST(AboutOk, EndsAtOnceWithPointerAndCursorRestored) {
   for (const Case& c : std::vector<Case>{{"Enter", 0}, {"alt+o", 0}, {"click", 0}, {"Enter", 7000},
                                          {"click", 20000}}) {
     SCOPED_TRACE(c.how + " at L+" + std::to_string(c.after_load));
-    SimSession s;
+    Session s;
     const std::int64_t L = OpenFromSaver(s);
     s.RunUntil(L + c.after_load);
     // Spoil the pointer and the cursor first, so that the click handler has to restore them.
@@ -224,7 +224,7 @@ TEST(AboutOk, EndsAtOnceWithPointerAndCursorRestored) {
 // ---- Key commands
 
 TEST(AboutKeys, CtrlShiftRGoesBackToTheSaver) {
-  SimSession s;
+  Session s;
   const std::int64_t L = OpenFromSaver(s);
   s.RunUntil(L + 5000);
   const std::size_t before = s.Trace().size();
@@ -251,7 +251,7 @@ TEST(AboutKeys, CtrlShiftRGoesBackToTheSaver) {
 }
 
 TEST(AboutKeys, CtrlShiftQEnds) {
-  SimSession s;
+  Session s;
   const std::int64_t L = OpenFromSaver(s);
   s.RunUntil(L + 4000);
   const std::size_t before = s.Trace().size();
@@ -277,9 +277,9 @@ TEST(AboutKeys, CtrlShiftWAsksToExitWindows) {
                                          {"yes, refused", true, true, false, 1, 1},
                                          {"no", false, false, false, 0, 0}}) {
     SCOPED_TRACE(c.name);
-    SimSession s;
+    Session s;
     s.host().QueueAnswer(c.yes);
-    s.host().SetExitWindowsRefused(c.refused);
+    s.host().SetEndSessionRefused(c.refused);
     const std::int64_t L = OpenFromSaver(s);
     s.RunUntil(L + 2500);
     const std::size_t before = s.Trace().size();
@@ -287,11 +287,13 @@ TEST(AboutKeys, CtrlShiftWAsksToExitWindows) {
     const auto added = Since(s.Trace(), before);
     ASSERT_EQ(s.host().MessageBoxes().size(), 1u);
     const auto& box = s.host().MessageBoxes()[0];
-    EXPECT_EQ(box.text, "Exit Windows?");
-    EXPECT_EQ(box.title, "Doodlix'N Tavs!");
-    EXPECT_EQ(box.style, 52);
-    EXPECT_EQ(s.host().ExitWindowsCalls(), c.exit_calls);
-    EXPECT_EQ(s.host().BeepCount(), c.beeps);
+    EXPECT_EQ(box.request.text, "Exit Windows?");
+    EXPECT_EQ(box.request.title, "Doodlix'N Tavs!");
+    EXPECT_EQ(box.request.buttons, ui::MessageButtons::kYesNo);
+    EXPECT_EQ(box.request.icon, ui::MessageIcon::kExclamation);
+    EXPECT_EQ(box.request.owner, s.program().frmAboutDoodlix.hWnd()) << "the box belongs to the about window";
+    EXPECT_EQ(s.host().EndSessionCalls(), c.exit_calls);
+    EXPECT_EQ(s.host().BellCount(), c.beeps);
     EXPECT_EQ(s.Ended(), c.ends);
     if (!c.ends) {
       // Nothing else: only the box, the ExitWindows call and the beep.
@@ -318,7 +320,7 @@ TEST(AboutKeys, OtherShiftStatesDoNothingAndEveryKeyClearsTheMoveCount) {
         "ctrl+w", "alt+r", "shift+R", "shift+Q", "R", "q", "s", "w", "b", "F1", "Esc", "Left", "ctrl+shift+X",
         "ctrl+shift+A", "Ctrl", "Shift"}) {
     SCOPED_TRACE(keys);
-    SimSession s;
+    Session s;
     const std::int64_t L = OpenFromSaver(s);
     s.RunUntil(L + 4500);
     s.program().v.gMouseMoveCount = 7;
@@ -332,7 +334,7 @@ TEST(AboutKeys, OtherShiftStatesDoNothingAndEveryKeyClearsTheMoveCount) {
   // The acting keys clear it too.
   for (const std::string keys : {"ctrl+shift+S", "ctrl+shift+R"}) {
     SCOPED_TRACE(keys);
-    SimSession s;
+    Session s;
     const std::int64_t L = OpenFromSaver(s);
     s.RunUntil(L + 4500);
     s.program().v.gMouseMoveCount = 7;
@@ -352,7 +354,7 @@ std::vector<std::int64_t> CursorTimeline(std::int64_t L) {
 }
 
 TEST(AboutCursor, ReassertsThirtyFiveTimesThenStops) {
-  SimSession s;
+  Session s;
   const std::int64_t L = OpenFromSaver(s);
   // Hide the cursor behind the window's back half-way through; the next tick must show it again.
   s.RunUntil(L + 3000);
@@ -361,7 +363,7 @@ TEST(AboutCursor, ReassertsThirtyFiveTimesThenStops) {
   ASSERT_FALSE(s.host().CursorVisible());
   s.RunUntil(L + 3201);
   EXPECT_TRUE(s.host().CursorVisible()) << "the tick at L+3201 should have shown the cursor again";
-  EXPECT_EQ(s.host().PointerShape(), 0);
+  EXPECT_EQ(s.host().Pointer(), ui::PointerShape::kArrow);
   s.RunUntil(L + 20000);
 
   const auto& trace = s.Trace();
@@ -399,7 +401,7 @@ TEST(AboutCursor, ReassertsThirtyFiveTimesThenStops) {
 // ---- Emblem
 
 TEST(AboutEmblem, StartsAfterAPauseAndCyclesSixFrames) {
-  SimSession s;
+  Session s;
   const std::int64_t L = OpenFromSaver(s);
   s.RunUntil(L + 3749);
   EXPECT_TRUE(EmblemPictures(s.Trace()).empty());
@@ -429,8 +431,8 @@ TEST(AboutEmblem, StartsAfterAPauseAndCyclesSixFrames) {
     EXPECT_EQ(b->Int("h"), about.picUfoGo.Height());
   }
   // What is on screen is the last frame copied.
-  const ui::Surface& shown = about.picUfoGo.surface();
-  const ui::Surface& frame3 = about.icoUFO(3).surface();
+  const ui::Surface& shown = about.picUfoGo.content()->pixels;
+  const ui::Surface& frame3 = about.icoUFO(3).content()->pixels;
   ASSERT_EQ(shown.Width(), frame3.Width());
   bool same = true;
   for (int y = 0; y < shown.Height(); ++y) {
@@ -441,7 +443,7 @@ TEST(AboutEmblem, StartsAfterAPauseAndCyclesSixFrames) {
 
 enum class Toggle { kDblClick, kKey };
 
-void DoToggle(SimSession& s, Toggle how) {
+void DoToggle(Session& s, Toggle how) {
   if (how == Toggle::kDblClick) {
     DblClickEmblem(s);
   } else {
@@ -456,7 +458,7 @@ TEST(AboutEmblem, ToggleStopsThenResumesFromTheFrameLastShown) {
   for (const Toggle first : {Toggle::kDblClick, Toggle::kKey}) {
     for (const Toggle second : {Toggle::kDblClick, Toggle::kKey}) {
       SCOPED_TRACE(std::string(ToggleName(first)) + " then " + ToggleName(second));
-      SimSession s;
+      Session s;
       const std::int64_t L = OpenFromSaver(s);
       s.RunUntil(L + 7000);  // frame 2 was copied at L+6000
       std::size_t before = s.Trace().size();
@@ -491,7 +493,7 @@ TEST(AboutEmblem, ToggleStopsThenResumesFromTheFrameLastShown) {
 }
 
 TEST(AboutEmblem, StoppedBeforeItStartsItWaitsForTheSecondToggle) {
-  SimSession s;
+  Session s;
   const std::int64_t L = OpenFromSaver(s);
   s.RunUntil(L + 1000);
   DblClickEmblem(s);
@@ -509,7 +511,7 @@ TEST(AboutEmblem, StoppedBeforeItStartsItWaitsForTheSecondToggle) {
 // ---- A second showing
 
 TEST(AboutSecondShowing, StartsAfreshEvenWithTheEmblemStopped) {
-  SimSession s;
+  Session s;
   const std::int64_t L1 = OpenFromSaver(s);
   s.RunUntil(L1 + 5000);
   DblClickEmblem(s);
@@ -555,7 +557,7 @@ TEST(AboutLooks, GoldenScreenshots) {
   };
   for (const Case& c : std::vector<Case>{{"about_after_saver.png", false}, {"about_configure.png", true}}) {
     SCOPED_TRACE(c.golden);
-    SimSession s;
+    Session s;
     if (c.configure) {
       s.Start("/c");
       s.RunUntil(2000);

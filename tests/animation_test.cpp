@@ -13,14 +13,14 @@
 #include "startup/program.h"
 #include "tests/golden.h"
 #include "tests/trace_query.h"
-#include "ui/sim/sim_session.h"
+#include "tools/sim/doodlix_sim.h"
 
 namespace doodlix {
 namespace {
 
 using testing::Select;
 using ui::TraceRecord;
-using ui::sim::SimSession;
+using doodlix::sim::Session;
 
 constexpr std::int64_t kTickMs = 100;
 constexpr std::int64_t kPauseMs = 5000;
@@ -115,7 +115,7 @@ std::vector<std::string> AtTime(const std::vector<TraceRecord>& trace, std::int6
 }
 
 TEST(Animation, FirstStampsOneATick) {
-  SimSession s;
+  Session s;
   s.Start();
   s.RunUntil(500);
   const std::vector<Stamp> expected = {{100, 15, 41, "picFrame(4)"},
@@ -133,7 +133,7 @@ TEST(Animation, FirstStampsOneATick) {
 }
 
 TEST(Animation, PageOfFiveRowsThenAPauseThenTheNextPage) {
-  SimSession s;
+  Session s;
   s.Start();
   s.RunUntil(kPageCycleMs + 3 * kTickMs);
   const auto& trace = s.Trace();
@@ -183,7 +183,7 @@ TEST(Animation, EachPageStampsTheFramesOfItsStyle) {
       {{"picFrame(3)", "picFrame(4)"}, "picFrame(5)"}, {{"picFrame(1)", "picFrame(5)"}, "picFrame(4)"},
       {{"picFrame(3)", "picFrame(4)"}, "picFrame(1)"},
   };
-  SimSession s;
+  Session s;
   s.Start();
   s.RunUntil(static_cast<std::int64_t>(pages.size()) * kPageCycleMs);
   const auto& trace = s.Trace();
@@ -245,7 +245,7 @@ TEST(Animation, AWindowTooShortForARowEndsAPageAfterEveryTick) {
   };
   for (const Case& c : cases) {
     const std::string what = std::to_string(c.screen.w) + "x" + std::to_string(c.screen.h);
-    SimSession s;
+    Session s;
     s.host().SetScreenSize(c.screen);
     s.Start();
     s.RunUntil(60'000);
@@ -281,7 +281,7 @@ TEST(Animation, ARowEndsOnlyPastTheRightLimit) {
       {646, 36, {3600, 630, 45, "picFrame(4)"}, {3700, 15, 137, "picFrame(4)"}},
   };
   for (const Case& c : cases) {
-    SimSession s;
+    Session s;
     s.host().SetScreenSize({c.width, 480});
     s.Start();
     s.RunUntil(4000);
@@ -294,7 +294,7 @@ TEST(Animation, ARowEndsOnlyPastTheRightLimit) {
 }
 
 TEST(Animation, FirstFullPageMatchesTheGolden) {
-  SimSession s;
+  Session s;
   s.Start();
   s.RunUntil(17'500);
   const std::string diff = testing::CompareWithGolden(s.Screenshot(), "saver_page1_640x480.png");

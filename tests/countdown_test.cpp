@@ -12,7 +12,7 @@
 
 #include "startup/program.h"
 #include "tests/trace_query.h"
-#include "ui/sim/sim_session.h"
+#include "tools/sim/doodlix_sim.h"
 
 namespace doodlix {
 namespace {
@@ -21,12 +21,12 @@ using testing::Has;
 using testing::Records;
 using testing::Select;
 using testing::Since;
-using ui::sim::SimSession;
+using doodlix::sim::Session;
 
 constexpr const char* kAbout = "frmAboutDoodlix";
 
 // Types a key into the running saver; returns the moment the about window loaded.
-std::int64_t OpenFromSaver(SimSession& s) {
+std::int64_t OpenFromSaver(Session& s) {
   const std::size_t before = s.Trace().size();
   s.Key("a");
   const auto added = Since(s.Trace(), before);
@@ -36,7 +36,7 @@ std::int64_t OpenFromSaver(SimSession& s) {
 }
 
 // A saver run of `saver_ms`, then the key.
-std::int64_t StartAndOpen(SimSession& s, std::int64_t saver_ms = 537) {
+std::int64_t StartAndOpen(Session& s, std::int64_t saver_ms = 537) {
   s.Start("");
   s.RunUntil(saver_ms);
   return OpenFromSaver(s);
@@ -80,7 +80,7 @@ std::vector<Shown> FullCountdown(std::int64_t L) {
 // ---- The countdown
 
 TEST(Countdown, SaverRunCountsDownToTheMillisecondAndEnds) {
-  SimSession s;
+  Session s;
   const std::int64_t L = StartAndOpen(s);
   auto& about = s.program().frmAboutDoodlix;
   s.RunUntil(L + 999);
@@ -125,7 +125,7 @@ TEST(Countdown, SaverRunCountsDownToTheMillisecondAndEnds) {
 // Keys without a command, mouse moves, clicks beside the button and the emblem's toggle leave the
 // countdown exactly as it was.
 TEST(Countdown, InputAndTheEmblemDoNotDisturbIt) {
-  SimSession s;
+  Session s;
   const std::int64_t L = StartAndOpen(s, 1234);
   auto& about = s.program().frmAboutDoodlix;
   const ui::Rect client = about.ClientPx();
@@ -152,7 +152,7 @@ TEST(Countdown, InputAndTheEmblemDoNotDisturbIt) {
 
 // Back to the saver part-way and interrupted again: the new showing starts blank and counts from 55.
 TEST(Countdown, BackToTheSaverRestartsIt) {
-  SimSession s;
+  Session s;
   const std::int64_t L1 = StartAndOpen(s);
   s.RunUntil(L1 + 30000);
   ASSERT_EQ(s.program().frmAboutDoodlix.txtCounter.Text(), "26");
@@ -173,7 +173,7 @@ TEST(Countdown, BackToTheSaverRestartsIt) {
 // The tick yields first; a key handled in that yield that goes back to the saver leaves the tick
 // nothing to do: no count is set and the about window is not loaded again behind the saver.
 TEST(Countdown, TickYieldsFirstAndStopsWhenTheWindowWentAway) {
-  SimSession s;
+  Session s;
   const std::int64_t L = StartAndOpen(s);
   bool queued = false;
   s.OnTrace([&](const ui::TraceRecord& r) {
@@ -197,7 +197,7 @@ TEST(Countdown, TickYieldsFirstAndStopsWhenTheWindowWentAway) {
 TEST(Countdown, ATickDoesNotCarryOnInAWindowReopenedDuringItsYield) {
   // Ctrl+Shift+R and a character typed while a tick yields close the about window and open a new
   // one; the old tick must leave the new window to its own countdown.
-  SimSession s;
+  Session s;
   const std::int64_t L = StartAndOpen(s);
   bool queued = false;
   s.OnTrace([&](const ui::TraceRecord& r) {
@@ -227,7 +227,7 @@ TEST(Countdown, ATickDoesNotCarryOnInAWindowReopenedDuringItsYield) {
 
 // Showings of `lengths` ms each, with Ctrl+Shift+R and `saver_ms` of saver between them; returns the
 // load times. Stops when the program ends.
-std::vector<std::int64_t> Showings(SimSession& s, const std::vector<std::int64_t>& lengths,
+std::vector<std::int64_t> Showings(Session& s, const std::vector<std::int64_t>& lengths,
                                    std::int64_t saver_ms) {
   std::vector<std::int64_t> loads;
   s.Start("");
@@ -243,7 +243,7 @@ std::vector<std::int64_t> Showings(SimSession& s, const std::vector<std::int64_t
 }
 
 TEST(CountdownLongTimeOut, ShowingsShorterThanItsPeriodAddNothing) {
-  SimSession s;
+  Session s;
   // Fifteen showings of up to 29.9 s: well over five minutes of about window in all.
   const std::vector<std::int64_t> lengths(15, 29900);
   const auto loads = Showings(s, lengths, 800);
@@ -254,7 +254,7 @@ TEST(CountdownLongTimeOut, ShowingsShorterThanItsPeriodAddNothing) {
 }
 
 TEST(CountdownLongTimeOut, TenTicksAcrossShowingsEndTheProgram) {
-  SimSession s;
+  Session s;
   const std::vector<std::int64_t> lengths = {31000, 45000, 55500, 30000, 50000,
                                              40000, 55900, 33000, 47000, 60000};
   const auto loads = Showings(s, lengths, 1300);
@@ -283,7 +283,7 @@ TEST(CountdownConfigure, NoCountIsShownAndItEndsAtFiveMinutesUnlessOkComesFirst)
   };
   for (const Case& c : std::vector<Case>{{"left alone", 0, 300000}, {"OK pressed", 123456, 123456}}) {
     SCOPED_TRACE(c.name);
-    SimSession s;
+    Session s;
     s.Start("/c");
     auto& about = s.program().frmAboutDoodlix;
     // Key commands and input along the way change nothing here; Ctrl+Shift+R has no saver to go to.

@@ -19,7 +19,7 @@
 #include "tests/fuzz/fuzz_run.h"
 #include "tests/fuzz/rng.h"
 #include "ui/sim/scenario.h"
-#include "ui/sim/sim_session.h"
+#include "tools/sim/doodlix_sim.h"
 
 namespace doodlix::fuzz {
 namespace {
@@ -70,7 +70,7 @@ TEST(Fuzz, WrittenScenarioReplaysTheSameTrace) {
     if (r.scenario.find(kInTickPrefix) != std::string::npos) continue;  // doodlix-sim cannot type inside a tick
     ++replayed;
     EXPECT_EQ(RunSeed(seed).scenario, r.scenario) << "seed " << seed << " generated another scenario the second time";
-    ui::sim::SimSession sim;
+    doodlix::sim::Session sim;
     try {
       sim.Run(ui::sim::ParseScenario(r.scenario));
     } catch (const std::exception& e) {

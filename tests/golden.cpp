@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "ui/sim/png_write.h"
+
 #include "ui/paint.h"
 
 namespace doodlix::testing {
@@ -39,7 +41,7 @@ ui::Surface ReadPng(const std::string& path) {
 std::string CompareWithGolden(const ui::Surface& actual, const std::string& name) {
   const std::string path = std::string(DOODLIX_TEST_DATA) + "/golden/" + name;
   if (std::getenv("DOODLIX_UPDATE_GOLDEN") != nullptr) {
-    ui::WritePng(path, actual);
+    ui::sim::WritePng(path, actual);
     return {};
   }
   const ui::Surface golden = ReadPng(path);
@@ -56,7 +58,7 @@ std::string CompareWithGolden(const ui::Surface& actual, const std::string& name
   }
   if (differing == 0) return {};
   const std::string actual_path = "actual-" + name;
-  ui::WritePng(actual_path, actual);
+  ui::sim::WritePng(actual_path, actual);
   char first[96];
   std::snprintf(first, sizeof first, "first at (%d, %d): 0x%06X, golden 0x%06X", first_x, first_y,
                 actual.At(first_x, first_y), golden.At(first_x, first_y));

@@ -10,6 +10,7 @@
 #include "ui/app.h"
 #include "ui/controls.h"
 #include "ui/form.h"
+#include "ui/layer.h"
 #include "ui/sim/sim_host.h"
 
 namespace ui {
@@ -50,21 +51,16 @@ class TestForm : public Form {
 
  private:
   void Run(const std::string& name, const std::function<void()>& body) {
-    log.push_back(name + "@" + std::to_string(app().Now()));
+    log.push_back(name + "@" + std::to_string(app().layer().Now()));
     if (body) body();
   }
 };
 
 class LayerTest : public ::testing::Test {
  protected:
-  // Runs everything due up to t, deadline by deadline, as the simulation session does.
+  // Runs everything due up to t through the layer's loop, as every host does.
   void RunUntil(std::int64_t t) {
-    for (;;) {
-      app.RunPending();
-      const auto d = app.NextDeadline();
-      if (app.Ended() || !d || *d > t) break;
-      host.AdvanceTo(*d);
-    }
+    app.layer().RunUntil(t);
     if (host.NowMs() < t) host.AdvanceTo(t);
   }
   int Count(const std::string& prefix) const {
@@ -79,26 +75,26 @@ class LayerTest : public ::testing::Test {
 };
 
 TEST_F(LayerTest, ATimerTicksOncePerIntervalWithoutDrift) {
-  app.Start([this] { form.Show(); });
+  app.layer().Start([this] { form.Show(); });
   RunUntil(60000);
   EXPECT_EQ(Count("A@"), 600) << "a 100 ms timer over 60 s";
   EXPECT_EQ(form.log.back(), "A@60000");
 }
 
 TEST_F(LayerTest, ALateLoopFiresOnceAndKeepsThePhase) {
-  app.Start([this] { form.Show(); });
+  app.layer().Start([this] { form.Show(); });
   host.AdvanceTo(1050);  // the loop comes back ten periods late
-  app.RunPending();
+  app.layer().RunUntil(1050);
   EXPECT_EQ(form.log, (std::vector<std::string>{"A@1050"})) << "no burst of catch-up ticks";
-  EXPECT_EQ(app.NextDeadline(), 1100) << "the next tick stays on the 100 ms grid";
+  EXPECT_EQ(app.layer().NextDeadline(), 1100) << "the next tick stays on the 100 ms grid";
 }
 
 TEST_F(LayerTest, SettingIntervalOrEnablingRestartsThePeriod) {
   form.on_a = [this] {
-    if (app.Now() == 200) form.tmrA.SetInterval(1);   // fires at the next turn of the loop
-    if (app.Now() == 201) form.tmrA.SetInterval(300);
+    if (app.layer().Now() == 200) form.tmrA.SetInterval(1);   // fires at the next turn of the loop
+    if (app.layer().Now() == 201) form.tmrA.SetInterval(300);
   };
-  app.Start([this] { form.Show(); });
+  app.layer().Start([this] { form.Show(); });
   RunUntil(250);
   form.tmrB.SetEnabled(true);   // at 250: first tick at 500
   RunUntil(300);
@@ -116,13 +112,13 @@ TEST_F(LayerTest, AHandlerIsNeverReenteredByItsOwnTimer) {
   int depth = 0, max_depth = 0;
   form.on_a = [&] {
     max_depth = std::max(max_depth, ++depth);
-    if (app.Now() == 100) {
+    if (app.layer().Now() == 100) {
       host.AdvanceTo(600);  // a slow handler: its own timer and B fall due meanwhile
       app.DoEvents();
     }
     --depth;
   };
-  app.Start([this] {
+  app.layer().Start([this] {
     form.Show();
     form.tmrB.SetEnabled(true);
   });
@@ -134,7 +130,7 @@ TEST_F(LayerTest, AHandlerIsNeverReenteredByItsOwnTimer) {
 
 TEST_F(LayerTest, TheYieldRunsPendingInputBeforeDueTimers) {
   form.on_a = [&] {
-    if (app.Now() != 100) return;
+    if (app.layer().Now() != 100) return;
     host.AdvanceTo(400);  // B (enabled at 0, 250 ms) is due now
     InputEvent key;
     key.key_code = 'K';
@@ -142,7 +138,7 @@ TEST_F(LayerTest, TheYieldRunsPendingInputBeforeDueTimers) {
     app.DoEvents();
     form.log.push_back("after yield");
   };
-  app.Start([this] {
+  app.layer().Start([this] {
     form.Show();
     form.tmrB.SetEnabled(true);
   });
@@ -151,7 +147,7 @@ TEST_F(LayerTest, TheYieldRunsPendingInputBeforeDueTimers) {
 }
 
 TEST_F(LayerTest, TouchingAnUnloadedFormLoadsItAndReloadingRestoresTheDesign) {
-  app.Start([] {});
+  app.layer().Start([] {});
   EXPECT_FALSE(form.IsLoaded());
   EXPECT_EQ(form.tmrA.Interval(), 100) << "reading a control loads its form";
   EXPECT_TRUE(form.IsLoaded());
@@ -160,7 +156,7 @@ TEST_F(LayerTest, TouchingAnUnloadedFormLoadsItAndReloadingRestoresTheDesign) {
   form.kept_value = 7;
   form.Unload();
   EXPECT_FALSE(form.IsLoaded());
-  EXPECT_EQ(app.NextDeadline(), std::nullopt) << "unloading stops the timers";
+  EXPECT_EQ(app.layer().NextDeadline(), std::nullopt) << "unloading stops the timers";
   EXPECT_TRUE(form.tmrA.Enabled());
   EXPECT_EQ(form.loads, 2);
   EXPECT_EQ(form.tmrA.Interval(), 100) << "controls come back with their design settings";
@@ -172,7 +168,7 @@ TEST_F(LayerTest, AFormMayUnloadItselfInsideItsOwnHandler) {
     form.Unload();
     form.log.push_back(form.IsLoaded() ? "still loaded" : "unloaded");
   };
-  app.Start([this] {
+  app.layer().Start([this] {
     form.Show();
     // Another form keeps the program alive after frmTest is gone.
   });
@@ -180,7 +176,7 @@ TEST_F(LayerTest, AFormMayUnloadItselfInsideItsOwnHandler) {
   other.Show();
   RunUntil(1000);
   EXPECT_EQ(form.log, (std::vector<std::string>{"A@100", "unloaded"}));
-  EXPECT_FALSE(app.Ended());
+  EXPECT_FALSE(app.layer().Ended());
 }
 
 TEST_F(LayerTest, EndStopsEverythingAtOnce) {
@@ -192,24 +188,23 @@ TEST_F(LayerTest, EndStopsEverythingAtOnce) {
     form.log.push_back("rest of the tick");
   };
   form.on_key = [&] { app.End(); };
-  app.Start([this] { form.Show(); });
+  app.layer().Start([this] { form.Show(); });
   RunUntil(1000);
-  EXPECT_TRUE(app.Ended());
+  EXPECT_TRUE(app.layer().Ended());
   EXPECT_EQ(form.log, (std::vector<std::string>{"A@100", "key69"}));
-  EXPECT_EQ(app.NextDeadline().has_value() && !app.Ended(), false);
 }
 
 TEST_F(LayerTest, TheProgramEndsWhenItsLastWindowIsUnloaded) {
   form.on_a = [&] { form.Unload(); };
-  app.Start([this] { form.Show(); });
+  app.layer().Start([this] { form.Show(); });
   RunUntil(1000);
-  EXPECT_TRUE(app.Ended());
+  EXPECT_TRUE(app.layer().Ended());
 }
 
 TEST_F(LayerTest, FailingWindowCreationRaisesARuntimeError) {
-  host.SetCreateWindowFailure([](WindowId, const WindowLayout&) { return true; });
+  host.SetOpenWindowFailure([](WindowId, const WindowLayout&) { return true; });
   bool trapped = false;
-  app.Start([&] {
+  app.layer().Start([&] {
     try {
       form.Show();
     } catch (const RuntimeError&) {
@@ -221,7 +216,7 @@ TEST_F(LayerTest, FailingWindowCreationRaisesARuntimeError) {
 }
 
 TEST_F(LayerTest, FixedDialogFrameCutsTheClientAreaWhenTheOuterHeightShrinks) {
-  app.Start([this] { form.Show(); });
+  app.layer().Start([this] { form.Show(); });
   const int full = form.ScaleHeight();
   EXPECT_EQ(full, 100) << "1500 twips of client area are 100 pixels";
   form.SetHeight(form.Height() - 300);

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "ui/paint.h"
+#include "ui/sim/png_write.h"
+#include "ui/sim/sim_frames.h"
+#include "ui/surface_target.h"
 
 namespace ui {
 namespace {
@@ -20,6 +23,18 @@ constexpr Color kMarker = Rgb(0, 128, 128);  // what lies behind; never drawn by
 TextRenderer& Text() {
   static TextRenderer renderer;
   return renderer;
+}
+
+// The drawing functions draw through a target; these draw onto a test's own surface.
+template <class... A>
+void TextOn(Surface& s, A&&... args) {
+  SurfaceTarget target(s);
+  Text().Draw(target, std::forward<A>(args)...);
+}
+template <class F, class... A>
+void On(Surface& s, F draw, A&&... args) {
+  SurfaceTarget target(s);
+  draw(target, std::forward<A>(args)...);
 }
 
 std::string Hex(Color c) {
@@ -74,7 +89,7 @@ TEST(PaintTest, TextIsCrispAndStaysInItsLineBox) {
     ASSERT_GT(m.ascent, 0);
     ASSERT_GT(m.height, m.ascent);
     Surface s(m.width + 20, m.height + 10, kLightGrey);
-    Text().Draw(s, s.Bounds(), 5, 4, font, sample, kBlack);
+    TextOn(s, s.Bounds(), 5, 4, font, sample, kBlack);
     int ink = 0;
     for (int y = 0; y < s.Height(); ++y)
       for (int x = 0; x < s.Width(); ++x) {
@@ -96,10 +111,10 @@ TEST(PaintTest, TextIsClippedAndBadUtf8MeasuresAsReplacement) {
   const FontSpec font{11, true};
   // The clip cuts through the first letters, its underline and the lower half of the line.
   Surface full(120, 20, kWhite);
-  Text().Draw(full, full.Bounds(), 2, 2, font, "Clipped text", kBlack, 0);
+  TextOn(full, full.Bounds(), 2, 2, font, "Clipped text", kBlack, 0);
   const Rect clip{6, 5, 40, 9};
   Surface clipped(120, 20, kWhite);
-  Text().Draw(clipped, clip, 2, 2, font, "Clipped text", kBlack, 0);
+  TextOn(clipped, clip, 2, 2, font, "Clipped text", kBlack, 0);
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 120; ++x) {
       const Color want = clip.Contains(x, y) ? full.At(x, y) : kWhite;
@@ -118,8 +133,8 @@ TEST(PaintTest, UnderlineSitsBelowTheChosenCharacter) {
   for (int index : {0, 1}) {
     SCOPED_TRACE("underline index " + std::to_string(index));
     Surface plain(60, 20, kWhite), marked(60, 20, kWhite);
-    Text().Draw(plain, plain.Bounds(), 3, 1, font, "OK", kBlack);
-    Text().Draw(marked, marked.Bounds(), 3, 1, font, "OK", kBlack, index);
+    TextOn(plain, plain.Bounds(), 3, 1, font, "OK", kBlack);
+    TextOn(marked, marked.Bounds(), 3, 1, font, "OK", kBlack, index);
     Rect diff;
     for (int y = 0; y < 20; ++y)
       for (int x = 0; x < 60; ++x)
@@ -152,7 +167,7 @@ TEST(PaintTest, PushButtonOutlineCornersAndBevel) {
   const Rect r{2, 3, 75, 23};
   const int x0 = r.x, y0 = r.y, x1 = r.x + r.w - 1, y1 = r.y + r.h - 1;
   Surface s(82, 30, kMarker);
-  DrawPushButton(s, Text(), r, "&OK", FontSpec{11, true}, false);
+  On(s, DrawPushButton, Text(), r, "&OK", FontSpec{11, true}, false);
 
   struct Probe {
     int x, y;
@@ -200,8 +215,8 @@ TEST(PaintTest, PushButtonOutlineCornersAndBevel) {
 TEST(PaintTest, FocusedButtonAddsDottedRectangleAroundCaption) {
   const Rect r{1, 1, 75, 23};
   Surface plain(78, 26, kMarker), focused(78, 26, kMarker);
-  DrawPushButton(plain, Text(), r, "&Setup", FontSpec{11, true}, false);
-  DrawPushButton(focused, Text(), r, "&Setup", FontSpec{11, true}, true);
+  On(plain, DrawPushButton, Text(), r, "&Setup", FontSpec{11, true}, false);
+  On(focused, DrawPushButton, Text(), r, "&Setup", FontSpec{11, true}, true);
   Rect mark;
   for (int y = 0; y < 26; ++y)
     for (int x = 0; x < 78; ++x)
@@ -236,7 +251,7 @@ TEST(PaintTest, TextBoxFillsAlignsAndClips) {
   for (bool centred : {false, true}) {
     SCOPED_TRACE(centred ? "centred" : "left");
     Surface s(100, 30, kMarker);
-    DrawTextBox(s, Text(), r, "Label", font, kNavy, &back, centred);
+    On(s, DrawTextBox, Text(), r, "Label", font, kNavy, &back, centred);
     for (int y = 0; y < 30; ++y)
       for (int x = 0; x < 100; ++x) {
         const Color c = s.At(x, y);
@@ -259,7 +274,7 @@ TEST(PaintTest, TextBoxFillsAlignsAndClips) {
   }
   // Without a background the box leaves what is there; a long text stays inside the box.
   Surface s(100, 30, kMarker);
-  DrawTextBox(s, Text(), {10, 5, 30, 8}, "A much longer line of text", font, kBlack, nullptr, false);
+  On(s, DrawTextBox, Text(), Rect{10, 5, 30, 8}, "A much longer line of text", font, kBlack, nullptr, false);
   for (int y = 0; y < 30; ++y)
     for (int x = 0; x < 100; ++x) {
       const bool inside = Rect{10, 5, 30, 8}.Contains(x, y);
@@ -283,7 +298,7 @@ TEST(PaintTest, DialogFrameRingsAndCaptionColours) {
   for (const Case& c : {Case{true, kNavy, kWhite}, Case{false, kWhite, kBlack}}) {
     SCOPED_TRACE(c.active ? "active" : "inactive");
     Surface s(150, 80, kMarker);
-    DrawDialogFrame(s, Text(), outer, "Doodlix Setup", c.active);
+    On(s, sim::DrawDialogFrame, Text(), outer, "Doodlix Setup", c.active);
     const std::vector<Color> rings = {kBlack, kLightGrey, kLightGrey, kBlack};
     for (int y = 0; y < 80; ++y)
       for (int x = 0; x < 150; ++x) {
@@ -317,7 +332,7 @@ TEST(PaintTest, WritePngRoundTrips) {
   for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 7; ++x) s.Set(x, y, Rgb(x * 36, y * 60, (x * y * 13) & 0xFF));
   const std::string path = testing::TempDir() + "/paint_test_roundtrip.png";
-  WritePng(path, s);
+  sim::WritePng(path, s);
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   ASSERT_NE(png_image_begin_read_from_file(&image, path.c_str()), 0) << image.message;
@@ -332,8 +347,8 @@ TEST(PaintTest, WritePngRoundTrips) {
       EXPECT_EQ(Rgb(rgb[i], rgb[i + 1], rgb[i + 2]), s.At(x, y)) << "at " << At(x, y);
     }
   std::remove(path.c_str());
-  EXPECT_THROW(WritePng("/nonexistent-dir/x.png", s), std::runtime_error);
-  EXPECT_THROW(WritePng(path, Surface()), std::runtime_error);
+  EXPECT_THROW(sim::WritePng("/nonexistent-dir/x.png", s), std::runtime_error);
+  EXPECT_THROW(sim::WritePng(path, Surface()), std::runtime_error);
 }
 
 }  // namespace

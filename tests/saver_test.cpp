@@ -17,7 +17,7 @@
 #include "startup/program.h"
 #include "tests/trace_query.h"
 #include "ui/paint.h"
-#include "ui/sim/sim_session.h"
+#include "tools/sim/doodlix_sim.h"
 
 namespace doodlix {
 namespace {
@@ -26,7 +26,7 @@ using testing::Has;
 using testing::Select;
 using testing::Since;
 using ui::TraceRecord;
-using ui::sim::SimSession;
+using doodlix::sim::Session;
 
 constexpr const char* kSaver = "frmDoodlix";
 constexpr const char* kAbout = "frmAboutDoodlix";
@@ -70,10 +70,10 @@ std::optional<std::size_t> Find(const std::vector<TraceRecord>& trace, std::size
   return std::nullopt;
 }
 
-bool SaverLoaded(SimSession& s) { return s.program().frmDoodlix.IsLoaded(); }
+bool SaverLoaded(Session& s) { return s.program().frmDoodlix.IsLoaded(); }
 
 // Mouse moves to distinct points, so that none could be taken for a repeat of the one before.
-void Moves(SimSession& s, int n) {
+void Moves(Session& s, int n) {
   for (int i = 0; i < n; ++i) s.Move(100 + 7 * i, 200 + 3 * i);
 }
 
@@ -111,7 +111,7 @@ void ExpectSaverEnded(const std::vector<TraceRecord>& trace, std::size_t from, c
 
 // Calls `action` once, from inside the run, when the nth record matching ev/form (a form, or a
 // timer's name for ticks) is written after this call.
-void OnRecord(SimSession& s, std::string ev, std::string form, std::function<void()> action, int nth = 1) {
+void OnRecord(Session& s, std::string ev, std::string form, std::function<void()> action, int nth = 1) {
   auto seen = std::make_shared<int>(0);
   s.OnTrace([ev, form, action, nth, seen](const TraceRecord& r) {
     if (r.ev != ev) return;
@@ -124,7 +124,7 @@ void OnRecord(SimSession& s, std::string ev, std::string form, std::function<voi
 TEST(SaverWindow, BlackBorderlessFullScreenWithCaptionAndHiddenCursor) {
   for (const ui::Size screen : {ui::Size{640, 480}, ui::Size{1024, 768}, ui::Size{200, 40}}) {
     const std::string what = std::to_string(screen.w) + "x" + std::to_string(screen.h);
-    SimSession s;
+    Session s;
     s.host().SetScreenSize(screen);
     std::optional<ProgramValues> at_show;
     OnRecord(s, "show", kSaver, [&] { at_show = s.program().v; });
@@ -178,7 +178,7 @@ TEST(SaverWindow, BlackBorderlessFullScreenWithCaptionAndHiddenCursor) {
 
 TEST(SaverMouse, EightMovesAreToleratedTheNinthEndsIt) {
   for (const int moves : {8, 9}) {
-    SimSession s;
+    Session s;
     s.Start();
     s.Wait(250);
     const std::size_t before = s.Trace().size();
@@ -197,7 +197,7 @@ TEST(SaverMouse, EightMovesAreToleratedTheNinthEndsIt) {
 
 TEST(SaverMouse, CountClearsEveryFiveSecondsFromTheLoadAndOnEveryKeyDown) {
   // Moves at 1234 ms would move a timer that restarts on movement to 6234 ms; this one keeps 5000.
-  SimSession s;
+  Session s;
   s.Start();
   s.RunUntil(1234);
   Moves(s, 8);
@@ -224,7 +224,7 @@ TEST(SaverMouse, SlowDriftNeverEndsItAFasterOneDoes) {
   };
   // Every 625 ms puts exactly 8 moves between two clearings; every 555 ms a 9th at 4995 ms.
   for (const Case& c : std::vector<Case>{{625, std::nullopt}, {555, 4995}}) {
-    SimSession s;
+    Session s;
     s.Start();
     std::optional<std::int64_t> ended;
     for (std::int64_t t = c.every_ms; t <= 60'000 && !ended; t += c.every_ms) {
@@ -244,7 +244,7 @@ TEST(SaverMouse, MovesBeforeTheFirstPaintDoNotCount) {
   };
   // Moves pending at the paint are handled after it and count: the control case.
   for (const Case& c : std::vector<Case>{{"show", 30, false}, {"paint", 9, true}}) {
-    SimSession s;
+    Session s;
     OnRecord(s, c.queued_at, kSaver, [&] { Moves(s, c.moves); });
     s.Start();
     EXPECT_EQ(SaverLoaded(s), !c.ends) << c.moves << " moves pending at " << c.queued_at;
@@ -257,7 +257,7 @@ TEST(SaverMouse, MovesBeforeTheFirstPaintDoNotCount) {
 }
 
 TEST(SaverMouse, ClicksWithoutMovementDoNothing) {
-  SimSession s;
+  Session s;
   s.Start();
   s.Wait(50);
   const std::size_t before = s.Trace().size();
@@ -282,7 +282,7 @@ TEST(SaverKeys, KeysThatTypeACharacterEndItAtOnceOthersClearTheMoveCount) {
   };
   for (const Case& c : cases) {
     {  // After the first paint, with a count of 8 moves standing.
-      SimSession s;
+      Session s;
       s.Start();
       s.Wait(300);
       Moves(s, 8);
@@ -300,7 +300,7 @@ TEST(SaverKeys, KeysThatTypeACharacterEndItAtOnceOthersClearTheMoveCount) {
       }
     }
     {  // Pending before the first paint.
-      SimSession s;
+      Session s;
       OnRecord(s, "show", kSaver, [&] { s.Key(c.keys); });
       s.Start();
       EXPECT_EQ(SaverLoaded(s), !c.ends) << "key " << c.keys << " before the first paint";
@@ -315,8 +315,8 @@ TEST(SaverKeys, KeysThatTypeACharacterEndItAtOnceOthersClearTheMoveCount) {
 }
 
 TEST(SaverRepaint, ExposeWipesTheStampsHidesTheCursorAndTheAnimationGoesOn) {
-  SimSession exposed, reference;
-  for (SimSession* s : {&exposed, &reference}) {
+  Session exposed, reference;
+  for (Session* s : {&exposed, &reference}) {
     s->Start();
     s->RunUntil(500);
   }
@@ -371,7 +371,7 @@ TEST(SaverResume, CtrlShiftRBringsTheSaverBackWithThePageCarriedOn) {
   };
   for (const Case& c : cases) {
     const std::string what = "ended at " + std::to_string(c.end_at) + " ms";
-    SimSession s;
+    Session s;
     s.Start();
     s.RunUntil(c.end_at);
     const auto before_end = Blits(s.Trace());
@@ -400,7 +400,7 @@ TEST(SaverResume, CtrlShiftRBringsTheSaverBackWithThePageCarriedOn) {
 }
 
 TEST(SaverResume, TheFramelessStampLeavesNoMarkAndMovesWaitForThePaint) {
-  SimSession s;
+  Session s;
   s.Start();
   s.RunUntil(400);
   Moves(s, 9);  // ends it with the count standing at 8
@@ -430,18 +430,18 @@ TEST(SaverResume, TheFramelessStampLeavesNoMarkAndMovesWaitForThePaint) {
 TEST(SaverYield, InputPendingAtATickIsHandledBeforeItsStamp) {
   struct Case {
     const char* what;
-    std::function<void(SimSession&)> input;
+    std::function<void(Session&)> input;
     bool ends;
   };
   const std::vector<Case> cases = {
-      {"key a", [](SimSession& s) { s.Key("a"); }, true},
-      {"9 moves", [](SimSession& s) { Moves(s, 9); }, true},
-      {"key Enter", [](SimSession& s) { s.Key("Enter"); }, true},
-      {"8 moves", [](SimSession& s) { Moves(s, 8); }, false},
-      {"key F5", [](SimSession& s) { s.Key("F5"); }, false},
+      {"key a", [](Session& s) { s.Key("a"); }, true},
+      {"9 moves", [](Session& s) { Moves(s, 9); }, true},
+      {"key Enter", [](Session& s) { s.Key("Enter"); }, true},
+      {"8 moves", [](Session& s) { Moves(s, 8); }, false},
+      {"key F5", [](Session& s) { s.Key("F5"); }, false},
   };
   for (const Case& c : cases) {
-    SimSession s;
+    Session s;
     s.Start();
     std::size_t tick_at = 0;
     OnRecord(s, "tick", "tmrDoodlix", [&] { tick_at = s.Trace().size() - 1; c.input(s); }, 3);
@@ -469,7 +469,7 @@ TEST(SaverYield, InputPendingAtATickIsHandledBeforeItsStamp) {
 TEST(SaverYield, ATickDoesNotStampOnASaverReopenedDuringItsYield) {
   // A key and Ctrl+Shift+R typed while a tick yields close the saver and open it again; the old
   // tick must not stamp on the new showing, whose first stamp comes a tick after it opened.
-  SimSession s;
+  Session s;
   s.Start();
   std::size_t tick_at = 0;
   OnRecord(s, "tick", "tmrDoodlix", [&] { tick_at = s.Trace().size() - 1; s.Key("a"); }, 3);
@@ -489,7 +489,7 @@ TEST(SaverYield, ATickDoesNotStampOnASaverReopenedDuringItsYield) {
 }
 
 TEST(SaverWindow, NeverEndsTheProgramOnItsOwn) {
-  SimSession s;
+  Session s;
   s.Start();
   for (std::int64_t t = 0; t < 10 * 60'000; t += 1000) {
     s.RunUntil(t);

@@ -1,6 +1,6 @@
 // Checks the simulation host and session. The host alone: composition of windows by z-order (topmost
-// band above the rest, the latest shown or raised on top) read back pixel by pixel, dirty-rect
-// presents, the active title bar, the clock that never goes back, and a table of its switches. The
+// band above the rest, the latest shown or raised on top) read back pixel by pixel, windows that
+// show white until drawn and lose their pixels when resized, the active title bar, the clock that never goes back, and a table of its switches. The
 // session with the real program: ticks land exactly on their deadlines, input queued from a trace
 // observer reaches the running handler's yield, expose repaints the saver, a scenario run twice gives
 // byte-identical traces, and scenario failures carry their line.
@@ -12,10 +12,13 @@
 #include <vector>
 
 #include "startup/program.h"
+#include "tools/sim/doodlix_sim.h"
+#include "ui/message_box.h"
 #include "ui/paint.h"
 #include "ui/sim/scenario.h"
+#include "ui/sim/sim_frames.h"
 #include "ui/sim/sim_host.h"
-#include "ui/sim/sim_session.h"
+#include "ui/surface_target.h"
 #include "ui/text.h"
 
 namespace ui::sim {
@@ -25,13 +28,32 @@ constexpr Color kRed = Rgb(255, 0, 0);
 constexpr Color kGreen = Rgb(0, 255, 0);
 constexpr Color kBlue = Rgb(0, 0, 255);
 
-WindowLayout Plain(int x, int y, int w, int h) { return {"", false, {x, y, w, h}, {x, y, w, h}}; }
+WindowLayout Layout(std::string title, bool framed, Rect outer, Rect client) {
+  WindowLayout layout;
+  layout.title = std::move(title);
+  layout.dialog_frame = framed;
+  layout.outer = outer;
+  layout.client = client;
+  return layout;
+}
+
+WindowLayout Plain(int x, int y, int w, int h) { return Layout("", false, {x, y, w, h}, {x, y, w, h}); }
+
+void Fill(SimHost& host, WindowId id, const Rect& r, Color fill) {
+  host.WindowTarget(id).FillRect(r, fill);
+  host.ShowDrawn(id, r);
+}
 
 void ShowFilled(SimHost& host, WindowId id, const WindowLayout& info, Color fill) {
-  ASSERT_TRUE(host.CreateWindow(id, info));
-  const Surface s(info.client.w, info.client.h, fill);
-  host.Present(id, s, s.Bounds());
+  ASSERT_TRUE(host.OpenWindow(id, info));
+  Fill(host, id, {0, 0, info.client.w, info.client.h}, fill);
   host.SetWindowVisible(id, true);
+}
+
+MessageBoxRequest Box(const std::string& text, int style) {
+  MessageBoxRequest r = DecodeMessageStyle(style);
+  r.text = text;
+  return r;
 }
 
 std::string Hex(Color c) {
@@ -78,26 +100,24 @@ TEST(SimHostTest, ComposesByZOrderWithTheTopmostBandAbove) {
 
   host.SetWindowVisible(2, false);
   ExpectPixels(host.Compose(), {{{95, 95}, kRed}, {{150, 150}, kDesktopColor}}, "B hidden");
-  host.DestroyWindow(1);
+  host.RemoveWindow(1);
   ExpectPixels(host.Compose(), {{{50, 50}, kGreen}, {{5, 5}, kDesktopColor}}, "A destroyed");
   EXPECT_FALSE(host.WindowExists(1));
 }
 
-TEST(SimHostTest, PresentCopiesTheDirtyPartOnly) {
+TEST(SimHostTest, AWindowShowsWhiteUntilDrawnAndLosesItsPixelsWhenResized) {
   SimHost host;
-  ShowFilled(host, 1, Plain(10, 10, 50, 40), kRed);
-  Surface next(50, 40, kBlue);
-  host.Present(1, next, {5, 5, 10, 10});
-  // The caller promises that only the dirty part changed, so nothing else is taken.
-  ExpectPixels(host.Compose(), {{{10 + 5, 10 + 5}, kBlue}, {{10 + 14, 10 + 14}, kBlue},
-                                {{10 + 15, 10 + 15}, kRed}, {{10 + 4, 10 + 4}, kRed}},
-               "after a 10 x 10 dirty present");
-  // A surface of another size replaces the copy entirely.
-  WindowLayout bigger = Plain(10, 10, 60, 40);
-  host.SetWindowLayout(1, bigger);
-  host.Present(1, Surface(60, 40, kGreen), {0, 0, 1, 1});
-  ExpectPixels(host.Compose(), {{{10 + 30, 10 + 30}, kGreen}, {{69, 49}, kGreen}}, "resized");
+  ASSERT_TRUE(host.OpenWindow(1, Plain(10, 10, 50, 40)));
+  host.SetWindowVisible(1, true);
+  host.WindowTarget(1).FillRect({0, 0, 50, 40}, kRed);
+  ExpectPixels(host.Compose(), {{{30, 30}, kWhite}}, "drawn, not yet shown");
+  host.ShowDrawn(1, {5, 5, 10, 10});
+  ExpectPixels(host.Compose(), {{{30, 30}, kRed}, {{5, 5}, kDesktopColor}}, "shown");
+  host.SetWindowLayout(1, Plain(10, 10, 60, 40));
   EXPECT_EQ(host.ClientPixels(1).Width(), 60);
+  ExpectPixels(host.Compose(), {{{30, 30}, kBlack}, {{69, 49}, kBlack}}, "resized, not drawn again");
+  Fill(host, 1, {0, 0, 60, 40}, kGreen);
+  ExpectPixels(host.Compose(), {{{69, 49}, kGreen}}, "drawn again");
 }
 
 TEST(SimHostTest, TitleBarShowsTheWindowShownLastAsActive) {
@@ -106,7 +126,7 @@ TEST(SimHostTest, TitleBarShowsTheWindowShownLastAsActive) {
     const Rect outer{x, y, 160, 100};
     const Rect client{x + kDialogBorderPx, y + kDialogBorderPx + kDialogCaptionPx,
                       160 - 2 * kDialogBorderPx, 100 - 2 * kDialogBorderPx - kDialogCaptionPx};
-    return WindowLayout{"Title", true, outer, client};
+    return Layout("Title", true, outer, client);
   };
   const WindowLayout first = framed(10, 10);
   const WindowLayout second = framed(300, 200);
@@ -116,9 +136,9 @@ TEST(SimHostTest, TitleBarShowsTheWindowShownLastAsActive) {
   // What the frame of each looks like, active and inactive, drawn alone on the desktop.
   TextRenderer text;
   auto frame_of = [&](const WindowLayout& info, bool active) {
-    Surface s(640, 480, kDesktopColor);
+    SurfaceTarget s(640, 480, kDesktopColor);
     DrawDialogFrame(s, text, info.outer, info.title, active);
-    return s;
+    return std::move(s.surface());
   };
   auto frame_matches = [](const Surface& screen, const Surface& want, const WindowLayout& info) {
     for (int y = info.outer.y; y < info.client.y; ++y)  // border and title bar above the client
@@ -176,58 +196,44 @@ TEST(SimHostTest, Switches) {
                                            {true, "TADA.WAV ", false},
                                            {true, "", false}}) {
     SimHost host;
-    host.SetWavPresent(c.present);
-    EXPECT_EQ(host.PlaySound(c.file, 3), c.plays) << "'" << c.file << "' present=" << c.present;
+    host.SetSoundFilePresent("TADA.WAV", c.present);
+    EXPECT_EQ(host.StartSound(c.file, {true, true}), c.plays) << "'" << c.file << "' present=" << c.present;
     EXPECT_EQ(host.SoundsPlayed().size(), c.plays ? 1u : 0u);
     EXPECT_EQ(host.SoundsRequested(), std::vector<std::string>{c.file});
   }
 
   SimHost host;
-  EXPECT_FALSE(host.AnotherCopyRunning());
-  host.SetAnotherCopyRunning(true);
-  EXPECT_TRUE(host.AnotherCopyRunning());
-
-  EXPECT_TRUE(host.ExitWindows()) << "accepted by default";
-  host.SetExitWindowsRefused(true);
-  EXPECT_FALSE(host.ExitWindows());
-  EXPECT_EQ(host.ExitWindowsCalls(), 2);
+  EXPECT_TRUE(host.EndSession()) << "accepted by default";
+  host.SetEndSessionRefused(true);
+  EXPECT_FALSE(host.EndSession());
+  EXPECT_EQ(host.EndSessionCalls(), 2);
 
   // Answers are taken in order by boxes with a choice; a box with only OK takes none.
   host.QueueAnswer(true);
   host.QueueAnswer(false);
   host.QueueAnswer(true);
   host.QueueAnswer(false);
-  EXPECT_EQ(host.MessageBox("q1", "t", 52), kIdYes);
-  EXPECT_EQ(host.MessageBox("info", "t", 0), 1);
-  EXPECT_EQ(host.MessageBox("q2", "t", 4), kIdNo);
-  EXPECT_EQ(host.MessageBox("ok/cancel", "t", 1), 1);
-  EXPECT_EQ(host.MessageBox("ok/cancel", "t", 1), 2);
+  EXPECT_EQ(host.ShowSystemMessageBox(Box("q1", 52)), MessageAnswer::kYes);
+  EXPECT_EQ(host.ShowSystemMessageBox(Box("info", 0)), MessageAnswer::kOk);
+  EXPECT_EQ(host.ShowSystemMessageBox(Box("q2", 4)), MessageAnswer::kNo);
+  EXPECT_EQ(host.ShowSystemMessageBox(Box("ok/cancel", 1)), MessageAnswer::kOk);
+  EXPECT_EQ(host.ShowSystemMessageBox(Box("ok/cancel", 1)), MessageAnswer::kCancel);
   EXPECT_EQ(host.AnswersLeft(), 0);
   try {
-    host.MessageBox("q3", "t", 4);
+    host.ShowSystemMessageBox(Box("q3", 4));
     ADD_FAILURE() << "a box with no answer left must stop the scenario";
   } catch (const ScenarioError& e) {
     EXPECT_EQ(e.reason(), "no answer left for message box");
   }
   ASSERT_EQ(host.MessageBoxes().size(), 5u);
-  EXPECT_EQ(host.MessageBoxes()[0].text, "q1");
-  EXPECT_EQ(host.MessageBoxes()[0].style, 52);
-  EXPECT_EQ(host.MessageBoxes()[2].answer, kIdNo);
+  EXPECT_EQ(host.MessageBoxes()[0].request.text, "q1");
+  EXPECT_EQ(host.MessageBoxes()[2].answer, MessageAnswer::kNo);
 
-  host.SetCreateWindowFailure([](WindowId, const WindowLayout& s) { return s.title == "bad"; });
-  EXPECT_FALSE(host.CreateWindow(7, {"bad", false, {0, 0, 5, 5}, {0, 0, 5, 5}}));
+  host.SetOpenWindowFailure([](WindowId, const WindowLayout& s) { return s.title == "bad"; });
+  EXPECT_FALSE(host.OpenWindow(7, Layout("bad", false, {0, 0, 5, 5}, {0, 0, 5, 5})));
   EXPECT_FALSE(host.WindowExists(7));
-  EXPECT_TRUE(host.CreateWindow(8, {"good", false, {0, 0, 5, 5}, {0, 0, 5, 5}}));
+  EXPECT_TRUE(host.OpenWindow(8, Layout("good", false, {0, 0, 5, 5}, {0, 0, 5, 5})));
   EXPECT_TRUE(host.WindowExists(8));
-
-  EXPECT_TRUE(host.CursorVisible());
-  host.SetCursorVisible(false);
-  EXPECT_FALSE(host.CursorVisible());
-  EXPECT_EQ(host.PointerShape(), 0);
-  host.SetPointerShape(11);
-  EXPECT_EQ(host.PointerShape(), 11);
-  host.Beep();
-  EXPECT_EQ(host.BeepCount(), 1);
 }
 
 // ---- The session, driving the real program
@@ -240,7 +246,7 @@ std::vector<std::int64_t> TickTimes(const std::vector<TraceRecord>& trace, const
 }
 
 TEST(SimSessionTest, TimersFireExactlyOnTheirDeadlinesAndTheClockNeverGoesBack) {
-  SimSession s;
+  doodlix::sim::Session s;
   s.Start("");
   s.Wait(1500);
   EXPECT_EQ(s.Now(), 1500);
@@ -260,7 +266,7 @@ TEST(SimSessionTest, TimersFireExactlyOnTheirDeadlinesAndTheClockNeverGoesBack) 
 }
 
 TEST(SimSessionTest, InputQueuedFromAnObserverReachesTheRunningHandlersYield) {
-  SimSession s;
+  doodlix::sim::Session s;
   std::int64_t queued_at = -1;
   s.OnTrace([&](const TraceRecord& r) {
     if (queued_at < 0 && r.ev == "tick" && r.Str("name") == "tmrDoodlix" && r.t >= 500) {
@@ -283,7 +289,7 @@ TEST(SimSessionTest, InputQueuedFromAnObserverReachesTheRunningHandlersYield) {
 }
 
 TEST(SimSessionTest, ExposeRepaintsTheSaverWindow) {
-  SimSession s;
+  doodlix::sim::Session s;
   s.Start("");
   s.Wait(300);
   const std::size_t before = s.Trace().size();
@@ -309,7 +315,7 @@ TEST(SimSessionTest, SameScenarioGivesTheSameTraceByteForByte) {
       "wait 4000\n");
   std::string first;
   for (int run = 0; run < 2; ++run) {
-    SimSession s;
+    doodlix::sim::Session s;
     s.Run(scenario);
     const std::string trace = s.TraceJson();
     if (run == 0) {
@@ -326,7 +332,7 @@ TEST(SimSessionTest, SameScenarioGivesTheSameTraceByteForByte) {
 
 TEST(SimSessionTest, ScenarioFailuresAndEndsFollowTheScenario) {
   {
-    SimSession s;
+    doodlix::sim::Session s;
     try {
       s.Run(ParseScenario("start /c\nwait 100\nkey ctrl+shift+W\nwait 100\n"));
       ADD_FAILURE() << "a message box without an answer must stop the run";
@@ -336,21 +342,21 @@ TEST(SimSessionTest, ScenarioFailuresAndEndsFollowTheScenario) {
     }
   }
   {
-    SimSession s;
+    doodlix::sim::Session s;
     s.Run(ParseScenario("exit-windows refuse\nstart /c\nanswer yes\nkey ctrl+shift+W\nwait 10\n"));
     EXPECT_FALSE(s.Ended()) << "a refused ExitWindows leaves the program running";
-    EXPECT_EQ(s.host().ExitWindowsCalls(), 1);
-    EXPECT_EQ(s.host().BeepCount(), 1);
+    EXPECT_EQ(s.host().EndSessionCalls(), 1);
+    EXPECT_EQ(s.host().BellCount(), 1);
   }
   {
-    SimSession s;
+    doodlix::sim::Session s;
     s.Run(ParseScenario("start /c\nanswer yes\nkey ctrl+shift+W\nwait 10\nkey a\n"));
     EXPECT_TRUE(s.Ended()) << "an accepted ExitWindows ends the program";
     EXPECT_EQ(s.Trace().back().ev, "end");
     EXPECT_EQ(s.Now(), 0) << "the lines after the end are not carried out";
   }
   {
-    SimSession s;
+    doodlix::sim::Session s;
     try {
       s.Run(ParseScenario("fail-window frmNope\nstart\n"));
       ADD_FAILURE() << "an unknown form name must stop the run";

@@ -7,14 +7,14 @@
 
 #include "startup/program.h"
 #include "tests/trace_query.h"
-#include "ui/sim/sim_session.h"
+#include "tools/sim/doodlix_sim.h"
 
 namespace doodlix {
 namespace {
 
 using testing::Has;
 using testing::Select;
-using ui::sim::SimSession;
+using doodlix::sim::Session;
 
 TEST(Startup, CommandLinePicksTheMode) {
   struct Case {
@@ -23,7 +23,7 @@ TEST(Startup, CommandLinePicksTheMode) {
   };
   for (const Case& c : std::vector<Case>{{"/c", true}, {"", false}, {"/s", false}, {"-c", false},
                                          {"/c:123", false}, {"/C", true}}) {
-    SimSession s;
+    Session s;
     s.Start(c.line);
     const auto& trace = s.Trace();
     EXPECT_EQ(Has(trace, "show", "form", "frmAboutDoodlix"), c.configure) << "\"" << c.line << "\"";
@@ -34,8 +34,8 @@ TEST(Startup, CommandLinePicksTheMode) {
 }
 
 TEST(Startup, ConfigureModeShowsTheShortTopmostWindowWithoutCountdown) {
-  SimSession s;
-  s.host().SetWavPresent(true);
+  Session s;
+  s.host().SetSoundFilePresent("TADA.WAV", true);
   s.Start("/c");
   const auto& trace = s.Trace();
   const auto moves = Select(trace, "move", "form", "frmAboutDoodlix");
@@ -56,13 +56,13 @@ TEST(Startup, ConfigureModeShowsTheShortTopmostWindowWithoutCountdown) {
   EXPECT_EQ(sounds[0]->Str("file"), "TADA.WAV");
   EXPECT_EQ(sounds[0]->Int("flags"), 3);
   EXPECT_TRUE(sounds[0]->Bool("played"));
-  EXPECT_EQ(s.host().PointerShape(), 0) << "the pointer ends as the default arrow";
+  EXPECT_EQ(s.host().Pointer(), ui::PointerShape::kArrow) << "the pointer ends as the default arrow";
   EXPECT_TRUE(s.host().CursorVisible());
   EXPECT_FALSE(Has(trace, "load", "form", "frmDoodlix"));
 }
 
 TEST(Startup, ConfigureModeWithoutTheSoundFileGoesOn) {
-  SimSession s;
+  Session s;
   s.Start("/c");
   const auto sounds = Select(s.Trace(), "sndPlaySound");
   ASSERT_EQ(sounds.size(), 1u);
@@ -72,7 +72,7 @@ TEST(Startup, ConfigureModeWithoutTheSoundFileGoesOn) {
 
 TEST(Startup, SecondCopyEndsAtOnceShowingNothing) {
   for (const std::string line : {"", "/c", "/s"}) {
-    SimSession s;
+    Session s;
     s.host().SetAnotherCopyRunning(true);
     s.Start(line);
     EXPECT_TRUE(s.Ended()) << "\"" << line << "\"";
@@ -88,7 +88,7 @@ TEST(Startup, ErrorTrapRestoresPointerAndCursorAndEnds) {
     std::string failing_form;
   };
   for (const Case& c : std::vector<Case>{{"", "frmDoodlix"}, {"/c", "frmAboutDoodlix"}}) {
-    SimSession s;
+    Session s;
     s.FailWindow(c.failing_form);
     s.Start(c.line);
     EXPECT_TRUE(s.Ended()) << c.failing_form;
@@ -107,7 +107,7 @@ TEST(Startup, ErrorTrapRestoresPointerAndCursorAndEnds) {
 }
 
 TEST(Startup, SaverModeYieldsThenSetsTheHourglassThenShowsTheSaver) {
-  SimSession s;
+  Session s;
   s.Start("");
   const auto outline = testing::Outline(s.Trace());
   // The order of the hand-over: hourglass, modal window loaded first, then shown and activated.
@@ -122,7 +122,7 @@ TEST(Startup, SaverModeYieldsThenSetsTheHourglassThenShowsTheSaver) {
 }
 
 TEST(SharedRoutines, ShowFormAboutDoesNothingInConfigureMode) {
-  SimSession s;
+  Session s;
   s.Start("/c");
   const std::size_t before = s.Trace().size();
   const ProgramValues values = s.program().v;
@@ -138,7 +138,7 @@ TEST(SharedRoutines, ShowFormAboutDoesNothingInConfigureMode) {
 }
 
 TEST(SharedRoutines, UnknownKeywordsDoNothing) {
-  SimSession s;
+  Session s;
   s.Start("");
   const std::size_t before = s.Trace().size();
   s.program().ShowForm("main");
@@ -149,11 +149,12 @@ TEST(SharedRoutines, UnknownKeywordsDoNothing) {
 }
 
 TEST(SharedRoutines, SetPointerTable) {
-  SimSession s;
+  Session s;
   s.Start("");
   for (const auto& [kind, shape] : std::vector<std::pair<int, int>>{{0, 0}, {5, 0}, {11, 11}, {-1, 0}}) {
     s.program().SetPointer(static_cast<std::int16_t>(kind));
-    EXPECT_EQ(s.host().PointerShape(), shape) << "SetPointer " << kind;
+    EXPECT_EQ(s.host().Pointer(), shape == 11 ? ui::PointerShape::kHourglass : ui::PointerShape::kArrow)
+        << "SetPointer " << kind;
     EXPECT_EQ(Select(s.Trace(), "pointer").back()->Int("value"), shape) << "SetPointer " << kind;
   }
 }

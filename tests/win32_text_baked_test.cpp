@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/surface.h"
+#include "ui/surface_target.h"
 #include "ui/text.h"
 #include "ui/text_baked.h"
 
@@ -50,13 +51,14 @@ TEST(Win32TextBakedTest, BakedGlyphsDrawWhatFreeTypeDraws) {
       {"\xC3(broken \xEE\x84\xA3 unknown", 2, 2, {0, 0, 1000, 60}, 3},  // U+FFFD and a missing glyph
       {"", 2, 2, {0, 0, 1000, 60}, 0},
   };
-  TextRenderer freetype;
+  TextRenderer freetype(MakeFreeTypeGlyphSource());
+  TextRenderer baked(baked::MakeGlyphSource());
   for (std::size_t f = 0; f < baked::kFontCount; ++f) {
     const FontSpec font = baked::kFonts[f].style;
     for (const Sample& s : samples) {
       SCOPED_TRACE("font " + std::to_string(font.pixel_height) + " px, text '" + s.text + "'");
       const TextMetrics want = freetype.Measure(font, s.text);
-      const TextMetrics got = baked::Measure(font, s.text);
+      const TextMetrics got = baked.Measure(font, s.text);
       EXPECT_EQ(got.width, want.width) << "width";
       EXPECT_EQ(got.ascent, want.ascent) << "ascent";
       EXPECT_EQ(got.height, want.height) << "height";
@@ -64,8 +66,9 @@ TEST(Win32TextBakedTest, BakedGlyphsDrawWhatFreeTypeDraws) {
       // A ground that is not the ink colour, so that drawing too little or too much both show.
       Surface expected(want.width + 20, want.height + 12, Rgb(0, 128, 128));
       Surface actual = expected;
-      freetype.Draw(expected, s.clip, s.x, s.y, font, s.text, Rgb(255, 255, 0), s.underline);
-      baked::Draw(actual, s.clip, s.x, s.y, font, s.text, Rgb(255, 255, 0), s.underline);
+      SurfaceTarget on_expected(expected), on_actual(actual);
+      freetype.Draw(on_expected, s.clip, s.x, s.y, font, s.text, Rgb(255, 255, 0), s.underline);
+      baked.Draw(on_actual, s.clip, s.x, s.y, font, s.text, Rgb(255, 255, 0), s.underline);
       EXPECT_EQ(FirstDifference(expected, actual), "");
     }
   }

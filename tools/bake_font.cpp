@@ -1,5 +1,5 @@
 // doodlix-bake-font: renders the characters the program shows, in each font it uses, through the
-// FreeType renderer of ui/text.cpp, and writes them as a C++ glyph table for ui/text_baked.cpp.
+// FreeType glyph source and the glyph loop of ui/text.cpp, and writes them as a C++ glyph table for ui/text_baked.cpp.
 // The Windows build has no FreeType; baking the very pixels text.cpp draws keeps its text the same.
 //
 // usage: doodlix-bake-font OUT.cpp [FONT_DIR]
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ui/surface.h"
+#include "ui/surface_target.h"
 #include "ui/text.h"
 #include "ui/text_baked.h"
 #include "ui/utf8.h"
@@ -82,16 +83,17 @@ BakedFont Bake(ui::TextRenderer& text, const ui::FontSpec& wanted) {
 
   {
     // The underline of a blank: a one-pixel row, nothing else.
-    ui::Surface s(size, size, 0);
-    text.Draw(s, s.Bounds(), pen, top, wanted, " ", kInk, 0);
-    const ui::Rect box = InkBox(s);
+    ui::SurfaceTarget t(size, size, 0);
+    text.Draw(t, t.surface().Bounds(), pen, top, wanted, " ", kInk, 0);
+    const ui::Rect box = InkBox(t.surface());
     if (box.Empty() || box.h != 1) throw std::runtime_error("the underline cannot be found");
     font.underline_offset = box.y - baseline;
   }
   for (char32_t cp : Characters()) {
     const std::string one = Utf8(cp);
-    ui::Surface s(size, size, 0);
-    text.Draw(s, s.Bounds(), pen, top, wanted, one, kInk);
+    ui::SurfaceTarget t(size, size, 0);
+    const ui::Surface& s = t.surface();
+    text.Draw(t, s.Bounds(), pen, top, wanted, one, kInk);
     BakedGlyph g;
     g.code = cp;
     g.advance = text.Measure(wanted, one).width;

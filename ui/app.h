@@ -1,26 +1,21 @@
-// The program object of the layer: command line, previous-instance flag, ending the program, the
-// yield, beep, message box, the screen object, and the event loop that the hosts drive.
+// The program object of the layer as the program sees it: command line, previous-instance flag,
+// ending the program, the yield, beep, message box, the screen object and the Windows functions.
+// What the layer and the hosts use besides (the loop, the form registry, the handles) is the
+// Layer behind app.layer(), declared in ui/layer.h.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
-
-#include "ui/geometry.h"
-#include "ui/trace.h"
 
 namespace ui {
 
 class Host;
-class Form;
-class TextRenderer;
+class Layer;
+class TraceSink;
 class WinApi;
-class Timer;
 
 // Native handles handed to the Windows functions; 0 is no handle.
 using HWND = std::int32_t;
@@ -28,30 +23,27 @@ using HDC = std::int32_t;
 
 // A failing operation of the layer. Only start-up traps it.
 struct RuntimeError : std::runtime_error {
-  RuntimeError(int error_number, const std::string& what)
-      : std::runtime_error(what), number(error_number) {}
-  int number;
+  using std::runtime_error::runtime_error;
 };
 
 // Thrown by App::End to unwind every handler at once. Core code never catches it.
 struct ProgramEnded {};
 
-// Message box and ExitWindows constants of the original platform.
+// Message box answers of the original platform.
 inline constexpr int kIdYes = 6;
 inline constexpr int kIdNo = 7;
 
-// The screen object: the whole desktop's size in twips and the screen-wide mouse pointer.
+// The screen object: the primary monitor's size in twips and the screen-wide mouse pointer.
 class ScreenObject {
  public:
   explicit ScreenObject(class App& app) : app_(app) {}
   int Width() const;
   int Height() const;
-  int MousePointer() const { return mouse_pointer_; }
+  // 11 the hourglass, anything else the default arrow.
   void SetMousePointer(int value);
 
  private:
   App& app_;
-  int mouse_pointer_ = 0;
 };
 
 class App {
@@ -62,7 +54,6 @@ class App {
   App(const App&) = delete;
   App& operator=(const App&) = delete;
 
-  // ---- What the program uses
   const std::string& Command() const { return command_line_; }
   bool PrevInstance();
   // Ends the program at once: no further handler runs, not even the rest of the current one.
@@ -71,63 +62,21 @@ class App {
   // returns.
   void DoEvents();
   void Beep();
+  // A modal message box; style: buttons (0 OK ... 4 Yes/No, 5 Retry/Cancel) + icon (16 stop,
+  // 32 question, 48 exclamation, 64 information) + default button (0, 256, 512). Returns the
+  // button pressed (1 OK, 2 Cancel, 3 Abort, 4 Retry, 5 Ignore, 6 Yes, 7 No).
   int MsgBox(std::string_view prompt, int style, std::string_view title);
   ScreenObject& Screen() { return screen_; }
   WinApi& Api() { return *api_; }
 
-  // ---- What the hosts use
-  // Calls the program's start routine once.
-  void Start(const std::function<void()>& main);
-  bool Ended() const { return ended_; }
-  // Dispatches everything pending or due at the host's current time; true if anything ran.
-  bool RunPending();
-  // The earliest deadline of an enabled timer, if any.
-  std::optional<std::int64_t> NextDeadline() const;
-  // The desktop loop: dispatch, then wait for the next deadline or input, until the program ends.
-  void Run();
-
-  // ---- What forms, controls and the Windows functions use
-  Host& host() { return host_; }
-  TextRenderer& text() { return *text_; }
-  std::int64_t Now();
-  void Trace(std::string ev, std::vector<std::pair<std::string, TraceValue>> fields = {});
-  TraceSink* trace_sink() { return trace_; }
-  void RegisterForm(Form* form);
-  Form* FindFormByWindow(HWND hwnd) const;
-  const std::vector<Form*>& forms() const { return forms_; }
-  Form* ActiveForm() const { return active_; }
-  void SetActiveForm(Form* form) { active_ = form; }
-  Form* SystemModalForm() const { return system_modal_; }
-  void SetSystemModalForm(Form* form);
-  void FormUnloaded(Form* form);
-  void RequestPaint(Form* form);
-  int NewHandle() { return ++last_handle_; }
-  void RegisterTimer(Timer* timer) { timers_.push_back(timer); }
+  // The layer's own side of the program object (ui/layer.h): not for the program.
+  Layer& layer() { return *layer_; }
 
  private:
-  // Input, then paints, then due timers, presenting after each, until nothing is left to do.
-  bool DispatchAll();
-  bool DispatchInput();
-  bool DispatchPaint();
-  bool DispatchDueTimer();
-  void PresentAll();
-  void EndQuietly();
-  Form* FormAt(int x, int y) const;
-
-  Host& host_;
   std::string command_line_;
-  TraceSink* trace_ = nullptr;
-  std::unique_ptr<TextRenderer> text_;
-  std::unique_ptr<WinApi> api_;
+  std::unique_ptr<Layer> layer_;
   ScreenObject screen_;
-  std::vector<Form*> forms_;
-  std::vector<Timer*> timers_;
-  std::vector<Form*> paint_queue_;
-  Form* active_ = nullptr;
-  Form* system_modal_ = nullptr;
-  int last_handle_ = 0;
-  bool ended_ = false;
-  bool started_ = false;
+  std::unique_ptr<WinApi> api_;
 };
 
 }  // namespace ui

@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "ui/draw_target.h"
 #include "ui/form.h"
 #include "ui/image.h"
+#include "ui/layer.h"
 #include "ui/paint.h"
 
 namespace ui {
@@ -24,7 +26,7 @@ void Control::Touch() { form_.Load(); }
 
 void Control::Changed() {
   // Overlapping controls are drawn in order, so the whole (small) form is drawn again.
-  if (form_.IsLoaded() && Shown()) form_.Redraw(form_.canvas().Bounds());
+  if (form_.IsLoaded() && Shown()) form_.Redraw(form_.ClientBounds());
 }
 
 Rect Control::ToPixels(const Placement& p) {
@@ -44,7 +46,7 @@ std::string Label::Caption() {
 void Label::SetCaption(std::string_view text) {
   Touch();
   caption_ = std::string(text);
-  form().app().Trace("text", {{"control", Name()}, {"text", caption_}});
+  form().layer().Trace("text", {{"control", Name()}, {"text", caption_}});
   Changed();
 }
 
@@ -53,14 +55,14 @@ void Label::ResetToDesign() { caption_ = design_.caption; }
 Rect Label::BoundsPx() const {
   Rect r = ToPixels(design_.at);
   if (design_.auto_size) {
-    const TextMetrics m = form().app().text().Measure(design_.font, caption_);
+    const TextMetrics m = form().layer().text().Measure(design_.font, caption_);
     r.w = m.width;
     r.h = m.height;
   }
   return r;
 }
 
-void Label::Paint(Surface& dst, TextRenderer& text, const Rect& /*clip*/) {
+void Label::Paint(DrawTarget& dst, TextRenderer& text, const Rect& /*clip*/) {
   const Color* back = design_.back ? &*design_.back : nullptr;
   DrawTextBox(dst, text, BoundsPx(), caption_, design_.font, design_.fore, back, false);
 }
@@ -78,13 +80,13 @@ std::string TextBox::Text() {
 void TextBox::SetText(std::string_view text) {
   Touch();
   text_ = std::string(text);
-  form().app().Trace("text", {{"control", Name()}, {"text", text_}});
+  form().layer().Trace("text", {{"control", Name()}, {"text", text_}});
   Changed();
 }
 
 void TextBox::ResetToDesign() { text_ = design_.text; }
 
-void TextBox::Paint(Surface& dst, TextRenderer& text, const Rect& /*clip*/) {
+void TextBox::Paint(DrawTarget& dst, TextRenderer& text, const Rect& /*clip*/) {
   DrawTextBox(dst, text, BoundsPx(), text_, design_.font, design_.fore, &design_.back, design_.centred);
 }
 
@@ -97,13 +99,13 @@ CommandButton::CommandButton(Form& form, std::string name, ButtonDesign design,
 void CommandButton::SetFocus() {
   Touch();
   form().SetFocusControl(this);
-  form().app().Trace("focus", {{"control", Name()}});
+  form().layer().Trace("focus", {{"control", Name()}});
   Changed();
 }
 
 bool CommandButton::HasFocus() const { return form().IsLoaded() && form().FocusControl() == this; }
 
-void CommandButton::Paint(Surface& dst, TextRenderer& text, const Rect& /*clip*/) {
+void CommandButton::Paint(DrawTarget& dst, TextRenderer& text, const Rect& /*clip*/) {
   DrawPushButton(dst, text, BoundsPx(), design_.caption, design_.font, HasFocus());
 }
 
@@ -127,7 +129,7 @@ const Picture& PictureBox::GetPicture() {
 void PictureBox::SetPicture(const Picture& picture) {
   Touch();
   picture_ = picture;
-  form().app().Trace("picture", {{"control", Name()}, {"image", picture_.name}});
+  form().layer().Trace("picture", {{"control", Name()}, {"image", picture_.name}});
   Render();
   Changed();
 }
@@ -149,13 +151,18 @@ HDC PictureBox::hDC() {
 
 void PictureBox::ResetToDesign() {
   picture_ = design_.picture;
-  hdc_ = form().app().NewHandle();
+  hdc_ = form().layer().NewHandle();
   Render();
 }
 
 void PictureBox::Destroy() {
   hdc_ = 0;
-  surface_.Reset(0, 0, 0);
+  content_.reset();
+}
+
+void PictureBox::SetDrawn(BitmapRef drawn) {
+  content_ = std::move(drawn);
+  Changed();
 }
 
 void PictureBox::Render() {
@@ -169,8 +176,9 @@ void PictureBox::Render() {
     width_px_ = design.w;
     height_px_ = design.h;
   }
-  surface_.Reset(std::max(0, width_px_ - 2 * border), std::max(0, height_px_ - 2 * border), design_.back);
-  if (picture_.image != nullptr) DrawImage(surface_, 0, 0, *picture_.image);
+  // Rendered once per picture, size and background for the whole run.
+  content_ = form().layer().bitmaps().Picture(picture_.image, std::max(0, width_px_ - 2 * border),
+                                              std::max(0, height_px_ - 2 * border), design_.back);
 }
 
 Rect PictureBox::BoundsPx() const {
@@ -178,12 +186,14 @@ Rect PictureBox::BoundsPx() const {
   return {design.x, design.y, width_px_, height_px_};
 }
 
-void PictureBox::Paint(Surface& dst, TextRenderer& /*text*/, const Rect& /*clip*/) {
+void PictureBox::Paint(DrawTarget& dst, TextRenderer& /*text*/, const Rect& /*clip*/) {
   const Rect r = BoundsPx();
   const int border = design_.border ? 1 : 0;
-  if (border != 0) dst.Fill(r, 0);
-  dst.Blit(r.x + border, r.y + border, surface_.Width(), surface_.Height(), surface_, 0, 0,
-           RasterOp::kSrcCopy);
+  if (border != 0) dst.FillRect(r, 0);
+  if (content_ == nullptr) return;
+  const Surface& inner = content_->pixels;
+  dst.TransferBitmap(r.x + border, r.y + border, inner.Width(), inner.Height(), *content_, 0, 0,
+                     RasterOp::kSrcCopy);
 }
 
 void PictureBox::OnDblClick() {
@@ -195,18 +205,18 @@ void PictureBox::OnDblClick() {
 Shape::Shape(Form& form, std::string name, ShapeDesign design)
     : Control(form, std::move(name)), design_(design) {}
 
-void Shape::Paint(Surface& dst, TextRenderer& /*text*/, const Rect& /*clip*/) {
+void Shape::Paint(DrawTarget& dst, TextRenderer& /*text*/, const Rect& /*clip*/) {
   // A filled rectangle with the default one-pixel black outline.
   const Rect r = BoundsPx();
-  dst.Fill(r, 0);
-  dst.Fill({r.x + 1, r.y + 1, r.w - 2, r.h - 2}, design_.fill);
+  dst.FillRect(r, 0);
+  dst.FillRect({r.x + 1, r.y + 1, r.w - 2, r.h - 2}, design_.fill);
 }
 
 // ---- Timer
 
 Timer::Timer(Form& form, std::string name, TimerDesign design, std::function<void()> on_timer)
     : Control(form, std::move(name)), design_(design), on_timer_(std::move(on_timer)) {
-  form.app().RegisterTimer(this);
+  form.layer().RegisterTimer(this);
 }
 
 int Timer::Interval() {
@@ -222,7 +232,7 @@ bool Timer::Enabled() {
 void Timer::SetInterval(int ms) {
   Touch();
   interval_ms_ = ms;
-  form().app().Trace("timer", {{"name", Name()},
+  form().layer().Trace("timer", {{"name", Name()},
                                {"enabled", enabled_},
                                {"interval", std::int64_t{interval_ms_}}});
   Arm();
@@ -232,7 +242,7 @@ void Timer::SetEnabled(bool enabled) {
   Touch();
   const bool was_enabled = enabled_;
   enabled_ = enabled;
-  form().app().Trace("timer", {{"name", Name()},
+  form().layer().Trace("timer", {{"name", Name()},
                                {"enabled", enabled_},
                                {"interval", std::int64_t{interval_ms_}}});
   // Enabling starts a new period; switching on a timer that already runs changes nothing.
@@ -252,7 +262,7 @@ void Timer::ResetToDesign() {
 
 void Timer::Arm() {
   armed_ = form().IsLoaded() && enabled_ && interval_ms_ > 0;
-  if (armed_) deadline_ms_ = form().app().Now() + interval_ms_;
+  if (armed_) deadline_ms_ = form().layer().Now() + interval_ms_;
 }
 
 std::optional<std::int64_t> Timer::Deadline() const {
@@ -261,9 +271,10 @@ std::optional<std::int64_t> Timer::Deadline() const {
 }
 
 void Timer::Fire() {
+  form().layer().CheckNotEarly(*this, deadline_ms_);
   // The next deadline follows the last one, not the moment of firing, so ticks do not drift; a late
   // loop skips the periods it missed instead of firing them all at once.
-  const std::int64_t now = form().app().Now();
+  const std::int64_t now = form().layer().Now();
   deadline_ms_ += interval_ms_;
   if (deadline_ms_ <= now) deadline_ms_ += ((now - deadline_ms_) / interval_ms_ + 1) * interval_ms_;
   struct RunningGuard {
@@ -271,7 +282,7 @@ void Timer::Fire() {
     explicit RunningGuard(bool& f) : flag(f) { flag = true; }
     ~RunningGuard() { flag = false; }
   } guard(running_);
-  form().app().Trace("tick", {{"name", Name()}});
+  form().layer().Trace("tick", {{"name", Name()}});
   if (on_timer_) on_timer_();
 }
 

@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "ui/app.h"
+#include "ui/bitmaps.h"
 #include "ui/geometry.h"
-#include "ui/surface.h"
 #include "ui/text.h"
 
 namespace ui {
 
+class DrawTarget;
 class Form;
 struct Image;
 
@@ -44,7 +45,7 @@ class Control {
   virtual void Destroy() {}             // at unload
   virtual bool Shown() const { return false; }
   virtual Rect BoundsPx() const { return {}; }   // client pixels of the form
-  virtual void Paint(Surface&, TextRenderer&, const Rect& /*clip*/) {}
+  virtual void Paint(DrawTarget&, TextRenderer&, const Rect& /*clip*/) {}
   virtual bool Focusable() const { return false; }
   virtual char AccessKey() const { return 0; }
   virtual void OnClick() {}
@@ -79,7 +80,7 @@ class Label : public Control {
   void ResetToDesign() override;
   bool Shown() const override { return true; }
   Rect BoundsPx() const override;
-  void Paint(Surface& dst, TextRenderer& text, const Rect& clip) override;
+  void Paint(DrawTarget& dst, TextRenderer& text, const Rect& clip) override;
 
  private:
   LabelDesign design_;
@@ -105,7 +106,7 @@ class TextBox : public Control {
   void ResetToDesign() override;
   bool Shown() const override { return true; }
   Rect BoundsPx() const override { return ToPixels(design_.at); }
-  void Paint(Surface& dst, TextRenderer& text, const Rect& clip) override;
+  void Paint(DrawTarget& dst, TextRenderer& text, const Rect& clip) override;
 
  private:
   TextBoxDesign design_;
@@ -128,7 +129,7 @@ class CommandButton : public Control {
   void ResetToDesign() override {}
   bool Shown() const override { return true; }
   Rect BoundsPx() const override { return ToPixels(design_.at); }
-  void Paint(Surface& dst, TextRenderer& text, const Rect& clip) override;
+  void Paint(DrawTarget& dst, TextRenderer& text, const Rect& clip) override;
   bool Focusable() const override { return true; }
   char AccessKey() const override;
   void OnClick() override;
@@ -169,10 +170,12 @@ class PictureBox : public Control {
   void Destroy() override;
   bool Shown() const override { return design_.visible; }
   Rect BoundsPx() const override;
-  void Paint(Surface& dst, TextRenderer& text, const Rect& clip) override;
+  void Paint(DrawTarget& dst, TextRenderer& text, const Rect& clip) override;
   void OnDblClick() override;
-  Surface& surface() { return surface_; }   // the inner area: what hDC draws on
-  void Invalidate() { Changed(); }          // its surface was drawn on
+  // The inner area, what hDC draws on: the picture as rendered once, or what was drawn on it since.
+  const BitmapRef& content() const { return content_; }
+  // Something was drawn on the inner area: it shows `drawn` from now on.
+  void SetDrawn(BitmapRef drawn);
   const std::string& ImageName() const { return picture_.name; }
   HDC CurrentDc() const { return hdc_; }
 
@@ -184,7 +187,7 @@ class PictureBox : public Control {
   Picture picture_;
   int width_px_ = 0;   // outer
   int height_px_ = 0;
-  Surface surface_;
+  BitmapRef content_;
   HDC hdc_ = 0;
 };
 
@@ -200,7 +203,7 @@ class Shape : public Control {
   void ResetToDesign() override {}
   bool Shown() const override { return true; }
   Rect BoundsPx() const override { return ToPixels(design_.at); }
-  void Paint(Surface& dst, TextRenderer& text, const Rect& clip) override;
+  void Paint(DrawTarget& dst, TextRenderer& text, const Rect& clip) override;
 
  private:
   ShapeDesign design_;

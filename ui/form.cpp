@@ -3,8 +3,9 @@
 #include "ui/form.h"
 
 #include "ui/controls.h"
+#include "ui/draw_target.h"
 #include "ui/host.h"
-#include "ui/image.h"
+#include "ui/layer.h"
 #include "ui/paint.h"
 
 namespace ui {
@@ -16,19 +17,19 @@ constexpr int kFrameHeightPx = 2 * kDialogBorderPx + kDialogCaptionPx;
 
 Form::Form(App& app, std::string name, FormDesign design)
     : app_(app), name_(std::move(name)), design_(std::move(design)) {
-  app_.RegisterForm(this);
+  app_.layer().RegisterForm(this);
 }
 
 Form::~Form() = default;
 
 Rect Form::OuterPx() const {
   if (design_.window_state == kMaximized) {
-    const Size s = app_.host().ScreenSize();
+    const Size s = layer().host().ScreenSize();
     return {0, 0, s.w, s.h};
   }
   // Positions count from the primary monitor's corner, as on the original platform, where that
   // corner is the origin of the screen.
-  const Rect primary = app_.host().PrimaryArea();
+  const Rect primary = layer().host().PrimaryArea();
   return {primary.x + TwipsToPixels(left_twips_), primary.y + TwipsToPixels(top_twips_),
           TwipsToPixels(width_twips_), TwipsToPixels(height_twips_)};
 }
@@ -41,7 +42,11 @@ Rect Form::ClientPx() const {
 }
 
 WindowLayout Form::Layout() const {
-  WindowLayout layout{caption_, design_.border == BorderStyle::kFixedDialog, OuterPx(), ClientPx()};
+  WindowLayout layout;
+  layout.title = caption_;
+  layout.dialog_frame = design_.border == BorderStyle::kFixedDialog;
+  layout.outer = OuterPx();
+  layout.client = ClientPx();
   layout.icon = design_.icon;
   return layout;
 }
@@ -56,7 +61,7 @@ void Form::Load() {
   left_twips_ = 0;
   top_twips_ = 0;
   if (design_.window_state == kMaximized) {
-    const Size s = app_.host().ScreenSize();
+    const Size s = layer().host().ScreenSize();
     width_twips_ = PixelsToTwips(s.w);
     height_twips_ = PixelsToTwips(s.h);
   } else {
@@ -64,20 +69,22 @@ void Form::Load() {
     width_twips_ = design_.client_width_twips + (framed ? PixelsToTwips(kFrameWidthPx) : 0);
     height_twips_ = design_.client_height_twips + (framed ? PixelsToTwips(kFrameHeightPx) : 0);
   }
-  hwnd_ = app_.NewHandle();
-  hdc_ = app_.NewHandle();
+  hwnd_ = layer().NewHandle();
+  hdc_ = layer().NewHandle();
   const Rect client = ClientPx();
-  canvas_.Reset(client.w, client.h, design_.back_color);
+  client_w_ = client.w;
+  client_h_ = client.h;
   dirty_ = {};
   for (Control* control : controls_) control->ResetToDesign();
-  if (!app_.host().CreateWindow(hwnd_, Layout())) {
+  if (!layer().host().OpenWindow(hwnd_, Layout())) {
     for (Control* control : controls_) control->Destroy();
     loaded_ = false;
     hwnd_ = hdc_ = 0;
-    throw RuntimeError(7, "cannot create the window of " + name_);
+    client_w_ = client_h_ = 0;
+    throw RuntimeError("cannot create the window of " + name_);
   }
-  Redraw(canvas_.Bounds());
-  app_.Trace("load", {{"form", name_}});
+  Redraw(ClientBounds());
+  layer().Trace("load", {{"form", name_}});
   Form_Load();
 }
 
@@ -87,19 +94,19 @@ void Form::Unload() {
   loaded_ = false;
   visible_ = false;
   focus_ = nullptr;
-  app_.host().DestroyWindow(hwnd_);
-  app_.FormUnloaded(this);
-  app_.Trace("unload", {{"form", name_}});
+  layer().host().RemoveWindow(hwnd_);
+  layer().FormUnloaded(this);
+  layer().Trace("unload", {{"form", name_}});
   hwnd_ = hdc_ = 0;
-  canvas_.Reset(0, 0, 0);
+  client_w_ = client_h_ = 0;
   dirty_ = {};
 }
 
 bool Form::Activate() {
-  if (app_.SystemModalForm() != nullptr && app_.SystemModalForm() != this) return false;
-  if (app_.ActiveForm() == this) return true;
-  app_.SetActiveForm(this);
-  app_.Trace("activate", {{"form", name_}});
+  if (layer().SystemModalForm() != nullptr && layer().SystemModalForm() != this) return false;
+  if (layer().ActiveForm() == this) return true;
+  layer().SetActiveForm(this);
+  layer().Trace("activate", {{"form", name_}});
   Form_Activate();
   return true;
 }
@@ -108,10 +115,10 @@ void Form::Show() {
   EnsureLoaded();
   if (!visible_) {
     visible_ = true;
-    app_.host().SetWindowVisible(hwnd_, true);
-    app_.Trace("show", {{"form", name_}});
-    MarkDirty(canvas_.Bounds());
-    app_.RequestPaint(this);
+    layer().host().SetWindowVisible(hwnd_, true);
+    layer().Trace("show", {{"form", name_}});
+    MarkDirty(ClientBounds());
+    layer().RequestPaint(this);
   }
   Activate();
 }
@@ -120,9 +127,9 @@ void Form::Hide() {
   EnsureLoaded();
   if (!visible_) return;
   visible_ = false;
-  app_.host().SetWindowVisible(hwnd_, false);
-  app_.Trace("hide", {{"form", name_}});
-  if (app_.ActiveForm() == this) app_.SetActiveForm(nullptr);
+  layer().host().SetWindowVisible(hwnd_, false);
+  layer().Trace("hide", {{"form", name_}});
+  if (layer().ActiveForm() == this) layer().SetActiveForm(nullptr);
 }
 
 void Form::Move(int left_twips, int top_twips) {
@@ -145,23 +152,41 @@ void Form::SetWidth(int twips) {
 }
 
 void Form::ApplyGeometry() {
-  app_.Trace("move", {{"form", name_},
+  layer().Trace("move", {{"form", name_},
                       {"left", std::int64_t{left_twips_}},
                       {"top", std::int64_t{top_twips_}},
                       {"width", std::int64_t{width_twips_}},
                       {"height", std::int64_t{height_twips_}}});
-  const Rect client = ClientPx();
-  if (client.w != canvas_.Width() || client.h != canvas_.Height()) {
-    canvas_.Reset(client.w, client.h, design_.back_color);
-    Redraw(canvas_.Bounds());
-  }
-  app_.host().SetWindowLayout(hwnd_, Layout());
+  const bool resized = ResizeClient();
+  layer().host().SetWindowLayout(hwnd_, Layout());
+  if (resized) Redraw(ClientBounds());
 }
+
+bool Form::ResizeClient() {
+  const Rect client = ClientPx();
+  if (client.w == client_w_ && client.h == client_h_) return false;
+  client_w_ = client.w;
+  client_h_ = client.h;
+  return true;
+}
+
+bool Form::FollowScreen() {
+  if (design_.window_state != kMaximized) return false;
+  const Size s = layer().host().ScreenSize();
+  width_twips_ = PixelsToTwips(s.w);
+  height_twips_ = PixelsToTwips(s.h);
+  const bool resized = ResizeClient();
+  layer().host().SetWindowLayout(hwnd_, Layout());
+  if (resized) Redraw(ClientBounds());
+  return resized;
+}
+
+DrawTarget& Form::target() { return layer().host().WindowTarget(hwnd_); }
 
 void Form::Cls() {
   EnsureLoaded();
-  app_.Trace("cls", {{"form", name_}});
-  Redraw(canvas_.Bounds());
+  layer().Trace("cls", {{"form", name_}});
+  Redraw(ClientBounds());
 }
 
 std::string Form::Caption() {
@@ -172,8 +197,8 @@ std::string Form::Caption() {
 void Form::SetCaption(std::string_view text) {
   EnsureLoaded();
   caption_ = std::string(text);
-  app_.Trace("caption", {{"form", name_}, {"text", caption_}});
-  app_.host().SetWindowLayout(hwnd_, Layout());
+  layer().Trace("caption", {{"form", name_}, {"text", caption_}});
+  layer().host().SetWindowLayout(hwnd_, Layout());
 }
 
 int Form::Left() { EnsureLoaded(); return left_twips_; }
@@ -181,25 +206,26 @@ int Form::Top() { EnsureLoaded(); return top_twips_; }
 int Form::Width() { EnsureLoaded(); return width_twips_; }
 int Form::Height() { EnsureLoaded(); return height_twips_; }
 int Form::WindowState() { EnsureLoaded(); return design_.window_state; }
-int Form::ScaleWidth() { EnsureLoaded(); return canvas_.Width(); }
-int Form::ScaleHeight() { EnsureLoaded(); return canvas_.Height(); }
+int Form::ScaleWidth() { EnsureLoaded(); return client_w_; }
+int Form::ScaleHeight() { EnsureLoaded(); return client_h_; }
 HWND Form::hWnd() { EnsureLoaded(); return hwnd_; }
 HDC Form::hDC() { EnsureLoaded(); return hdc_; }
 
 void Form::Redraw(const Rect& client_rect) {
-  const Rect clip = client_rect.Intersect(canvas_.Bounds());
+  const Rect clip = client_rect.Intersect(ClientBounds());
   if (clip.Empty()) return;
-  canvas_.Fill(clip, design_.back_color);
+  DrawTarget& dst = target();
+  dst.FillRect(clip, design_.back_color);
   for (Control* control : controls_) {
-    if (control->Shown()) control->Paint(canvas_, app_.text(), clip);
+    if (control->Shown()) control->Paint(dst, layer().text(), clip);
   }
   MarkDirty(clip);
 }
 
 void Form::DeliverPaint() {
-  app_.Trace("paint", {{"form", name_}});
+  layer().Trace("paint", {{"form", name_}});
   // Nothing drawn is kept: a repaint brings back the background and the controls only.
-  Redraw(canvas_.Bounds());
+  Redraw(ClientBounds());
   Form_Paint();
 }
 

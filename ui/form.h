@@ -10,12 +10,12 @@
 
 #include "ui/app.h"
 #include "ui/geometry.h"
-#include "ui/surface.h"
 
 namespace ui {
 
 struct Image;
 class Control;
+class DrawTarget;
 
 enum class BorderStyle { kNone, kFixedDialog };
 
@@ -23,16 +23,14 @@ struct FormDesign {
   std::string caption;
   BorderStyle border = BorderStyle::kNone;
   int window_state = 0;        // 2: maximized (covers the whole screen)
-  Color back_color = 0;
-  bool auto_redraw = false;    // false: a repaint brings back the background, not the drawing
+  Color back_color = 0;        // a repaint brings back the background, not the drawing
   bool key_preview = false;    // the form's key handler sees keys before the focused control
   int client_width_twips = 0;  // design client size (the outer size adds the frame)
   int client_height_twips = 0;
   const Image* icon = nullptr;
 };
 
-// Window-level show states, the values of WindowState.
-inline constexpr int kNormal = 0;
+// The WindowState of a maximized window.
 inline constexpr int kMaximized = 2;
 
 class Form {
@@ -44,6 +42,7 @@ class Form {
 
   const std::string& Name() const { return name_; }
   App& app() { return app_; }
+  Layer& layer() const { return app_.layer(); }
 
   // ---- Life cycle
   void Load();                       // does nothing when already loaded
@@ -73,16 +72,19 @@ class Form {
   HDC hDC();
 
   // ---- For the layer
-  Surface& canvas() { return canvas_; }
-  const FormDesign& design() const { return design_; }
+  // The host's drawing target of the client area (only while loaded).
+  DrawTarget& target();
+  Rect ClientBounds() const { return {0, 0, client_w_, client_h_}; }   // client pixels
   Rect OuterPx() const;              // screen pixels
   Rect ClientPx() const;             // screen pixels
   void AddControl(Control* control) { controls_.push_back(control); }
   const std::vector<Control*>& controls() const { return controls_; }
   // Redraws the background and the visible controls over `client_rect` (client pixels).
   void Redraw(const Rect& client_rect);
-  void MarkDirty(const Rect& client_rect) { dirty_ = dirty_.Union(client_rect.Intersect(canvas_.Bounds())); }
+  void MarkDirty(const Rect& client_rect) { dirty_ = dirty_.Union(client_rect.Intersect(ClientBounds())); }
   Rect TakeDirty() { Rect d = dirty_; dirty_ = {}; return d; }
+  // A maximized form takes the screen's new size (window, client area, redrawn); true if it did.
+  bool FollowScreen();
   bool Activate();                   // makes it the active window; false if a system-modal one forbids
   void DeliverPaint();
   void DeliverKey(int key_code, int shift, int char_code);
@@ -106,6 +108,8 @@ class Form {
  private:
   void EnsureLoaded() { if (!loaded_) Load(); }
   void ApplyGeometry();
+  // Takes the client size from the geometry; a new size is drawn anew. True if it changed.
+  bool ResizeClient();
   struct WindowLayout Layout() const;   // how the host should show the window now
 
   App& app_;
@@ -122,7 +126,8 @@ class Form {
   HWND hwnd_ = 0;
   HDC hdc_ = 0;
   Control* focus_ = nullptr;
-  Surface canvas_;
+  int client_w_ = 0;       // the client area in pixels, while loaded
+  int client_h_ = 0;
   Rect dirty_;
 };
 

@@ -57,6 +57,13 @@ constexpr int Red(Color c) { return static_cast<int>((c >> 16) & 0xFF); }
 constexpr int Green(Color c) { return static_cast<int>((c >> 8) & 0xFF); }
 constexpr int Blue(Color c) { return static_cast<int>(c & 0xFF); }
 
+// The colours of the classic dialog look.
+inline constexpr Color kBlack = Rgb(0, 0, 0);
+inline constexpr Color kWhite = Rgb(255, 255, 255);
+inline constexpr Color kGrey = Rgb(128, 128, 128);
+inline constexpr Color kLightGrey = Rgb(192, 192, 192);
+inline constexpr Color kNavy = Rgb(0, 0, 128);
+
 // Shift state bits as handlers receive them.
 inline constexpr int kShiftMask = 1;
 inline constexpr int kCtrlMask = 2;

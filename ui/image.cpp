@@ -8,6 +8,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "ui/strings.h"
+
 namespace ui {
 
 namespace {
@@ -16,20 +18,6 @@ constexpr int kMaxSide = 4096;  // far above any image here; keeps a bad header 
 
 [[noreturn]] void Fail(const std::string& what) { throw ImageError("XPM: " + what); }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t'; }
-
-// Splits at blanks.
-std::vector<std::string_view> Words(std::string_view s) {
-  std::vector<std::string_view> words;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    while (i < s.size() && IsSpace(s[i])) ++i;
-    const std::size_t start = i;
-    while (i < s.size() && !IsSpace(s[i])) ++i;
-    if (i > start) words.push_back(s.substr(start, i - start));
-  }
-  return words;
-}
 
 int ParseCount(std::string_view word, const char* what, int min, int max) {
   int value = 0;
@@ -120,7 +108,7 @@ Image DecodeXpm(const char* const* xpm, std::size_t line_count) {
   };
 
   // Header: width height ncolors chars-per-pixel, optionally followed by a hot spot.
-  const std::vector<std::string_view> header = Words(line_at(0));
+  const std::vector<std::string_view> header = strings::SplitWords(line_at(0));
   if (header.size() != 4 && header.size() != 6) {
     Fail("header \"" + Printable(line_at(0)) + "\" must be \"width height colours chars-per-pixel\"");
   }
@@ -151,7 +139,7 @@ Image DecodeXpm(const char* const* xpm, std::size_t line_count) {
     const std::string where = "colour line " + std::to_string(line_no) + ": ";
     if (line.size() < static_cast<std::size_t>(cpp)) Fail(where + "shorter than its pixel key");
     const unsigned key = PixelKey(line.data(), cpp);
-    const std::vector<std::string_view> words = Words(line.substr(static_cast<std::size_t>(cpp)));
+    const std::vector<std::string_view> words = strings::SplitWords(line.substr(static_cast<std::size_t>(cpp)));
     std::string_view colour_value;
     for (std::size_t w = 0; w < words.size(); w += 2) {
       if (!IsColourKey(words[w])) Fail(where + "\"" + Printable(words[w]) + "\" is not a colour key");
@@ -212,14 +200,12 @@ void DrawImage(Surface& dst, int x, int y, const Image& image) {
   }
 }
 
-const std::vector<Color>& ClassicPalette() {
-  static const std::vector<Color> palette = {
-      Rgb(0x00, 0x00, 0x00), Rgb(0x80, 0x00, 0x00), Rgb(0x00, 0x80, 0x00), Rgb(0x80, 0x80, 0x00),
-      Rgb(0x00, 0x00, 0x80), Rgb(0x80, 0x00, 0x80), Rgb(0x00, 0x80, 0x80), Rgb(0xC0, 0xC0, 0xC0),
-      Rgb(0x80, 0x80, 0x80), Rgb(0xFF, 0x00, 0x00), Rgb(0x00, 0xFF, 0x00), Rgb(0xFF, 0xFF, 0x00),
-      Rgb(0x00, 0x00, 0xFF), Rgb(0xFF, 0x00, 0xFF), Rgb(0x00, 0xFF, 0xFF), Rgb(0xFF, 0xFF, 0xFF),
-  };
-  return palette;
+std::vector<std::uint32_t> ImageToArgb(const Image& image) {
+  std::vector<std::uint32_t> argb(image.pixels.size(), 0);
+  for (std::size_t i = 0; i < argb.size(); ++i) {
+    if (image.opaque[i]) argb[i] = 0xFF000000u | (image.pixels[i] & 0xFFFFFFu);
+  }
+  return argb;
 }
 
 }  // namespace ui

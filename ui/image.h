@@ -2,6 +2,7 @@
 // resources/ holds (compiled into the program), and drawn onto surfaces.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -30,7 +31,8 @@ Image DecodeXpm(const char* const* xpm, std::size_t line_count);
 // the surface as it is. Clipped to the surface.
 void DrawImage(Surface& dst, int x, int y, const Image& image);
 
-// The classic 16-colour palette; every image of the program uses only these and "None".
-const std::vector<Color>& ClassicPalette();
+// The image as 0xAARRGGBB words, row by row: alpha 255 where it is opaque, all 0 where it is
+// transparent (for window icons).
+std::vector<std::uint32_t> ImageToArgb(const Image& image);
 
 }  // namespace ui

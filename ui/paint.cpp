@@ -1,59 +1,17 @@
-// Drawing of push buttons, labels and dialog frames in the classic 3.x look. (PNG output of a
-// surface is in png_write.cpp, so that a build without libpng can leave it out.)
+// Drawing of push buttons and labels in the classic 3.x look, through a drawing target.
 #include "ui/paint.h"
 
 #include <cctype>
 #include <stdexcept>
 #include <vector>
 
+#include "ui/strings.h"
+
 namespace ui {
 
 namespace {
 
-// The title bar's font: the era's caption text was larger than a dialog's 8-point text.
-constexpr FontSpec kTitleFont{13, true};
-
 Rect Inset(const Rect& r, int d) { return {r.x + d, r.y + d, r.w - 2 * d, r.h - 2 * d}; }
-
-// A one-pixel outline just inside r.
-void FrameRect(Surface& dst, const Rect& r, Color c) {
-  if (r.Empty()) return;
-  dst.Fill({r.x, r.y, r.w, 1}, c);
-  dst.Fill({r.x, r.y + r.h - 1, r.w, 1}, c);
-  dst.Fill({r.x, r.y, 1, r.h}, c);
-  dst.Fill({r.x + r.w - 1, r.y, 1, r.h}, c);
-}
-
-// A dotted outline (every other pixel, starting at the top-left corner), clipped to `clip`.
-void DottedRect(Surface& dst, const Rect& r, const Rect& clip, Color c) {
-  const Rect area = clip.Intersect(dst.Bounds());
-  const auto dot = [&](int x, int y) {
-    if (((x - r.x) + (y - r.y)) % 2 == 0 && area.Contains(x, y)) dst.Set(x, y, c);
-  };
-  for (int x = r.x; x < r.x + r.w; ++x) {
-    dot(x, r.y);
-    dot(x, r.y + r.h - 1);
-  }
-  for (int y = r.y + 1; y < r.y + r.h - 1; ++y) {
-    dot(r.x, y);
-    dot(r.x + r.w - 1, y);
-  }
-}
-
-// Splits text at line breaks (CR LF, LF or CR).
-std::vector<std::string_view> Lines(std::string_view s) {
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\r' || s[i] == '\n') {
-      lines.push_back(s.substr(start, i - start));
-      if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ++i;
-      start = i + 1;
-    }
-  }
-  lines.push_back(s.substr(start));
-  return lines;
-}
 
 }  // namespace
 
@@ -76,27 +34,27 @@ AccessText ParseAccessText(std::string_view caption) {
   return out;
 }
 
-void DrawPushButton(Surface& dst, TextRenderer& text, const Rect& r, std::string_view caption,
+void DrawPushButton(DrawTarget& dst, TextRenderer& text, const Rect& r, std::string_view caption,
                     const FontSpec& font, bool focused) {
   if (r.Empty()) return;
   // Outline without its corner pixels, which keep whatever lies behind the button.
-  dst.Fill({r.x + 1, r.y, r.w - 2, 1}, kBlack);
-  dst.Fill({r.x + 1, r.y + r.h - 1, r.w - 2, 1}, kBlack);
-  dst.Fill({r.x, r.y + 1, 1, r.h - 2}, kBlack);
-  dst.Fill({r.x + r.w - 1, r.y + 1, 1, r.h - 2}, kBlack);
+  dst.FillRect({r.x + 1, r.y, r.w - 2, 1}, kBlack);
+  dst.FillRect({r.x + 1, r.y + r.h - 1, r.w - 2, 1}, kBlack);
+  dst.FillRect({r.x, r.y + 1, 1, r.h - 2}, kBlack);
+  dst.FillRect({r.x + r.w - 1, r.y + 1, 1, r.h - 2}, kBlack);
 
   // Raised bevel: two white lines top and left, two grey lines bottom and right, meeting on a
   // diagonal at the top-right and bottom-left corners.
   const Rect in = Inset(r, 1);
-  dst.Fill(in, kLightGrey);
-  dst.Fill({in.x, in.y, in.w - 1, 1}, kWhite);
-  dst.Fill({in.x, in.y + 1, in.w - 2, 1}, kWhite);
-  dst.Fill({in.x, in.y, 1, in.h - 1}, kWhite);
-  dst.Fill({in.x + 1, in.y, 1, in.h - 2}, kWhite);
-  dst.Fill({in.x, in.y + in.h - 1, in.w, 1}, kGrey);
-  dst.Fill({in.x + 1, in.y + in.h - 2, in.w - 1, 1}, kGrey);
-  dst.Fill({in.x + in.w - 1, in.y, 1, in.h}, kGrey);
-  dst.Fill({in.x + in.w - 2, in.y + 1, 1, in.h - 1}, kGrey);
+  dst.FillRect(in, kLightGrey);
+  dst.FillRect({in.x, in.y, in.w - 1, 1}, kWhite);
+  dst.FillRect({in.x, in.y + 1, in.w - 2, 1}, kWhite);
+  dst.FillRect({in.x, in.y, 1, in.h - 1}, kWhite);
+  dst.FillRect({in.x + 1, in.y, 1, in.h - 2}, kWhite);
+  dst.FillRect({in.x, in.y + in.h - 1, in.w, 1}, kGrey);
+  dst.FillRect({in.x + 1, in.y + in.h - 2, in.w - 1, 1}, kGrey);
+  dst.FillRect({in.x + in.w - 1, in.y, 1, in.h}, kGrey);
+  dst.FillRect({in.x + in.w - 2, in.y + 1, 1, in.h - 1}, kGrey);
 
   const AccessText label = ParseAccessText(caption);
   const FontSpec bold{font.pixel_height, true};
@@ -105,37 +63,20 @@ void DrawPushButton(Surface& dst, TextRenderer& text, const Rect& r, std::string
   const int ty = r.y + (r.h - m.height) / 2;
   const Rect face = Inset(r, 3);
   text.Draw(dst, face, tx, ty, bold, label.text, kBlack, label.underline_index);
-  if (focused) DottedRect(dst, {tx - 2, ty, m.width + 4, m.height}, face, kBlack);
+  if (focused) dst.DrawDottedFrame({tx - 2, ty, m.width + 4, m.height}, face, kBlack);
 }
 
-void DrawTextBox(Surface& dst, TextRenderer& text, const Rect& r, std::string_view content,
+void DrawTextBox(DrawTarget& dst, TextRenderer& text, const Rect& r, std::string_view content,
                  const FontSpec& font, Color fore, const Color* back, bool centred) {
-  if (back != nullptr) dst.Fill(r, *back);
+  if (back != nullptr) dst.FillRect(r, *back);
   int y = r.y;
-  for (std::string_view line : Lines(content)) {
+  for (std::string_view line : strings::SplitLines(content)) {
     if (y >= r.y + r.h) break;
     const TextMetrics m = text.Measure(font, line);
     const int x = centred ? r.x + (r.w - m.width) / 2 : r.x;
     text.Draw(dst, r, x, y, font, line, fore);
     y += m.height;
   }
-}
-
-void DrawDialogFrame(Surface& screen, TextRenderer& text, const Rect& outer, std::string_view title,
-                     bool active) {
-  if (outer.Empty()) return;
-  FrameRect(screen, outer, kBlack);
-  for (int d = 1; d < kDialogBorderPx - 1; ++d) FrameRect(screen, Inset(outer, d), kLightGrey);
-  FrameRect(screen, Inset(outer, kDialogBorderPx - 1), kBlack);
-
-  const Rect inside = Inset(outer, kDialogBorderPx);
-  const Rect bar{inside.x, inside.y, inside.w, kDialogCaptionPx - 1};
-  screen.Fill(bar.Intersect(inside), active ? kNavy : kWhite);
-  screen.Fill(Rect{inside.x, bar.y + bar.h, inside.w, 1}.Intersect(inside), kBlack);
-
-  const TextMetrics m = text.Measure(kTitleFont, title);
-  text.Draw(screen, bar.Intersect(inside), bar.x + (bar.w - m.width) / 2, bar.y + (bar.h - m.height) / 2,
-            kTitleFont, title, active ? kWhite : kBlack);
 }
 
 }  // namespace ui

@@ -1,21 +1,16 @@
-// How the layer draws controls and window frames in the look of a classic 3.x-era dialog.
-// Pure drawing onto surfaces; no window or control state lives here.
+// How the layer draws controls in the look of a classic 3.x-era dialog, through a drawing target.
+// Pure drawing; no window or control state lives here. (Window frames are the window system's, and
+// the simulation host's own in its screenshots: ui/sim/sim_frames.h.)
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "ui/draw_target.h"
 #include "ui/geometry.h"
-#include "ui/surface.h"
 #include "ui/text.h"
 
 namespace ui {
-
-inline constexpr Color kBlack = Rgb(0, 0, 0);
-inline constexpr Color kWhite = Rgb(255, 255, 255);
-inline constexpr Color kGrey = Rgb(128, 128, 128);
-inline constexpr Color kLightGrey = Rgb(192, 192, 192);
-inline constexpr Color kNavy = Rgb(0, 0, 128);
 
 // A fixed dialog frame: border on every side and a title bar above the client area.
 inline constexpr int kDialogBorderPx = 4;
@@ -32,19 +27,11 @@ AccessText ParseAccessText(std::string_view caption);
 
 // A push button: black outline, raised bevel, centred caption with its access key underlined, and a
 // dotted focus mark around the caption when focused.
-void DrawPushButton(Surface& dst, TextRenderer& text, const Rect& r, std::string_view caption,
+void DrawPushButton(DrawTarget& dst, TextRenderer& text, const Rect& r, std::string_view caption,
                     const FontSpec& font, bool focused);
 
 // A label or display-only text box: optional background, text left-aligned or centred in r.
-void DrawTextBox(Surface& dst, TextRenderer& text, const Rect& r, std::string_view content,
+void DrawTextBox(DrawTarget& dst, TextRenderer& text, const Rect& r, std::string_view content,
                  const FontSpec& font, Color fore, const Color* back, bool centred);
-
-// The fixed dialog frame and title bar of a window whose outer rectangle is `outer` (screen
-// coordinates on `screen`); the client area inside is left untouched.
-void DrawDialogFrame(Surface& screen, TextRenderer& text, const Rect& outer, std::string_view title,
-                     bool active);
-
-// Writes the surface as an 8-bit RGB PNG. Throws std::runtime_error when the file cannot be written.
-void WritePng(const std::string& path, const Surface& surface);
 
 }  // namespace ui

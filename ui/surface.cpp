@@ -37,6 +37,12 @@ void Surface::Fill(const Rect& r, Color c) {
   }
 }
 
+Rect BlitArea(int dx, int dy, int w, int h, Size dst, Size src, int sx, int sy, RasterOp op) {
+  const Rect changed_area = Rect{dx, dy, w, h}.Intersect({0, 0, dst.w, dst.h});
+  if (op == RasterOp::kSrcCopy) return changed_area;
+  return Rect{dx - sx, dy - sy, src.w, src.h}.Intersect(changed_area);
+}
+
 Rect Surface::Blit(int dx, int dy, int w, int h, const Surface& src, int sx, int sy, RasterOp op) {
   const Rect changed_area = Rect{dx, dy, w, h}.Intersect(Bounds());
   if (changed_area.Empty()) return {};
@@ -44,8 +50,7 @@ Rect Surface::Blit(int dx, int dy, int w, int h, const Surface& src, int sx, int
   // Where the source surface lands in destination coordinates; outside it the source is black.
   const Rect src_in_dst = Rect{dx - sx, dy - sy, src.width_, src.height_}.Intersect(changed_area);
 
-  // OR with black changes nothing, so a paint only touches the part the source covers.
-  const Rect result = op == RasterOp::kSrcPaint ? src_in_dst : changed_area;
+  const Rect result = BlitArea(dx, dy, w, h, {width_, height_}, {src.width_, src.height_}, sx, sy, op);
   if (result.Empty()) return {};
 
   // A copy within one surface may overlap; read from a snapshot of the block in that case.

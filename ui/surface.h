@@ -1,5 +1,4 @@
-// A pixel surface: the memory every window, picture box and screenshot draws into.
-// Both hosts show these pixels unchanged, which is why they look the same.
+// A pixel surface: the memory of pictures, screenshots and the memory drawing target.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +10,11 @@ namespace ui {
 
 // Raster operations of the block copy.
 enum class RasterOp { kSrcCopy, kSrcPaint };
-inline constexpr std::uint32_t kSrcCopyCode = 0x00CC0020;
-inline constexpr std::uint32_t kSrcPaintCode = 0x00EE0086;
+
+// The pixels a w x h block copy from a src_w x src_h source at (sx, sy) to (dx, dy) changes on a
+// destination of `dst`: the clipped block, and for OR only the part the source covers (OR with the
+// black outside the source changes nothing).
+Rect BlitArea(int dx, int dy, int w, int h, Size dst, Size src, int sx, int sy, RasterOp op);
 
 class Surface {
  public:

@@ -1,13 +1,16 @@
-// Text drawn through FreeType from a font of a Debian package, without anti-aliasing, so that it
-// has the crisp look of the era's dialogs on both hosts.
+// Text: lines measured and drawn as runs of glyph masks through a drawing target, without
+// anti-aliasing, for the crisp look of the era's dialogs. The glyphs come from a GlyphSource:
+// FreeType over a font of a Debian package (text_freetype.cpp), or the glyphs baked from it at
+// build time for builds without FreeType (text_baked.cpp); one drawing loop serves both.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "ui/draw_target.h"
 #include "ui/geometry.h"
-#include "ui/surface.h"
 
 namespace ui {
 
@@ -23,25 +26,58 @@ struct TextMetrics {
   int height = 0;    // line height
 };
 
+// A font's line metrics.
+struct FontMetrics {
+  int ascent = 0;
+  int height = 0;
+  int underline_offset = 0;  // 0: the row just below the baseline
+};
+
+// One glyph: where its ink sits from the pen on the baseline, its advance, and its mask.
+struct GlyphInfo {
+  int left = 0;     // ink offset from the pen position
+  int top = 0;      // ink rows above the baseline
+  int advance = 0;
+  GlyphMask mask;
+};
+
+// Where glyphs come from. A source renders each glyph once and keeps it for the whole run, so the
+// masks (and their ids) stay valid and the same.
+class GlyphSource {
+ public:
+  virtual ~GlyphSource() = default;
+  virtual FontMetrics Metrics(const FontSpec& font) = 0;
+  virtual const GlyphInfo& Glyph(const FontSpec& font, char32_t code_point) = 0;
+};
+
+// A glyph mask id no other mask of the run has, for glyph sources to number their masks with.
+std::uint64_t NewGlyphMaskId();
+
+// The build's own source: FreeType with the fonts from `font_dir` (the built-in folder when empty),
+// or the baked glyphs in a build without FreeType. Throws std::runtime_error with a clear message
+// when a font file cannot be opened.
+std::unique_ptr<GlyphSource> MakeGlyphSource(const std::string& font_dir = {});
+// FreeType's source alone (not in the Windows build), for the tools and tests that compare sources.
+std::unique_ptr<GlyphSource> MakeFreeTypeGlyphSource(const std::string& font_dir = {});
+
 class TextRenderer {
  public:
-  // Opens the fonts; throws std::runtime_error with a clear message when a font file is missing.
+  // Over the build's own glyph source (see MakeGlyphSource).
   TextRenderer();
-  // The same with the font files taken from `font_dir` instead of the built-in folder.
   explicit TextRenderer(const std::string& font_dir);
+  explicit TextRenderer(std::unique_ptr<GlyphSource> source);
   ~TextRenderer();
   TextRenderer(const TextRenderer&) = delete;
   TextRenderer& operator=(const TextRenderer&) = delete;
 
   TextMetrics Measure(const FontSpec& font, std::string_view utf8);
   // Draws one line with the top of its line box at (x, y); underline_index is the byte index of the
-  // character to underline (an access key), or -1. Clipped to `clip` and the surface.
-  void Draw(Surface& dst, const Rect& clip, int x, int y, const FontSpec& font, std::string_view utf8,
-            Color color, int underline_index = -1);
+  // character to underline (an access key), or -1. Clipped to `clip` and the target.
+  void Draw(DrawTarget& dst, const Rect& clip, int x, int y, const FontSpec& font,
+            std::string_view utf8, Color color, int underline_index = -1);
 
  private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<GlyphSource> source_;
 };
 
 }  // namespace ui

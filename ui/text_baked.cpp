@@ -1,13 +1,11 @@
-// The text renderer over the glyph table baked at build time: the Windows build's ui/text.h, which
-// has no FreeType. Drawing follows text.cpp step for step (pen, baseline, ink, underline), so the
-// pixels are the same. Built with DOODLIX_TEXT_BAKED_ONLY it provides only ui::baked, so that a
-// test can link it beside the FreeType renderer and compare the two.
+// The glyph source over the table baked at build time: the Windows build's text, which has no
+// FreeType. Built with DOODLIX_TEXT_BAKED_ONLY it provides only ui::baked, so that a test can link
+// it beside the FreeType source and compare the two.
 #include "ui/text_baked.h"
 
 #include <algorithm>
 #include <cstdlib>
-
-#include "ui/utf8.h"
+#include <map>
 
 namespace ui::baked {
 namespace {
@@ -25,10 +23,38 @@ const Glyph& GlyphFor(const Font& font, char32_t cp) {
   return kNothing;
 }
 
-bool InkAt(const Font& font, const Glyph& g, int gx, int gy) {
-  const std::uint32_t bit = g.ink_bit + static_cast<std::uint32_t>(gy * g.width + gx);
-  return ((font.ink[bit >> 3] >> (7 - (bit & 7))) & 1) != 0;
-}
+// The masks are unpacked from the table's bits on first use and kept, one per baked glyph.
+class BakedSource final : public GlyphSource {
+ public:
+  FontMetrics Metrics(const FontSpec& wanted) override {
+    const Font& f = FontFor(wanted);
+    return {f.ascent, f.height, f.underline_offset};
+  }
+
+  const GlyphInfo& Glyph(const FontSpec& wanted, char32_t cp) override {
+    const Font& f = FontFor(wanted);
+    const baked::Glyph& g = GlyphFor(f, cp);
+    auto [it, inserted] = glyphs_.try_emplace(&g);
+    GlyphInfo& info = it->second;
+    if (inserted) {
+      info.left = g.left;
+      info.top = g.top;
+      info.advance = g.advance;
+      info.mask.id = NewGlyphMaskId();
+      info.mask.width = g.width;
+      info.mask.rows = g.rows;
+      info.mask.ink.resize(static_cast<std::size_t>(g.width) * g.rows);
+      for (std::size_t i = 0; i < info.mask.ink.size(); ++i) {
+        const std::uint32_t bit = g.ink_bit + static_cast<std::uint32_t>(i);
+        info.mask.ink[i] = (f.ink[bit >> 3] >> (7 - (bit & 7))) & 1;
+      }
+    }
+    return info;
+  }
+
+ private:
+  std::map<const baked::Glyph*, GlyphInfo> glyphs_;
+};
 
 }  // namespace
 
@@ -43,38 +69,7 @@ const Font& FontFor(const FontSpec& wanted) {
   return *best;
 }
 
-TextMetrics Measure(const FontSpec& wanted, std::string_view utf8) {
-  const Font& f = FontFor(wanted);
-  TextMetrics m;
-  m.ascent = f.ascent;
-  m.height = f.height;
-  for (std::size_t i = 0; i < utf8.size();) m.width += GlyphFor(f, utf8::Next(utf8, i)).advance;
-  return m;
-}
-
-void Draw(Surface& dst, const Rect& clip, int x, int y, const FontSpec& wanted, std::string_view utf8,
-          Color color, int underline_index) {
-  const Rect area = clip.Intersect(dst.Bounds());
-  if (area.Empty()) return;
-  const Font& f = FontFor(wanted);
-  const int baseline = y + f.ascent;
-  int pen = x;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const std::size_t start = i;
-    const Glyph& g = GlyphFor(f, utf8::Next(utf8, i));
-    const int gx = pen + g.left, gy = baseline - g.top;
-    const Rect ink = Rect{gx, gy, g.width, g.rows}.Intersect(area);
-    for (int py = ink.y; py < ink.y + ink.h; ++py) {
-      for (int px = ink.x; px < ink.x + ink.w; ++px) {
-        if (InkAt(f, g, px - gx, py - gy)) dst.Set(px, py, color);
-      }
-    }
-    if (underline_index >= 0 && static_cast<std::size_t>(underline_index) == start) {
-      dst.Fill(Rect{pen, baseline + f.underline_offset, g.advance, 1}.Intersect(area), color);
-    }
-    pen += g.advance;
-  }
-}
+std::unique_ptr<GlyphSource> MakeGlyphSource() { return std::make_unique<BakedSource>(); }
 
 }  // namespace ui::baked
 
@@ -82,19 +77,8 @@ void Draw(Surface& dst, const Rect& clip, int x, int y, const FontSpec& wanted, 
 namespace ui {
 
 // Nothing to open: the glyphs are part of the program.
-struct TextRenderer::Impl {};
-
-TextRenderer::TextRenderer() : impl_(std::make_unique<Impl>()) {}
-TextRenderer::TextRenderer(const std::string& /*font_dir*/) : TextRenderer() {}
-TextRenderer::~TextRenderer() = default;
-
-TextMetrics TextRenderer::Measure(const FontSpec& font, std::string_view utf8) {
-  return baked::Measure(font, utf8);
-}
-
-void TextRenderer::Draw(Surface& dst, const Rect& clip, int x, int y, const FontSpec& font,
-                        std::string_view utf8, Color color, int underline_index) {
-  baked::Draw(dst, clip, x, y, font, utf8, color, underline_index);
+std::unique_ptr<GlyphSource> MakeGlyphSource(const std::string& /*font_dir*/) {
+  return baked::MakeGlyphSource();
 }
 
 }  // namespace ui

@@ -1,14 +1,12 @@
-// Text drawn from glyphs baked at build time (tools/bake_font.cpp renders them through the
-// FreeType renderer of text.cpp), for builds that have no FreeType: the Windows build. The same
-// strings give the same pixels as text.cpp for every baked character.
+// Glyphs baked at build time (tools/bake_font.cpp renders them through the FreeType source), for
+// builds that have no FreeType: the Windows build. The same strings give the same pixels as the
+// FreeType source for every baked character, since both feed the one glyph loop of text.cpp.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
+#include <memory>
 
-#include "ui/geometry.h"
-#include "ui/surface.h"
 #include "ui/text.h"
 
 namespace ui::baked {
@@ -45,9 +43,7 @@ extern const std::size_t kFontCount;
 // else the nearest size.
 const Font& FontFor(const FontSpec& wanted);
 
-// What TextRenderer::Measure and Draw do, over the baked table.
-TextMetrics Measure(const FontSpec& font, std::string_view utf8);
-void Draw(Surface& dst, const Rect& clip, int x, int y, const FontSpec& font, std::string_view utf8,
-          Color color, int underline_index = -1);
+// The glyph source over the baked table.
+std::unique_ptr<GlyphSource> MakeGlyphSource();
 
 }  // namespace ui::baked

@@ -1,65 +1,111 @@
-// The Windows functions over the layer's windows, surfaces and host services; each call is traced.
+// The Windows functions over the layer's windows, drawing targets and host services; each call is
+// traced.
 #include "ui/winapi.h"
 
 #include "ui/controls.h"
+#include "ui/draw_target.h"
 #include "ui/form.h"
 #include "ui/host.h"
+#include "ui/layer.h"
+#include "ui/surface_target.h"
 
 namespace ui {
 
 namespace {
 
-// What a device context handle draws on.
+// What a device context handle draws on: a form's client area or a picture box's inner area.
 struct DcTarget {
-  Surface* surface = nullptr;
-  Form* form = nullptr;         // a form's own drawing surface
-  PictureBox* box = nullptr;    // a picture box's inner area
+  Form* form = nullptr;
+  PictureBox* box = nullptr;
   std::string name;
+  bool Valid() const { return form != nullptr || box != nullptr; }
+  Size Extent() const {
+    if (form != nullptr) return {form->ClientBounds().w, form->ClientBounds().h};
+    if (box != nullptr && box->content() != nullptr) {
+      return {box->content()->pixels.Width(), box->content()->pixels.Height()};
+    }
+    return {};
+  }
 };
 
-DcTarget FindDc(App& app, HDC hdc) {
+DcTarget FindDc(Layer& layer, HDC hdc) {
   if (hdc == 0) return {};
-  for (Form* form : app.forms()) {
+  for (Form* form : layer.forms()) {
     if (!form->IsLoaded()) continue;
-    if (form->hDC() == hdc) return {&form->canvas(), form, nullptr, form->Name()};
+    if (form->hDC() == hdc) return {form, nullptr, form->Name()};
     for (Control* control : form->controls()) {
       auto* box = dynamic_cast<PictureBox*>(control);
-      if (box != nullptr && box->CurrentDc() == hdc) return {&box->surface(), nullptr, box, box->Name()};
+      if (box != nullptr && box->CurrentDc() == hdc) return {nullptr, box, box->Name()};
     }
   }
   return {};
 }
 
 TraceValue NameOrNull(const DcTarget& target) {
-  if (target.surface == nullptr) return Null{};
+  if (!target.Valid()) return Null{};
   return target.name;
+}
+
+// A block onto a picture box's inner area. A copy of a whole picture of the same size from its
+// corner is that picture, which keeps its id (and the host's upload); anything else is drawn on a
+// copy, which becomes a new bitmap.
+void BlitOntoBox(PictureBox& box, int x, int y, int w, int h, const DcTarget& from, int sx, int sy,
+                 RasterOp op) {
+  const BitmapRef& mine = box.content();
+  if (mine == nullptr) return;
+  const Surface& now = mine->pixels;
+  if (from.box != nullptr && from.box->content() != nullptr) {
+    const BitmapRef& theirs = from.box->content();
+    const Surface& src = theirs->pixels;
+    if (op == RasterOp::kSrcCopy && x == 0 && y == 0 && sx == 0 && sy == 0 && w >= now.Width() &&
+        h >= now.Height() && src.Width() == now.Width() && src.Height() == now.Height()) {
+      box.SetDrawn(theirs);
+      return;
+    }
+  }
+  SurfaceTarget drawn(now.Width(), now.Height());
+  drawn.surface() = now;
+  if (from.box != nullptr && from.box->content() != nullptr) {
+    drawn.TransferBitmap(x, y, w, h, *from.box->content(), sx, sy, op);
+  } else if (from.form != nullptr) {
+    drawn.TransferTarget(x, y, w, h, from.form->target(), sx, sy, op);
+  }
+  box.SetDrawn(BitmapCache::Make(std::move(drawn.surface())));
 }
 
 }  // namespace
 
 std::int16_t WinApi::ShowCursor(std::int16_t bShow) {
-  cursor_count_ += bShow != 0 ? 1 : -1;
-  app_.host().SetCursorVisible(cursor_count_ >= 0);
-  app_.Trace("ShowCursor", {{"show", bShow != 0}, {"count", std::int64_t{cursor_count_}}});
+  Host& host = app_.layer().host();
+  const bool show = bShow != 0;
+  if (const std::optional<int> system = host.StepSystemCursorCount(show)) {
+    cursor_count_ = *system;
+  } else {
+    cursor_count_ += show ? 1 : -1;
+    host.SetCursorVisible(cursor_count_ >= 0);
+  }
+  app_.layer().Trace("ShowCursor", {{"show", show}, {"count", std::int64_t{cursor_count_}}});
   return static_cast<std::int16_t>(cursor_count_);
 }
 
 HWND WinApi::SetSysModalWindow(HWND hwnd) {
-  Form* previous = app_.SystemModalForm();
+  Layer& layer = app_.layer();
+  Form* previous = layer.SystemModalForm();
   const HWND previous_hwnd = previous != nullptr ? previous->WindowId() : 0;
-  Form* form = app_.FindFormByWindow(hwnd);
-  app_.Trace("SetSysModalWindow", {{"form", form != nullptr ? TraceValue{form->Name()} : Null{}}});
-  if (form != nullptr) app_.SetSystemModalForm(form);
+  Form* form = layer.FindFormByWindow(hwnd);
+  layer.Trace("SetSysModalWindow", {{"form", form != nullptr ? TraceValue{form->Name()} : Null{}}});
+  if (form != nullptr) layer.SetSystemModalForm(form);
   return previous_hwnd;
 }
 
 void WinApi::SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, int flags) {
-  Form* form = app_.FindFormByWindow(hwnd);
-  app_.Trace("SetWindowPos", {{"form", form != nullptr ? TraceValue{form->Name()} : Null{}},
-                              {"after", std::int64_t{insert_after}},
-                              {"flags", std::int64_t{flags}}});
+  Layer& layer = app_.layer();
+  Form* form = layer.FindFormByWindow(hwnd);
+  layer.Trace("SetWindowPos", {{"form", form != nullptr ? TraceValue{form->Name()} : Null{}},
+                               {"after", std::int64_t{insert_after}},
+                               {"flags", std::int64_t{flags}}});
   if (form == nullptr) return;
-  if (insert_after == kHwndTopmost) app_.host().SetTopmost(hwnd);
+  if (insert_after == kHwndTopmost) layer.host().SetTopmost(hwnd);
   if ((flags & kSwpShowWindow) != 0) {
     // Showing ignores the position and size given with it.
     form->Show();
@@ -75,8 +121,8 @@ void WinApi::SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, in
 }
 
 std::int16_t WinApi::ExitWindows(std::int32_t /*reserved*/, std::int16_t /*return_code*/) {
-  const bool result = app_.host().ExitWindows();
-  app_.Trace("ExitWindows", {{"result", result}});
+  const bool result = app_.layer().host().EndSession();
+  app_.layer().Trace("ExitWindows", {{"result", result}});
   // When the session ends, so does every program in it, this one included.
   if (result) app_.End();
   return 0;
@@ -84,37 +130,48 @@ std::int16_t WinApi::ExitWindows(std::int32_t /*reserved*/, std::int16_t /*retur
 
 std::int16_t WinApi::BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy,
                             std::uint32_t rop) {
-  const DcTarget to = FindDc(app_, dst);
-  const DcTarget from = FindDc(app_, src);
+  Layer& layer = app_.layer();
+  const DcTarget to = FindDc(layer, dst);
+  const DcTarget from = FindDc(layer, src);
   const bool known_rop = rop == kSrcCopyCode || rop == kSrcPaintCode;
   TraceValue image = Null{};
   if (from.box != nullptr && !from.box->ImageName().empty()) image = from.box->ImageName();
-  app_.Trace("blit", {{"dst", NameOrNull(to)},
-                      {"x", std::int64_t{x}},
-                      {"y", std::int64_t{y}},
-                      {"w", std::int64_t{w}},
-                      {"h", std::int64_t{h}},
-                      {"src", NameOrNull(from)},
-                      {"sx", std::int64_t{sx}},
-                      {"sy", std::int64_t{sy}},
-                      {"rop", std::string(rop == kSrcPaintCode ? "SRCPAINT"
-                                          : rop == kSrcCopyCode ? "SRCCOPY"
-                                                                : "other")},
-                      {"image", image}});
-  if (to.surface == nullptr || from.surface == nullptr || !known_rop) return 0;
-  const Rect changed = to.surface->Blit(x, y, w, h, *from.surface, sx, sy,
-                                        rop == kSrcPaintCode ? RasterOp::kSrcPaint : RasterOp::kSrcCopy);
-  if (to.form != nullptr) to.form->MarkDirty(changed);
-  if (to.box != nullptr) to.box->Invalidate();
+  layer.Trace("blit", {{"dst", NameOrNull(to)},
+                       {"x", std::int64_t{x}},
+                       {"y", std::int64_t{y}},
+                       {"w", std::int64_t{w}},
+                       {"h", std::int64_t{h}},
+                       {"src", NameOrNull(from)},
+                       {"sx", std::int64_t{sx}},
+                       {"sy", std::int64_t{sy}},
+                       {"rop", std::string(rop == kSrcPaintCode ? "SRCPAINT"
+                                           : rop == kSrcCopyCode ? "SRCCOPY"
+                                                                 : "other")},
+                       {"image", image}});
+  if (!to.Valid() || !from.Valid() || !known_rop) return 0;
+  const RasterOp op = rop == kSrcPaintCode ? RasterOp::kSrcPaint : RasterOp::kSrcCopy;
+  if (to.box != nullptr) {
+    BlitOntoBox(*to.box, x, y, w, h, from, sx, sy, op);
+    return 1;
+  }
+  DrawTarget& target = to.form->target();
+  if (from.box != nullptr) {
+    if (from.box->content() != nullptr) target.TransferBitmap(x, y, w, h, *from.box->content(), sx, sy, op);
+  } else {
+    target.TransferTarget(x, y, w, h, from.form->target(), sx, sy, op);
+  }
+  to.form->MarkDirty(BlitArea(x, y, w, h, to.Extent(), from.Extent(), sx, sy, op));
   return 1;
 }
 
 std::int16_t WinApi::sndPlaySound(const char* file, std::int16_t flags) {
   const std::string name = file != nullptr ? file : "";
-  const bool played = app_.host().PlaySound(name, flags);
-  app_.Trace("sndPlaySound", {{"file", name}, {"flags", std::int64_t{flags}}, {"played", played}});
+  SoundOptions options;
+  options.asynchronous = (flags & kSndAsync) != 0;
+  options.no_default = (flags & kSndNoDefault) != 0;
+  const bool played = app_.layer().host().StartSound(name, options);
+  app_.layer().Trace("sndPlaySound", {{"file", name}, {"flags", std::int64_t{flags}}, {"played", played}});
   return played ? 1 : 0;
 }
 
 }  // namespace ui
-

@@ -12,13 +12,17 @@ inline constexpr HWND kHwndTopmost = -1;
 inline constexpr int kSwpShowWindow = 0x40;
 inline constexpr int kSndAsync = 1;
 inline constexpr int kSndNoDefault = 2;
+// The raster operations of BitBlt.
+inline constexpr std::uint32_t kSrcCopyCode = 0x00CC0020;
+inline constexpr std::uint32_t kSrcPaintCode = 0x00EE0086;
 
 class WinApi {
  public:
   explicit WinApi(App& app) : app_(app) {}
 
   // Adds one to (show true) or takes one from the system-wide cursor display count and returns the
-  // new count; the cursor is visible while the count is 0 or more.
+  // new count; the cursor is visible while the count is 0 or more. The count is the system's where
+  // the host's system keeps one, else the layer's.
   std::int16_t ShowCursor(std::int16_t bShow);
   // Makes the window the only one that gets input, for as long as it exists; returns the previous
   // system-modal window (0 for none).
@@ -33,8 +37,6 @@ class WinApi {
   std::int16_t BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy, std::uint32_t rop);
   // Plays a sound file; flags 1 async, 2 no default sound. Returns non-zero when it plays.
   std::int16_t sndPlaySound(const char* file, std::int16_t flags);
-
-  int CursorCount() const { return cursor_count_; }
 
  private:
   App& app_;

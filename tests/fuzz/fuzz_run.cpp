@@ -1,5 +1,5 @@
 // Carrying out a fuzzing run: each generated line is parsed by the real scenario parser and run
-// through SimSession::Run as doodlix-sim would, so the written scenario replays the same run.
+// through Session::Run as doodlix-sim would, so the written scenario replays the same run.
 #include "tests/fuzz/fuzz_run.h"
 
 #include <algorithm>
@@ -111,7 +111,7 @@ void CheckedSession::Line(const std::string& line, int number) {
   in_tick_keys_.clear();  // only for the line right after
 }
 
-View ViewOf(ui::sim::SimSession& session) {
+View ViewOf(doodlix::sim::Session& session) {
   View v;
   if (!session.Started() || session.Ended()) return v;
   Program& p = session.program();

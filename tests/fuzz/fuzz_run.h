@@ -12,7 +12,7 @@
 #include "tests/fuzz/invariants.h"
 #include "tests/fuzz/scenario_gen.h"
 #include "ui/sim/scenario.h"
-#include "ui/sim/sim_session.h"
+#include "tools/sim/doodlix_sim.h"
 
 namespace doodlix::fuzz {
 
@@ -41,7 +41,7 @@ struct RunResult {
 };
 
 // What the generator may aim at in a running session.
-View ViewOf(ui::sim::SimSession& session);
+View ViewOf(doodlix::sim::Session& session);
 
 // A simulation session with an invariant checker on its trace, carried out one scenario line at a
 // time, and the in-tick keys waiting for their tick.
@@ -60,7 +60,7 @@ class CheckedSession {
   // The program has ended, or (checking) a rule was broken.
   bool Stop() { return session.Ended() || (checking_ && !checker.ok()); }
 
-  ui::sim::SimSession session;
+  doodlix::sim::Session session;
   InvariantChecker checker;
 
  private:

@@ -3,6 +3,8 @@
 // does not carry (window sizes, the OK button's place, what the text boxes show now).
 #include "tests/fuzz/invariants.h"
 
+#include "ui/layer.h"
+
 #include <variant>
 
 #include "startup/program.h"
@@ -87,7 +89,7 @@ bool IsConfigureMode(const std::string& command_line) {
   return s == "/c" || s == "/C";
 }
 
-InvariantChecker::InvariantChecker(ui::sim::SimSession& session, RunFacts facts)
+InvariantChecker::InvariantChecker(doodlix::sim::Session& session, RunFacts facts)
     : session_(session), facts_(std::move(facts)), configure_(IsConfigureMode(facts_.command_line)) {}
 
 void InvariantChecker::Fail(const std::string& rule, const std::string& detail) {
@@ -103,7 +105,7 @@ void InvariantChecker::Fail(const std::string& rule, const ui::TraceRecord& reco
 
 std::string InvariantChecker::FormOf(const std::string& name) {
   if (form_of_.empty() && session_.Started()) {
-    for (ui::Form* form : session_.app().forms()) {
+    for (ui::Form* form : session_.app().layer().forms()) {
       form_of_[form->Name()] = form->Name();
       for (ui::Control* control : form->controls()) form_of_[control->Name()] = form->Name();
     }

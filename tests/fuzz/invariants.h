@@ -13,7 +13,7 @@
 
 #include "ui/geometry.h"
 #include "ui/sim/scenario.h"
-#include "ui/sim/sim_session.h"
+#include "tools/sim/doodlix_sim.h"
 #include "ui/trace.h"
 
 namespace doodlix::fuzz {
@@ -38,7 +38,7 @@ struct Violation {
 class InvariantChecker {
  public:
   // Watches the session's trace from now on; attach before the session starts.
-  InvariantChecker(ui::sim::SimSession& session, RunFacts facts);
+  InvariantChecker(doodlix::sim::Session& session, RunFacts facts);
 
   // Rules (by name) whose violations are not recorded, to look past a finding already known.
   void Ignore(std::set<std::string> rules) { ignored_ = std::move(rules); }
@@ -85,7 +85,7 @@ class InvariantChecker {
   bool AboutVisible();
   bool SaverVisible();
 
-  ui::sim::SimSession& session_;
+  doodlix::sim::Session& session_;
   RunFacts facts_;
   bool configure_ = false;
   Phase phase_ = Phase::kBeforeStart;

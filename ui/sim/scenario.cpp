@@ -10,6 +10,7 @@
 
 #include "ui/geometry.h"
 #include "ui/keys.h"
+#include "ui/strings.h"
 
 namespace ui::sim {
 
@@ -20,25 +21,6 @@ ScenarioError::ScenarioError(int line, std::string reason)
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-std::vector<std::string_view> Words(std::string_view s) {
-  std::vector<std::string_view> words;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    while (i < s.size() && IsBlank(s[i])) ++i;
-    const std::size_t start = i;
-    while (i < s.size() && !IsBlank(s[i])) ++i;
-    if (i > start) words.push_back(s.substr(start, i - start));
-  }
-  return words;
-}
 
 std::string Lower(std::string_view s) {
   std::string out(s);
@@ -113,6 +95,16 @@ ScenarioError BadKey(std::string_view token) {
   return ScenarioError(0, "bad key name '" + std::string(token) + "'");
 }
 
+// A key event for the active window.
+InputEvent KeyEvent(int code, int shift, int char_code) {
+  InputEvent event;
+  event.kind = InputEvent::Kind::kKey;
+  event.key_code = code;
+  event.shift = shift;
+  event.char_code = char_code;
+  return event;
+}
+
 void AppendChord(std::string_view token, std::vector<InputEvent>& out) {
   // Split "ctrl+shift+R" into modifiers and the final key; "+" alone and "ctrl++" type a plus.
   std::vector<std::string_view> parts;
@@ -142,7 +134,7 @@ void AppendChord(std::string_view token, std::vector<InputEvent>& out) {
   auto press_modifier = [&](int bit) {
     if (shift & bit) throw BadKey(token);
     shift |= bit;
-    out.push_back({InputEvent::Kind::kKey, ModifierCode(bit), shift, -1, 0, 0, -1});
+    out.push_back(KeyEvent(ModifierCode(bit), shift, -1));
   };
   for (std::string_view part : parts) {
     const int bit = ModifierBit(part);
@@ -185,7 +177,7 @@ void AppendChord(std::string_view token, std::vector<InputEvent>& out) {
     }
     if (!found) throw BadKey(token);
   }
-  out.push_back({InputEvent::Kind::kKey, code, shift, CharCodeFor(code, shift, text), 0, 0, -1});
+  out.push_back(KeyEvent(code, shift, CharCodeFor(code, shift, text)));
 }
 
 // ---- Lines
@@ -261,7 +253,7 @@ class LineParser {
 
 std::vector<InputEvent> KeyEvents(std::string_view keys) {
   std::vector<InputEvent> out;
-  for (std::string_view token : Words(keys)) AppendChord(token, out);
+  for (std::string_view token : strings::SplitWords(keys)) AppendChord(token, out);
   if (out.empty()) throw ScenarioError(0, "missing argument");
   return out;
 }
@@ -279,10 +271,10 @@ Scenario ParseScenario(std::string_view text) {
     ++number;
     if (const std::size_t hash = raw.find('#'); hash != std::string_view::npos)
       raw = raw.substr(0, hash);
-    const std::string_view line = Trim(raw);
+    const std::string_view line = strings::Trim(raw);
     if (line.empty()) continue;
 
-    std::vector<std::string_view> words = Words(line);
+    std::vector<std::string_view> words = strings::SplitWords(line);
     const std::string_view name = words.front();
     const Usage* usage = nullptr;
     for (const Usage& u : kCommands)
@@ -332,7 +324,7 @@ Scenario ParseScenario(std::string_view text) {
           throw ScenarioError(number, "second start (the first is on line " +
                                           std::to_string(start_line) + ")");
         start_line = number;
-        step.arg = std::string(Trim(line.substr(name.size())));
+        step.arg = std::string(strings::Trim(line.substr(name.size())));
         break;
       case Command::kWait:
         p.ExpectCount(1);

@@ -1,19 +1,38 @@
-// The simulation host: no real time, no real windows, nothing outside the process. What it shows is
-// composed on demand from the client pixels each window last presented.
+// The simulation host: no real time, no real windows, nothing outside the process. Each window is a
+// memory target the layer draws into; the screen is composed from them only for a screenshot.
 #include "ui/sim/sim_host.h"
 
 #include <algorithm>
 #include <cctype>
 #include <stdexcept>
 
-#include "ui/paint.h"
+#include "ui/message_box.h"
+#include "ui/sim/png_write.h"
 #include "ui/sim/scenario.h"
+#include "ui/sim/sim_frames.h"
 #include "ui/text.h"
 
 namespace ui::sim {
 
+namespace {
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
 SimHost::SimHost() = default;
 SimHost::~SimHost() = default;
+
+void SimHost::SetSoundFilePresent(const std::string& name, bool present) {
+  if (present) {
+    sound_files_.insert(Upper(name));
+  } else {
+    sound_files_.erase(Upper(name));
+  }
+}
 
 void SimHost::AdvanceTo(std::int64_t t) {
   if (t < now_)
@@ -29,6 +48,20 @@ void SimHost::WaitForWork(std::optional<std::int64_t> deadline_ms) {
   if (*deadline_ms > now_) now_ = *deadline_ms;
 }
 
+void SimHost::QueuePointer(InputEvent::Kind kind, int x, int y) {
+  InputEvent event;
+  event.kind = kind;
+  event.window = WindowAt(x, y);
+  event.x = x;
+  event.y = y;
+  if (event.window != kNoWindow) {
+    const Rect& client = windows_.at(event.window).info.client;
+    event.x -= client.x;
+    event.y -= client.y;
+  }
+  input_.push_back(event);
+}
+
 std::optional<InputEvent> SimHost::NextInput() {
   if (input_.empty()) return std::nullopt;
   InputEvent event = input_.front();
@@ -36,7 +69,7 @@ std::optional<InputEvent> SimHost::NextInput() {
   // A click brings its window to the front, as a window manager does, unless another window
   // holds the input alone.
   if ((event.kind == InputEvent::Kind::kClick || event.kind == InputEvent::Kind::kDblClick) &&
-      windows_.count(event.window) && (system_modal_ < 0 || system_modal_ == event.window))
+      windows_.count(event.window) && (system_modal_ == kNoWindow || system_modal_ == event.window))
     Raise(windows_.at(event.window));
   return event;
 }
@@ -48,23 +81,33 @@ SimHost::Window& SimHost::At(WindowId id) {
   return it->second;
 }
 
-bool SimHost::CreateWindow(WindowId id, const WindowLayout& info) {
+const SimHost::Window& SimHost::At(WindowId id) const { return const_cast<SimHost*>(this)->At(id); }
+
+bool SimHost::OpenWindow(WindowId id, const WindowLayout& info) {
   if (windows_.count(id))
     throw std::logic_error("the layer created window " + std::to_string(id) + " twice");
-  if (create_fails_ && create_fails_(id, info)) return false;
+  if (open_fails_ && open_fails_(id, info)) return false;
   Window& w = windows_[id];
   w.info = info;
+  w.target = std::make_unique<SurfaceTarget>(std::max(0, info.client.w), std::max(0, info.client.h));
   Raise(w);
   return true;
 }
 
-void SimHost::DestroyWindow(WindowId id) {
+void SimHost::RemoveWindow(WindowId id) {
   At(id);
   windows_.erase(id);
-  if (system_modal_ == id) system_modal_ = -1;
+  if (system_modal_ == id) system_modal_ = kNoWindow;
 }
 
-void SimHost::SetWindowLayout(WindowId id, const WindowLayout& info) { At(id).info = info; }
+void SimHost::SetWindowLayout(WindowId id, const WindowLayout& info) {
+  Window& w = At(id);
+  w.info = info;
+  const Size now = w.target->Extent();
+  // A new size loses the pixels; the layer draws the window anew.
+  if (now.w != info.client.w || now.h != info.client.h)
+    w.target->surface().Reset(std::max(0, info.client.w), std::max(0, info.client.h), 0);
+}
 
 void SimHost::SetWindowVisible(WindowId id, bool visible) {
   Window& w = At(id);
@@ -79,29 +122,23 @@ void SimHost::SetTopmost(WindowId id) {
 }
 
 void SimHost::SetSystemModal(WindowId id) {
-  if (id < 0) {
-    system_modal_ = -1;
+  if (id == kNoWindow) {
+    system_modal_ = kNoWindow;
     return;
   }
   Raise(At(id));
   system_modal_ = id;
 }
 
-void SimHost::Present(WindowId id, const Surface& client, const Rect& dirty) {
-  Window& w = At(id);
-  if (w.client.Width() != client.Width() || w.client.Height() != client.Height()) {
-    w.client = client;
-    return;
-  }
-  const Rect d = dirty.Intersect(client.Bounds());
-  if (!d.Empty()) w.client.Blit(d.x, d.y, d.w, d.h, client, d.x, d.y, RasterOp::kSrcCopy);
+void SimHost::ShowDrawn(WindowId id, const Rect& dirty) {
+  if (!dirty.Empty()) At(id).drawn = true;
 }
 
 WindowId SimHost::WindowAt(int x, int y) const {
   const std::vector<WindowId> order = ZOrder();
   for (auto it = order.rbegin(); it != order.rend(); ++it)
     if (windows_.at(*it).info.outer.Contains(x, y)) return *it;
-  return -1;
+  return kNoWindow;
 }
 
 std::vector<WindowId> SimHost::ZOrder() const {
@@ -118,8 +155,8 @@ std::vector<WindowId> SimHost::ZOrder() const {
 }
 
 WindowId SimHost::ActiveWindow() const {
-  if (system_modal_ >= 0 && WindowVisible(system_modal_)) return system_modal_;
-  WindowId best = -1;
+  if (system_modal_ != kNoWindow && WindowVisible(system_modal_)) return system_modal_;
+  WindowId best = kNoWindow;
   std::uint64_t best_stamp = 0;
   for (const auto& [id, w] : windows_) {
     if (w.visible && w.raised > best_stamp) {
@@ -141,7 +178,7 @@ bool SimHost::WindowTopmost(WindowId id) const {
 }
 
 Surface SimHost::Compose() {
-  Surface screen(screen_.w, screen_.h, kDesktopColor);
+  SurfaceTarget screen(screen_.w, screen_.h, kDesktopColor);
   const WindowId active = ActiveWindow();
   for (WindowId id : ZOrder()) {
     const Window& w = windows_.at(id);
@@ -150,44 +187,38 @@ Surface SimHost::Compose() {
       DrawDialogFrame(screen, *text_, w.info.outer, w.info.title, id == active);
     }
     const Rect& c = w.info.client;
-    // A window that has not presented anything yet shows white, so the gap is visible.
-    if (w.client.Width() == 0 || w.client.Height() == 0) {
-      screen.Fill(c, kWhite);
+    // A window that has shown no drawing yet shows white, so the gap is visible.
+    if (!w.drawn) {
+      screen.FillRect(c, kWhite);
       continue;
     }
-    screen.Blit(c.x, c.y, c.w, c.h, w.client, 0, 0, RasterOp::kSrcCopy);
+    screen.TransferTarget(c.x, c.y, c.w, c.h, *w.target, 0, 0, RasterOp::kSrcCopy);
   }
-  return screen;
+  return std::move(screen.surface());
 }
 
 void SimHost::Screenshot(const std::string& path) { WritePng(path, Compose()); }
 
-int SimHost::MessageBox(const std::string& text, const std::string& title, int style) {
-  // The first and second button of each button set (style & 7 on the original platform).
-  static constexpr int kFirst[] = {1, 1, 3, 6, 6, 4};
-  static constexpr int kSecond[] = {1, 2, 4, 7, 7, 2};
-  const int buttons = style & 7;
-  int answer = 1;
-  if (buttons >= 1 && buttons <= 5) {
+std::optional<MessageAnswer> SimHost::ShowSystemMessageBox(const MessageBoxRequest& request) {
+  const std::vector<MessageAnswer> buttons = ButtonsOf(request.buttons);
+  MessageAnswer answer = buttons.front();
+  if (buttons.size() > 1) {
     if (answers_.empty()) throw ScenarioError(0, "no answer left for message box");
-    answer = answers_.front() ? kFirst[buttons] : kSecond[buttons];
+    answer = answers_.front() ? buttons[0] : buttons[1];
     answers_.pop_front();
   }
-  boxes_.push_back({text, title, style, answer});
+  boxes_.push_back({request, answer});
   return answer;
 }
 
-bool SimHost::ExitWindows() {
-  ++exit_calls_;
-  return !exit_refused_;
+bool SimHost::EndSession() {
+  ++end_calls_;
+  return !end_refused_;
 }
 
-bool SimHost::PlaySound(const std::string& file, int flags) {
-  (void)flags;
+bool SimHost::StartSound(const std::string& file, SoundOptions /*options*/) {
   sounds_requested_.push_back(file);
-  std::string upper = file;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (!wav_present_ || upper != "TADA.WAV") return false;
+  if (sound_files_.count(Upper(file)) == 0) return false;
   sounds_played_.push_back(file);
   return true;
 }

@@ -1,5 +1,5 @@
-// Drives one simulated run: the clock moves only when all work due so far is done, and every step
-// is checked against the rules a real clock would keep.
+// Drives one simulated run through the layer's loop: the clock moves only when all work due so far
+// is done.
 #include "ui/sim/sim_session.h"
 
 #include <filesystem>
@@ -7,9 +7,8 @@
 #include <stdexcept>
 #include <variant>
 
-#include "startup/program.h"
-#include "ui/controls.h"
 #include "ui/form.h"
+#include "ui/layer.h"
 
 namespace ui::sim {
 
@@ -27,28 +26,17 @@ class Depth {
   int& depth_;
 };
 
-// Far more dispatches at one instant than any program makes: the layer is spinning.
-constexpr long kMaxDispatchesPerInstant = 10'000'000;
-
-// A mouse event at a screen point, aimed at `window` (the one under the point).
-InputEvent PointerEvent(InputEvent::Kind kind, int x, int y, WindowId window) {
-  InputEvent event;
-  event.kind = kind;
-  event.x = x;
-  event.y = y;
-  event.window = window;
-  return event;
-}
-
 }  // namespace
 
-SimSession::SimSession() = default;
+SimSession::SimSession(SimProgram program) : program_description_(std::move(program)) {}
 
 SimSession::~SimSession() {
   // The program's forms refer to the App, and both to the host: take them down in that order.
   program_.reset();
   app_.reset();
 }
+
+bool SimSession::Ended() const { return app_ && app_->layer().Ended(); }
 
 void SimSession::RequireStarted(const char* what) const {
   if (!app_) throw std::logic_error(std::string(what) + " before the program was started");
@@ -57,18 +45,18 @@ void SimSession::RequireStarted(const char* what) const {
 void SimSession::Start(std::string command_line) {
   if (app_) throw std::logic_error("the program was started twice");
   app_ = std::make_unique<App>(host_, std::move(command_line), &sink_);
-  program_ = std::make_unique<doodlix::Program>(*app_);
+  program_ = program_description_.create(*app_);
   if (!fail_form_.empty()) {
     Form* failing = nullptr;
-    for (Form* form : app_->forms())
+    for (Form* form : app_->layer().forms())
       if (form->Name() == fail_form_) failing = form;
     if (!failing) throw ScenarioError(0, "no form named '" + fail_form_ + "'");
-    host_.SetCreateWindowFailure(
+    host_.SetOpenWindowFailure(
         [failing](WindowId id, const WindowLayout&) { return failing->WindowId() == id; });
   }
   {
     const Depth depth(running_);
-    app_->Start([this] { program_->Main(); });
+    app_->layer().Start([this] { program_->Main(); });
   }
   RunDue();
 }
@@ -81,22 +69,9 @@ void SimSession::RunUntil(std::int64_t t) {
     throw std::logic_error("RunUntil(" + std::to_string(t) + ") is before now (" +
                            std::to_string(host_.NowMs()) + ")");
   const Depth depth(running_);
-  while (!app_->Ended()) {
-    long dispatches = 0;
-    while (!app_->Ended() && app_->RunPending()) {
-      if (++dispatches > kMaxDispatchesPerInstant)
-        throw std::logic_error("the layer keeps dispatching at " + std::to_string(host_.NowMs()) +
-                               " ms without end");
-    }
-    if (app_->Ended()) break;
-    const std::optional<std::int64_t> deadline = app_->NextDeadline();
-    if (!deadline || *deadline > t) break;
-    if (*deadline <= host_.NowMs())
-      throw std::logic_error("a timer due at " + std::to_string(*deadline) +
-                             " ms was not run at " + std::to_string(host_.NowMs()) + " ms");
-    host_.AdvanceTo(*deadline);
-  }
-  host_.AdvanceTo(t);
+  app_->layer().RunUntil(t);
+  // An ended program leaves the clock where it ended; the run's time still passes.
+  if (host_.NowMs() < t) host_.AdvanceTo(t);
 }
 
 void SimSession::Wait(std::int64_t ms) {
@@ -121,25 +96,33 @@ void SimSession::Key(std::string_view keys) {
 }
 
 void SimSession::Move(int x, int y) {
-  Input(PointerEvent(InputEvent::Kind::kMouseMove, x, y, host_.WindowAt(x, y)));
+  RequireStarted("Move");
+  host_.QueuePointer(InputEvent::Kind::kMouseMove, x, y);
+  if (running_ == 0) RunDue();
 }
 
 void SimSession::Click(int x, int y) {
-  Input(PointerEvent(InputEvent::Kind::kClick, x, y, host_.WindowAt(x, y)));
+  RequireStarted("Click");
+  host_.QueuePointer(InputEvent::Kind::kClick, x, y);
+  if (running_ == 0) RunDue();
 }
 
 void SimSession::DblClick(int x, int y) {
-  Input(PointerEvent(InputEvent::Kind::kDblClick, x, y, host_.WindowAt(x, y)));
+  RequireStarted("DblClick");
+  host_.QueuePointer(InputEvent::Kind::kDblClick, x, y);
+  if (running_ == 0) RunDue();
 }
 
 void SimSession::Expose() {
   RequireStarted("Expose");
-  Form& saver = program_->frmDoodlix;
-  if (!saver.IsLoaded()) return;
-  InputEvent event;
-  event.kind = InputEvent::Kind::kExpose;
-  event.window = saver.WindowId();
-  Input(event);
+  for (Form* form : app_->layer().forms()) {
+    if (form->Name() != program_description_.expose_form || !form->IsLoaded()) continue;
+    InputEvent event;
+    event.kind = InputEvent::Kind::kExpose;
+    event.window = form->WindowId();
+    Input(event);
+    return;
+  }
 }
 
 void SimSession::Note(std::string_view line) {
@@ -151,41 +134,33 @@ void SimSession::Note(std::string_view line) {
 }
 
 void SimSession::Record(const TraceRecord& record) {
-  if (!trace_.empty() && record.t < trace_.back().t)
-    throw std::logic_error("trace time went back from " + std::to_string(trace_.back().t) +
-                           " to " + std::to_string(record.t) + " ms at '" + record.ev + "'");
-  if (record.ev == "tick" && app_) CheckTick(record);
-  trace_.push_back(record);
+  if (record.t < last_record_t_)
+    throw std::logic_error("trace time went back from " + std::to_string(last_record_t_) + " to " +
+                           std::to_string(record.t) + " ms at '" + record.ev + "'");
+  last_record_t_ = record.t;
+  const TraceRecord* stored = &record;
+  if (keep_trace_) {
+    trace_.push_back(record);
+    stored = &trace_.back();
+  }
   // Observers may add observers; index so that a reallocation cannot bite.
   for (std::size_t i = 0; i < observers_.size(); ++i) {
     const auto observer = observers_[i];
-    observer(trace_.back());
+    observer(*stored);
   }
 }
 
-void SimSession::CheckTick(const TraceRecord& record) {
-  // The firing timer is the running one of that name. Its deadline has already moved on by whole
-  // periods, so the period it fired for began one interval before the deadline it has now.
-  const TraceValue* name = record.Find("name");
-  if (name == nullptr || !std::holds_alternative<std::string>(*name)) return;
-  for (Form* form : app_->forms()) {
-    if (!form->IsLoaded()) continue;
-    for (Control* control : form->controls()) {
-      auto* timer = dynamic_cast<Timer*>(control);
-      if (timer == nullptr || !timer->Running() || timer->Name() != std::get<std::string>(*name))
-        continue;
-      const std::optional<std::int64_t> deadline = timer->Deadline();
-      const int interval = timer->Interval();
-      if (deadline && *deadline - interval > record.t)
-        throw std::logic_error("timer " + timer->Name() + " fired at " + std::to_string(record.t) +
-                               " ms, before its deadline " + std::to_string(*deadline - interval) +
-                               " ms");
-      return;
-    }
-  }
+void SimSession::RequireKept() const {
+  if (!keep_trace_) throw std::logic_error("the trace was not kept (KeepTrace before Start)");
+}
+
+const std::vector<TraceRecord>& SimSession::Trace() const {
+  RequireKept();
+  return trace_;
 }
 
 std::string SimSession::TraceJson() const {
+  RequireKept();
   std::string out;
   for (const TraceRecord& record : trace_) {
     out += ToJsonLine(record);
@@ -207,10 +182,10 @@ void SimSession::Run(const Scenario& scenario, const std::string& png_dir) {
           host_.SetAnotherCopyRunning(true);
           break;
         case Command::kWav:
-          host_.SetWavPresent(step.flag);
+          host_.SetSoundFilePresent(program_description_.sound_file, step.flag);
           break;
         case Command::kExitWindows:
-          host_.SetExitWindowsRefused(step.flag);
+          host_.SetEndSessionRefused(step.flag);
           break;
         case Command::kFailWindow:
           FailWindow(step.arg);

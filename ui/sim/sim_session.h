@@ -1,6 +1,6 @@
-// One simulated run of the program: the simulation host, an in-memory trace, the layer's App and
-// the program itself, driven on a virtual clock. Tests use it directly; doodlix-sim runs scenario
-// files through it.
+// One simulated run of a program: the simulation host, the trace, the layer's App and the program
+// the session is given, driven on a virtual clock through the layer's one loop. doodlix-sim runs
+// scenario files through it; tests use it directly (through tools/sim/doodlix_sim.h).
 #pragma once
 
 #include <cstdint>
@@ -11,19 +11,26 @@
 #include <vector>
 
 #include "ui/app.h"
+#include "ui/entry.h"
 #include "ui/sim/scenario.h"
 #include "ui/sim/sim_host.h"
 #include "ui/trace.h"
 
-namespace doodlix {
-class Program;
-}
-
 namespace ui::sim {
+
+// What the simulated machine needs to know of the program it runs.
+struct SimProgram {
+  // Makes the program over the App (called once, by Start).
+  std::function<std::unique_ptr<ProgramInstance>(App&)> create;
+  // The form an `expose` line uncovers.
+  std::string expose_form;
+  // The sound file that `wav present` makes exist.
+  std::string sound_file;
+};
 
 class SimSession {
  public:
-  SimSession();
+  explicit SimSession(SimProgram program);
   ~SimSession();
   SimSession(const SimSession&) = delete;
   SimSession& operator=(const SimSession&) = delete;
@@ -34,19 +41,21 @@ class SimSession {
   // ---- Before Start
   // Creating the window of the form with this name fails (the layer then raises a run-time error).
   void FailWindow(std::string form_name) { fail_form_ = std::move(form_name); }
+  // Keeps every trace record for Trace() and TraceJson(); without it records are only passed to
+  // the observers, so that a long run costs no memory.
+  void KeepTrace() { keep_trace_ = true; }
 
   // ---- Running
-  // Creates the App and the Program with this command line, calls the start routine at time 0 and
+  // Creates the App and the program with this command line, calls the start routine at time 0 and
   // runs everything it leaves due at time 0. Throws std::logic_error when called twice, and
   // ScenarioError when FailWindow names no form.
   void Start(std::string command_line = "");
   bool Started() const { return app_ != nullptr; }
-  // The program has ended (App::Ended).
-  bool Ended() const { return app_ && app_->Ended(); }
+  // The program has ended.
+  bool Ended() const;
   std::int64_t Now() { return host_.NowMs(); }
-  // Runs all that is pending or due, moving the clock from deadline to deadline, up to and
-  // including time t; the clock is then t. Stops early when the program ends. Not to be called from
-  // a trace observer (std::logic_error).
+  // Runs the layer's loop up to and including time t; the clock is then t. Stops early when the
+  // program ends. Not to be called from a trace observer (std::logic_error).
   void RunUntil(std::int64_t t);
   // RunUntil(Now() + ms).
   void Wait(std::int64_t ms);
@@ -62,8 +71,8 @@ class SimSession {
   void Move(int x, int y);
   void Click(int x, int y);
   void DblClick(int x, int y);
-  // The saver window (frmDoodlix) is uncovered: it gets its background back and a Paint. Does
-  // nothing while that form is not loaded.
+  // The program's expose form is uncovered: it gets its background back and a Paint. Does nothing
+  // while that form is not loaded.
   void Expose();
   // Any event, as it is.
   void Input(const InputEvent& event);
@@ -71,12 +80,13 @@ class SimSession {
   // ---- Trace
   // Writes {"t":..,"ev":"input","line":..}, as doodlix-sim does before each input, wait or png line.
   void Note(std::string_view line);
-  // Called for every record, after it is stored; the observer may queue input (see above).
+  // Called for every record as it happens; the observer may queue input (see above).
   void OnTrace(std::function<void(const TraceRecord&)> observer) {
     observers_.push_back(std::move(observer));
   }
-  const std::vector<TraceRecord>& Trace() const { return trace_; }
-  // The trace as JSON Lines, each line ended by "\n".
+  // The records so far (std::logic_error unless KeepTrace was called).
+  const std::vector<TraceRecord>& Trace() const;
+  // The trace as JSON Lines, each line ended by "\n" (std::logic_error unless KeepTrace was called).
   std::string TraceJson() const;
 
   // ---- Screen
@@ -86,7 +96,7 @@ class SimSession {
 
   // ---- The parts (valid after Start)
   App& app() { return *app_; }
-  doodlix::Program& program() { return *program_; }
+  ProgramInstance& program_instance() { return *program_; }
 
   // ---- Scenarios
   // Carries out a parsed scenario from the top: settings, start, then each line until the scenario
@@ -107,18 +117,20 @@ class SimSession {
   };
 
   void Record(const TraceRecord& record);
-  // Throws std::logic_error when a timer ticks before its deadline.
-  void CheckTick(const TraceRecord& record);
   void Queue(const InputEvent& event);
   void RequireStarted(const char* what) const;
+  void RequireKept() const;
 
+  SimProgram program_description_;
   SimHost host_;
   Sink sink_{*this};
+  bool keep_trace_ = false;
   std::vector<TraceRecord> trace_;
+  std::int64_t last_record_t_ = 0;
   std::vector<std::function<void(const TraceRecord&)>> observers_;
   std::string fail_form_;
   std::unique_ptr<App> app_;
-  std::unique_ptr<doodlix::Program> program_;
+  std::unique_ptr<ProgramInstance> program_;
   int running_ = 0;  // depth of RunUntil/Start on the stack
   int current_line_ = 0;
 };

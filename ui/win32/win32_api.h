@@ -1,7 +1,5 @@
 // windows.h for the Windows host, and only for it: the Win32 API from Windows 7 on, without the
-// min/max macros, and without the macros that would rename the layer's own functions of the same
-// names (Host::CreateWindow, Host::MessageBox, Host::PlaySound, Host::ExitWindows,
-// WinApi::sndPlaySound). The host calls the real functions by their W names.
+// min/max macros. The host calls the real functions by their W names.
 #pragma once
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -16,9 +14,3 @@
 
 #include <windows.h>
 #include <mmsystem.h>
-
-#undef CreateWindow
-#undef MessageBox
-#undef PlaySound
-#undef ExitWindows
-#undef sndPlaySound

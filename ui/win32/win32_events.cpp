@@ -1,6 +1,6 @@
 // The Windows host's messages turned into the layer's input events: keys as virtual-key code,
 // shift state and the character WM_CHAR brings (decided by the shared KeyPress rule), mouse moves
-// and clicks in the layer's screen pixels, paints, and the requests to close.
+// and clicks in the window's client pixels, paints, and the requests to close.
 #include "ui/keys.h"
 #include "ui/win32/win32_host.h"
 
@@ -58,12 +58,10 @@ void Win32Host::MouseEvent(Window& w, InputEvent::Kind kind, WPARAM wp, LPARAM l
   InputEvent in;
   in.kind = kind;
   in.window = w.id;
-  // Client coordinates (signed: a captured mouse may be outside) from where the layer put the
-  // client area, so a click lands on what the program drew there.
+  // Client coordinates (signed: a captured mouse may be outside), where the layer drew.
   const int cx = static_cast<short>(LOWORD(lp)), cy = static_cast<short>(HIWORD(lp));
-  const Rect& client = w.look.dialog_frame ? w.look.client : w.look.outer;
-  in.x = client.x + cx;
-  in.y = client.y + cy;
+  in.x = cx;
+  in.y = cy;
   if (wp & MK_SHIFT) in.shift |= kShiftMask;
   if (wp & MK_CONTROL) in.shift |= kCtrlMask;
   if (Down(VK_MENU)) in.shift |= kAltMask;

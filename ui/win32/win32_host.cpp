@@ -123,66 +123,81 @@ void Win32Host::WaitForWork(std::optional<std::int64_t> deadline_ms) {
   MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
 }
 
-// The layer calls this once for each of its ShowCursor calls, after moving its own count by one;
-// the real count is moved the same way, so both agree call by call.
-void Win32Host::SetCursorVisible(bool visible) {
-  if (!layer_count_) {
-    // Without the layer's count only the visibility can follow: 0 shown, -1 hidden.
-    int real = ::ShowCursor(visible ? TRUE : FALSE);
-    while (visible ? real < 0 : real >= 0) real = ::ShowCursor(visible ? TRUE : FALSE);
-    return;
-  }
-  const int layer = layer_count_();
-  if (layer == followed_count_) return;
-  const int real = ::ShowCursor(layer > followed_count_ ? TRUE : FALSE);
-  followed_count_ = layer;
+// The layer's ShowCursor is the system's: one real call each, and the count the system returns.
+std::optional<int> Win32Host::StepSystemCursorCount(bool show) {
+  const int real = ::ShowCursor(show ? TRUE : FALSE);
   if (cursor_log_ != nullptr) {
-    std::fprintf(cursor_log_, "layer=%d real=%d\n", layer, real);
+    std::fprintf(cursor_log_, "layer=%d real=%d\n", real, real);
     std::fflush(cursor_log_);
   }
+  return real;
 }
 
-void Win32Host::SetPointerShape(int pointer) {
-  constexpr int kHourglass = 11;
+// Only called for a system without its own count; this one has one, so only the visibility can
+// follow: 0 shown, -1 hidden.
+void Win32Host::SetCursorVisible(bool visible) {
+  int real = ::ShowCursor(visible ? TRUE : FALSE);
+  while (visible ? real < 0 : real >= 0) real = ::ShowCursor(visible ? TRUE : FALSE);
+}
+
+void Win32Host::SetPointerShape(PointerShape shape) {
   constexpr WORD kWaitCursor = 32514, kArrowCursor = 32512;  // IDC_WAIT, IDC_ARROW
-  pointer_ = LoadCursorW(nullptr, MAKEINTRESOURCEW(pointer == kHourglass ? kWaitCursor : kArrowCursor));
+  pointer_ = LoadCursorW(nullptr, MAKEINTRESOURCEW(shape == PointerShape::kHourglass ? kWaitCursor : kArrowCursor));
   // Shown at once when the pointer is over one of our windows; elsewhere WM_SETCURSOR sets it.
   POINT p;
   if (GetCursorPos(&p) && FindByHandle(WindowFromPoint(p)) != nullptr) SetCursor(pointer_);
 }
 
-void Win32Host::Beep() { MessageBeep(MB_OK); }
+void Win32Host::RingBell() { MessageBeep(MB_OK); }
 
-// The original's style numbers are the system's own (4 Yes/No, 48 exclamation, ...), and so are
-// the answers (6 Yes, 7 No). The box is kept above the topmost windows.
-int Win32Host::MessageBox(const std::string& text, const std::string& title, int style) {
-  if (!open_) return 0;
+// The system's own box; its answers are the layer's (6 Yes, 7 No). The box is kept above the
+// topmost windows.
+std::optional<MessageAnswer> Win32Host::ShowSystemMessageBox(const MessageBoxRequest& request) {
+  if (!open_) return MessageAnswer::kOk;
   ::HWND owner = nullptr;
-  if (Window* m = Find(modal_); m != nullptr && m->visible) owner = m->hwnd;
+  if (Window* w = Find(request.owner); w != nullptr && w->visible) owner = w->hwnd;
+  if (Window* m = Find(modal_); owner == nullptr && m != nullptr && m->visible) owner = m->hwnd;
   for (auto it = windows_.begin(); owner == nullptr && it != windows_.end(); ++it) {
     if (it->second.visible) owner = it->second.hwnd;
   }
+  UINT type = MB_OK;
+  switch (request.buttons) {
+    case MessageButtons::kOk: type = MB_OK; break;
+    case MessageButtons::kOkCancel: type = MB_OKCANCEL; break;
+    case MessageButtons::kAbortRetryIgnore: type = MB_ABORTRETRYIGNORE; break;
+    case MessageButtons::kYesNoCancel: type = MB_YESNOCANCEL; break;
+    case MessageButtons::kYesNo: type = MB_YESNO; break;
+    case MessageButtons::kRetryCancel: type = MB_RETRYCANCEL; break;
+  }
+  switch (request.icon) {
+    case MessageIcon::kNone: break;
+    case MessageIcon::kStop: type |= MB_ICONHAND; break;
+    case MessageIcon::kQuestion: type |= MB_ICONQUESTION; break;
+    case MessageIcon::kExclamation: type |= MB_ICONEXCLAMATION; break;
+    case MessageIcon::kInformation: type |= MB_ICONASTERISK; break;
+  }
+  if (request.default_button == 1) type |= MB_DEFBUTTON2;
+  if (request.default_button == 2) type |= MB_DEFBUTTON3;
   // The box needs the mouse that the system-modal window holds.
   ReleaseModal();
-  const UINT type = static_cast<UINT>(style) & (MB_TYPEMASK | MB_ICONMASK | MB_DEFMASK);
-  const int answer =
-      MessageBoxW(owner, Wide(text).c_str(), Wide(title).c_str(), type | MB_TOPMOST | MB_SETFOREGROUND);
+  const int answer = MessageBoxW(owner, Wide(request.text).c_str(), Wide(request.title).c_str(),
+                                 type | MB_TOPMOST | MB_SETFOREGROUND);
   ApplyModal();
-  return answer;
+  return static_cast<MessageAnswer>(answer);
 }
 
 // Ends the session as the original's ExitWindows did; false when the system refuses.
-bool Win32Host::ExitWindows() {
+bool Win32Host::EndSession() {
   return ExitWindowsEx(EWX_LOGOFF, SHTDN_REASON_MAJOR_OTHER | SHTDN_REASON_FLAG_PLANNED) != FALSE;
 }
 
 // The system's own sndPlaySound: a name without a folder is looked for where the system looks
 // (the program's folder, the current folder, the system folders), after the sound names of the
 // registry.
-bool Win32Host::PlaySound(const std::string& file, int flags) {
+bool Win32Host::StartSound(const std::string& file, SoundOptions options) {
   UINT snd = 0;
-  if (flags & 1) snd |= SND_ASYNC;
-  if (flags & 2) snd |= SND_NODEFAULT;
+  if (options.asynchronous) snd |= SND_ASYNC;
+  if (options.no_default) snd |= SND_NODEFAULT;
   return sndPlaySoundW(Wide(file).c_str(), snd) != FALSE;
 }
 

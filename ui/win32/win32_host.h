@@ -1,5 +1,5 @@
 // The Windows host: the layer's Host on the Win32 API itself. One real window per form, a message
-// loop that sleeps until the next timer deadline or message, the form's pixels shown with
+// loop that sleeps until the next timer deadline or message, the pixels the layer draws shown with
 // SetDIBitsToDevice, and the system's own cursor count, sounds, message boxes, log-off and
 // single-instance mutex. win32_main.cpp builds one, opens it, and runs the program on it.
 #pragma once
@@ -9,10 +9,12 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "ui/host.h"
+#include "ui/surface_target.h"
 #include "ui/win32/win32_api.h"
 
 namespace ui::win32 {
@@ -37,11 +39,6 @@ class Win32Host final : public ui::Host {
   // Windows destroyed, capture released, icons freed. Called by the destructor too.
   void Close();
 
-  // The layer's cursor display count (WinApi::CursorCount). The real count is kept equal to it:
-  // each change of the layer's count is one call of the real ShowCursor. With the environment
-  // variable DOODLIX_CURSOR_LOG naming a file, each such call is written to it as a line
-  // "layer=N real=M" (M what the real ShowCursor returned).
-  void FollowCursorCount(std::function<int()> layer_count) { layer_count_ = std::move(layer_count); }
 
   // ---- Host
   std::int64_t NowMs() override;
@@ -49,20 +46,25 @@ class Win32Host final : public ui::Host {
   std::optional<InputEvent> NextInput() override;
   Size ScreenSize() override { return screen_; }
   Rect PrimaryArea() override { return primary_; }
-  bool CreateWindow(WindowId id, const WindowLayout& look) override;
-  void DestroyWindow(WindowId id) override;
+  bool OpenWindow(WindowId id, const WindowLayout& look) override;
+  void RemoveWindow(WindowId id) override;
   void SetWindowLayout(WindowId id, const WindowLayout& look) override;
   void SetWindowVisible(WindowId id, bool visible) override;
   void SetTopmost(WindowId id) override;
   void SetSystemModal(WindowId id) override;
-  void Present(WindowId id, const Surface& client, const Rect& dirty) override;
+  DrawTarget& WindowTarget(WindowId id) override;
+  void ShowDrawn(WindowId id, const Rect& dirty) override;
+  // The system's own cursor display count. With the environment variable DOODLIX_CURSOR_LOG
+  // naming a file, each call is written to it as a line "layer=N real=N" (N what the real
+  // ShowCursor returned, which is the count the layer uses).
+  std::optional<int> StepSystemCursorCount(bool show) override;
   void SetCursorVisible(bool visible) override;
-  void SetPointerShape(int pointer) override;
+  void SetPointerShape(PointerShape shape) override;
   bool AnotherCopyRunning() override { return another_copy_; }
-  void Beep() override;
-  int MessageBox(const std::string& text, const std::string& title, int style) override;
-  bool ExitWindows() override;
-  bool PlaySound(const std::string& file, int flags) override;
+  void RingBell() override;
+  std::optional<MessageAnswer> ShowSystemMessageBox(const MessageBoxRequest& request) override;
+  bool EndSession() override;
+  bool StartSound(const std::string& file, SoundOptions options) override;
 
  private:
   struct Window {
@@ -75,7 +77,8 @@ class Win32Host final : public ui::Host {
     bool show_paint_pending = false;
     // The second button-up of a double click makes no click.
     bool swallow_button_up = false;
-    Surface pixels;  // what the layer last presented, to answer WM_PAINT from
+    // What the layer draws, shown from memory and kept to answer WM_PAINT from.
+    std::unique_ptr<SurfaceTarget> target;
     HICON icon = nullptr;
   };
 
@@ -113,8 +116,6 @@ class Win32Host final : public ui::Host {
   HANDLE instance_mutex_ = nullptr;
   bool another_copy_ = false;
 
-  std::function<int()> layer_count_;
-  int followed_count_ = 0;
   std::FILE* cursor_log_ = nullptr;
 };
 

@@ -1,13 +1,10 @@
 // DOODLIX.SCR: the screen saver on Windows. Reads the command line Windows starts a saver with,
 // opens the Win32 host and runs the program on it until it ends.
-#include <exception>
 #include <string>
 
-#include "startup/program.h"
-#include "ui/app.h"
+#include "ui/run_program.h"
 #include "ui/win32/win32_command_line.h"
 #include "ui/win32/win32_host.h"
-#include "ui/winapi.h"
 
 namespace {
 
@@ -29,17 +26,11 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*ansi_args
     ShowError("Doodlix'N Tavs! cannot start: " + error);
     return 1;
   }
-  try {
-    ui::App app(host, command.program_command_line);
-    host.FollowCursorCount([&app] { return app.Api().CursorCount(); });
-    doodlix::Program program(app);
-    app.Start([&] { program.Main(); });
-    app.Run();
-  } catch (const std::exception& e) {
-    host.Close();
-    ShowError(std::string("Doodlix'N Tavs! stopped: ") + e.what());
+  const bool ran = ui::RunProgram(host, command.program_command_line, error);
+  host.Close();
+  if (!ran) {
+    ShowError("Doodlix'N Tavs! stopped: " + error);
     return 1;
   }
-  host.Close();
   return 0;
 }

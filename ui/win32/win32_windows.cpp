@@ -40,19 +40,15 @@ HICON MakeIcon(const Image* image) {
       CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS, &bits, nullptr, 0);
   ReleaseDC(nullptr, screen);
   if (color == nullptr) return nullptr;
-  auto* px = static_cast<std::uint32_t*>(bits);
+  const std::vector<std::uint32_t> argb = ImageToArgb(*image);
+  std::copy(argb.begin(), argb.end(), static_cast<std::uint32_t*>(bits));
   // The mask: rows of whole 16-bit words, a set bit transparent.
   const int stride = (w + 15) / 16 * 2;
   std::vector<std::uint8_t> mask(static_cast<std::size_t>(stride) * h, 0);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
-      const std::size_t i = static_cast<std::size_t>(y) * w + x;
-      if (image->opaque[i]) {
-        px[i] = 0xFF000000u | (image->pixels[i] & 0xFFFFFFu);
-      } else {
-        px[i] = 0;
+      if (!image->opaque[static_cast<std::size_t>(y) * w + x])
         mask[static_cast<std::size_t>(y) * stride + x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
-      }
     }
   }
   HBITMAP mono = CreateBitmap(w, h, 1, 1, mask.data());
@@ -97,7 +93,7 @@ RECT Win32Host::OuterScreenRect(const WindowLayout& look) const {
   return r;
 }
 
-bool Win32Host::CreateWindow(WindowId id, const WindowLayout& look) {
+bool Win32Host::OpenWindow(WindowId id, const WindowLayout& look) {
   if (!open_ || windows_.count(id) != 0) return false;
   Window& w = windows_[id];
   w.id = id;
@@ -114,10 +110,11 @@ bool Win32Host::CreateWindow(WindowId id, const WindowLayout& look) {
   }
   w.icon = MakeIcon(look.icon);
   SetIcon(w.hwnd, w.icon);
+  w.target = std::make_unique<SurfaceTarget>(std::max(0, look.client.w), std::max(0, look.client.h));
   return true;
 }
 
-void Win32Host::DestroyWindow(WindowId id) {
+void Win32Host::RemoveWindow(WindowId id) {
   Window* w = Find(id);
   if (w == nullptr) return;
   if (modal_ == id) {
@@ -141,6 +138,8 @@ void Win32Host::SetWindowLayout(WindowId id, const WindowLayout& look) {
     SetIcon(w->hwnd, w->icon);
     if (old != nullptr) DestroyIcon(old);
   }
+  if (look.client.w != w->look.client.w || look.client.h != w->look.client.h)
+    w->target->surface().Reset(std::max(0, look.client.w), std::max(0, look.client.h), 0);
   const RECT now = OuterScreenRect(w->look), want = OuterScreenRect(look);
   w->look = look;
   if (!EqualRect(&now, &want)) {
@@ -197,30 +196,27 @@ void Win32Host::ReleaseModal() {
 // are handed over as a DIB of their own (the surface's width, area.h rows), which leaves no doubt
 // about which rows a partial copy takes.
 void Win32Host::ShowPixels(HDC dc, const Window& w, const Rect& area) const {
-  const Rect a = area.Intersect(w.pixels.Bounds());
+  const Surface& pixels = w.target->surface();
+  const Rect a = area.Intersect(pixels.Bounds());
   if (a.Empty()) return;
   BITMAPINFO bi{};
   bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w.pixels.Width();
+  bi.bmiHeader.biWidth = pixels.Width();
   bi.bmiHeader.biHeight = -a.h;
   bi.bmiHeader.biPlanes = 1;
   bi.bmiHeader.biBitCount = 32;
   bi.bmiHeader.biCompression = BI_RGB;
   SetDIBitsToDevice(dc, a.x, a.y, static_cast<DWORD>(a.w), static_cast<DWORD>(a.h), a.x, 0, 0,
-                    static_cast<UINT>(a.h), w.pixels.Row(a.y), &bi, DIB_RGB_COLORS);
+                    static_cast<UINT>(a.h), pixels.Row(a.y), &bi, DIB_RGB_COLORS);
 }
 
-// Keeps a copy of what the layer presented (for WM_PAINT) and sends only the changed rectangle.
-void Win32Host::Present(WindowId id, const Surface& client, const Rect& dirty) {
+DrawTarget& Win32Host::WindowTarget(WindowId id) { return *windows_.at(id).target; }
+
+// Sends only the changed rectangle; the target keeps the pixels for WM_PAINT.
+void Win32Host::ShowDrawn(WindowId id, const Rect& dirty) {
   Window* w = Find(id);
   if (w == nullptr) return;
-  Rect area = dirty.Intersect(client.Bounds());
-  if (w->pixels.Width() != client.Width() || w->pixels.Height() != client.Height()) {
-    w->pixels = client;
-    area = client.Bounds();
-  } else if (!area.Empty()) {
-    w->pixels.Blit(area.x, area.y, area.w, area.h, client, area.x, area.y, RasterOp::kSrcCopy);
-  }
+  const Rect area = dirty.Intersect(w->target->surface().Bounds());
   if (area.Empty()) return;
   HDC dc = GetDC(w->hwnd);
   if (dc == nullptr) return;

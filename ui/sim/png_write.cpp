@@ -1,6 +1,5 @@
-// PNG output of a surface, for screenshots and for looking at what the layer draws. Kept apart
-// from the drawing code so that the Windows build, which has no libpng, can leave it out.
-#include "ui/paint.h"
+// PNG output of a surface, for the simulation's screenshots; only the simulation links libpng.
+#include "ui/sim/png_write.h"
 
 #include <png.h>
 
@@ -8,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace ui {
+namespace ui::sim {
 
 void WritePng(const std::string& path, const Surface& surface) {
   if (surface.Width() <= 0 || surface.Height() <= 0) {
@@ -32,4 +31,4 @@ void WritePng(const std::string& path, const Surface& surface) {
   if (ok == 0) throw std::runtime_error("cannot write " + path + ": " + message);
 }
 
-}  // namespace ui
+}  // namespace ui::sim

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "tools/sim/doodlix_sim.h"
 #include "ui/sim/scenario.h"
 #include "ui/sim/sim_session.h"
 #include "ui/trace.h"
@@ -87,7 +88,7 @@ int main(int argc, char** argv) {
   }
   std::ostream& out = trace_path.empty() ? std::cout : trace_file;
 
-  ui::sim::SimSession session;
+  ui::sim::SimSession session(doodlix::sim::Program());
   // Streamed as it happens, so a run that fails still leaves the trace up to the failure.
   session.OnTrace([&out](const ui::TraceRecord& r) { out << ui::ToJsonLine(r) << '\n'; });
   int status = kExitOk;

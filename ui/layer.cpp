@@ -1,0 +1,264 @@
+// The one loop: input before paints before timers, one handler at a time, an end that unwinds every
+// handler at once, and the checks that guard every host.
+#include "ui/layer.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "ui/controls.h"
+#include "ui/form.h"
+#include "ui/message_box.h"
+#include "ui/text.h"
+
+namespace ui {
+
+namespace {
+// Far more dispatches at one moment than any program makes: the layer is spinning.
+constexpr long kMaxDispatchesPerInstant = 10'000'000;
+}  // namespace
+
+Layer::Layer(App& app, Host& host, TraceSink* trace)
+    : app_(app), host_(host), trace_(trace), text_(std::make_unique<TextRenderer>()) {}
+
+Layer::~Layer() = default;
+
+void Layer::Trace(std::string ev, std::vector<std::pair<std::string, TraceValue>> fields) {
+  if (trace_ == nullptr) return;
+  TraceRecord record;
+  record.t = Now();
+  record.ev = std::move(ev);
+  record.fields = std::move(fields);
+  trace_->Record(record);
+}
+
+void Layer::End() {
+  EndQuietly();
+  throw ProgramEnded{};
+}
+
+void Layer::EndQuietly() {
+  if (!ended_) {
+    ended_ = true;
+    Trace("end");
+  }
+}
+
+void Layer::Start(const std::function<void()>& main) {
+  if (started_) return;
+  started_ = true;
+  last_now_ = host_.NowMs();
+  try {
+    main();
+  } catch (const ProgramEnded&) {
+  } catch (const RuntimeError&) {
+    EndQuietly();
+  }
+  RunPending();
+}
+
+void Layer::RunPending() {
+  try {
+    DispatchAll();
+    // The program also ends when its last window is gone and no code runs.
+    const bool any_loaded =
+        std::any_of(forms_.begin(), forms_.end(), [](const Form* f) { return f->IsLoaded(); });
+    if (started_ && !any_loaded) EndQuietly();
+  } catch (const ProgramEnded&) {
+  } catch (const RuntimeError&) {
+    // Errors are never shown: an error no handler traps ends the program.
+    EndQuietly();
+  }
+}
+
+std::int64_t Layer::CheckedNow() {
+  const std::int64_t now = host_.NowMs();
+  if (now < last_now_)
+    throw std::logic_error("the clock went back from " + std::to_string(last_now_) + " to " +
+                           std::to_string(now) + " ms");
+  last_now_ = now;
+  return now;
+}
+
+void Layer::RunUntil(std::optional<std::int64_t> until_ms) {
+  while (!ended_) {
+    RunPending();
+    if (ended_) return;
+    const std::int64_t now = CheckedNow();
+    const std::optional<std::int64_t> deadline = NextDeadline();
+    if (deadline && *deadline <= idle_checked_at_)
+      throw std::logic_error("a timer due at " + std::to_string(*deadline) + " ms was not run at " +
+                             std::to_string(idle_checked_at_) + " ms");
+    if (until_ms && now >= *until_ms) return;
+    std::optional<std::int64_t> wake = deadline;
+    if (until_ms && (!wake || *until_ms < *wake)) wake = until_ms;
+    host_.WaitForWork(wake);
+  }
+}
+
+void Layer::DispatchPending() { DispatchAll(); }
+
+bool Layer::DispatchAll() {
+  bool any = false;
+  while (!ended_ && (DispatchInput() || DispatchPaint() || DispatchDueTimer())) {
+    any = true;
+    const std::int64_t now = host_.NowMs();
+    if (now != spin_instant_) {
+      spin_instant_ = now;
+      spin_dispatches_ = 0;
+    } else if (++spin_dispatches_ > kMaxDispatchesPerInstant) {
+      throw std::logic_error("the layer keeps dispatching at " + std::to_string(now) + " ms without end");
+    }
+    ShowAllDrawn();
+  }
+  ShowAllDrawn();
+  return any;
+}
+
+int Layer::MsgBox(std::string_view prompt, int style, std::string_view title) {
+  MessageBoxRequest request = DecodeMessageStyle(style);
+  request.text = std::string(prompt);
+  request.title = std::string(title);
+  const Form* owner = system_modal_ != nullptr ? system_modal_ : active_;
+  request.owner = owner != nullptr && owner->IsLoaded() ? owner->WindowId() : kNoWindow;
+  const std::optional<MessageAnswer> shown = host_.ShowSystemMessageBox(request);
+  const MessageAnswer answer = shown ? *shown : ButtonsOf(request.buttons)[static_cast<std::size_t>(request.default_button)];
+  Trace("msgbox", {{"text", request.text},
+                   {"title", request.title},
+                   {"style", std::int64_t{style}},
+                   {"answer", std::int64_t{static_cast<int>(answer)}}});
+  return static_cast<int>(answer);
+}
+
+std::optional<std::int64_t> Layer::NextDeadline() const {
+  std::optional<std::int64_t> next;
+  for (const Timer* timer : timers_) {
+    const auto d = timer->Deadline();
+    if (d && !timer->Running() && (!next || *d < *next)) next = d;
+  }
+  return next;
+}
+
+Form* Layer::FindFormByWindow(HWND hwnd) const {
+  for (Form* form : forms_) {
+    if (form->IsLoaded() && form->WindowId() == hwnd) return form;
+  }
+  return nullptr;
+}
+
+void Layer::SetSystemModalForm(Form* form) {
+  system_modal_ = form;
+  host_.SetSystemModal(form != nullptr ? form->WindowId() : kNoWindow);
+}
+
+void Layer::FormUnloaded(Form* form) {
+  if (active_ == form) active_ = nullptr;
+  if (system_modal_ == form) {
+    system_modal_ = nullptr;
+    host_.SetSystemModal(kNoWindow);
+  }
+  paint_queue_.erase(std::remove(paint_queue_.begin(), paint_queue_.end(), form), paint_queue_.end());
+}
+
+void Layer::RequestPaint(Form* form) {
+  if (std::find(paint_queue_.begin(), paint_queue_.end(), form) == paint_queue_.end()) {
+    paint_queue_.push_back(form);
+  }
+}
+
+void Layer::CheckNotEarly(const Timer& timer, std::int64_t deadline_ms) {
+  const std::int64_t now = Now();
+  if (now < deadline_ms)
+    throw std::logic_error("timer " + timer.Name() + " fired at " + std::to_string(now) +
+                           " ms, before its deadline " + std::to_string(deadline_ms) + " ms");
+}
+
+void Layer::DeliverMouse(const InputEvent& ev) {
+  // The event's window and client point, as a screen point.
+  Form* under = FindFormByWindow(ev.window);
+  int x = ev.x, y = ev.y;
+  if (under != nullptr) {
+    const Rect client = under->ClientPx();
+    x += client.x;
+    y += client.y;
+  }
+  // While a system-modal window exists, it gets every mouse event.
+  Form* target = system_modal_ != nullptr ? system_modal_ : under;
+  if (target == nullptr || !target->Visible()) return;
+  const Rect client = target->ClientPx();
+  if (ev.kind == InputEvent::Kind::kMouseMove) {
+    target->DeliverMouseMove(ev.shift, x - client.x, y - client.y);
+  } else {
+    target->DeliverClick(x - client.x, y - client.y, ev.kind == InputEvent::Kind::kDblClick);
+  }
+}
+
+// Maximized forms cover the screen as it is now.
+void Layer::FollowScreen() {
+  for (Form* form : forms_) {
+    if (form->IsLoaded() && form->FollowScreen() && form->Visible()) RequestPaint(form);
+  }
+}
+
+bool Layer::DispatchInput() {
+  const std::optional<InputEvent> input = host_.NextInput();
+  if (!input) return false;
+  const InputEvent& ev = *input;
+  switch (ev.kind) {
+    case InputEvent::Kind::kKey: {
+      // Keys go to the active window; while a system-modal window exists, only to it.
+      Form* target = system_modal_ != nullptr ? system_modal_ : active_;
+      if (target != nullptr && target->Visible()) target->DeliverKey(ev.key_code, ev.shift, ev.char_code);
+      break;
+    }
+    case InputEvent::Kind::kMouseMove:
+    case InputEvent::Kind::kClick:
+    case InputEvent::Kind::kDblClick:
+      DeliverMouse(ev);
+      break;
+    case InputEvent::Kind::kExpose: {
+      Form* target = FindFormByWindow(ev.window);
+      if (target != nullptr && target->Visible()) RequestPaint(target);
+      break;
+    }
+    case InputEvent::Kind::kScreenChanged:
+      FollowScreen();
+      break;
+    case InputEvent::Kind::kQuit:
+      End();
+  }
+  return true;
+}
+
+bool Layer::DispatchPaint() {
+  if (paint_queue_.empty()) return false;
+  Form* form = paint_queue_.front();
+  paint_queue_.erase(paint_queue_.begin());
+  if (form->Visible()) form->DeliverPaint();
+  return true;
+}
+
+bool Layer::DispatchDueTimer() {
+  const std::int64_t now = Now();
+  Timer* due = nullptr;
+  for (Timer* timer : timers_) {
+    const auto d = timer->Deadline();
+    if (!d || *d > now || timer->Running()) continue;
+    if (due == nullptr || *d < *due->Deadline()) due = timer;
+  }
+  if (due == nullptr) {
+    idle_checked_at_ = now;
+    return false;
+  }
+  due->Fire();
+  return true;
+}
+
+void Layer::ShowAllDrawn() {
+  for (Form* form : forms_) {
+    if (!form->Visible()) continue;
+    const Rect dirty = form->TakeDirty();
+    if (!dirty.Empty()) host_.ShowDrawn(form->WindowId(), dirty);
+  }
+}
+
+}  // namespace ui

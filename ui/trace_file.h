@@ -1,0 +1,30 @@
+// The trace written to a file as JSON Lines, in doodlix-sim's format, on every host: set
+// DOODLIX_TRACE=FILE (the benchmarks read tick times from it, the tests what the program did).
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "ui/trace.h"
+
+namespace ui {
+
+// Buffered: the file is complete once the sink is gone.
+class FileTrace final : public TraceSink {
+ public:
+  explicit FileTrace(std::FILE* file) : file_(file) {}
+  ~FileTrace() override { std::fclose(file_); }
+  FileTrace(const FileTrace&) = delete;
+  FileTrace& operator=(const FileTrace&) = delete;
+  void Record(const TraceRecord& record) override;
+
+ private:
+  std::FILE* file_;
+};
+
+// The sink DOODLIX_TRACE names, or null when it is unset or empty. A file that cannot be written
+// gives null and a reason in `problem`.
+std::unique_ptr<FileTrace> TraceFromEnvironment(std::string& problem);
+
+}  // namespace ui
