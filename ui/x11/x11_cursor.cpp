@@ -61,9 +61,8 @@ void X11Host::SetCursorVisible(bool visible) {
   ApplyCursor();
 }
 
-void X11Host::SetPointerShape(int pointer) {
-  constexpr int kHourglass = 11;
-  const bool wait = pointer == kHourglass;
+void X11Host::SetPointerShape(PointerShape shape) {
+  const bool wait = shape == PointerShape::kHourglass;
   if (wait_pointer_ == wait) return;
   wait_pointer_ = wait;
   ApplyCursor();

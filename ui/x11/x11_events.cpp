@@ -128,14 +128,20 @@ void X11Host::HandleXkb(const xcb_generic_event_t* ev) {
   xkb_state_ = state;
 }
 
-int X11Host::ScreenX(const Window* w, int event_x) const {
-  if (w == nullptr) return event_x;
-  return (w->managed ? w->layout.client.x : w->layout.outer.x) + event_x;
-}
-
-int X11Host::ScreenY(const Window* w, int event_y) const {
-  if (w == nullptr) return event_y;
-  return (w->managed ? w->layout.client.y : w->layout.outer.y) + event_y;
+// Mouse input names our window under the pointer, in its client coordinates (the X window is
+// the client area); the pointer grab reports everything relative to the saver's window.
+void X11Host::Aim(InputEvent& in, xcb_window_t event_window, int event_x, int event_y, int root_x, int root_y) {
+  for (const auto& [id, w] : windows_) {
+    if (w.xid == event_window) {
+      in.window = id;
+      in.x = event_x;
+      in.y = event_y;
+      return;
+    }
+  }
+  in.window = kNoWindow;
+  in.x = root_x;
+  in.y = root_y;
 }
 
 void X11Host::HandleKey(const xcb_key_press_event_t* ev) {
@@ -157,13 +163,8 @@ void X11Host::HandleKey(const xcb_key_press_event_t* ev) {
 void X11Host::HandleMotion(const xcb_motion_notify_event_t* ev) {
   InputEvent in;
   in.kind = InputEvent::Kind::kMouseMove;
-  const Window* w = FindByXid(ev->event);
-  in.x = ScreenX(w, ev->event_x);
-  in.y = ScreenY(w, ev->event_y);
+  Aim(in, ev->event, ev->event_x, ev->event_y, ev->root_x, ev->root_y);
   in.shift = ShiftStateOf(ev->state);
-  for (const auto& [id, win] : windows_) {
-    if (win.xid == ev->event) in.window = id;
-  }
   Push(in);
 }
 
@@ -171,25 +172,20 @@ void X11Host::HandleMotion(const xcb_motion_notify_event_t* ev) {
 // makes no click; a third press starts over as a single click.
 void X11Host::HandleButton(const xcb_button_press_event_t* ev, bool press) {
   if (ev->detail != XCB_BUTTON_INDEX_1 && ev->detail != XCB_BUTTON_INDEX_3) return;
-  const Window* w = FindByXid(ev->event);
   InputEvent in;
-  in.x = ScreenX(w, ev->event_x);
-  in.y = ScreenY(w, ev->event_y);
+  Aim(in, ev->event, ev->event_x, ev->event_y, ev->root_x, ev->root_y);
   in.shift = ShiftStateOf(ev->state);
-  for (const auto& [id, win] : windows_) {
-    if (win.xid == ev->event) in.window = id;
-  }
   if (press) {
     const std::int64_t now = NowMs();
-    const bool near = std::abs(in.x - last_press_x_) <= kDoubleClickPx &&
-                      std::abs(in.y - last_press_y_) <= kDoubleClickPx;
+    const bool near = std::abs(ev->root_x - last_press_x_) <= kDoubleClickPx &&
+                      std::abs(ev->root_y - last_press_y_) <= kDoubleClickPx;
     const bool second = !second_press_ && ev->event == last_press_window_ && near &&
                         now - last_press_ms_ <= kDoubleClickMs;
     second_press_ = second;
     last_press_ms_ = now;
     last_press_window_ = ev->event;
-    last_press_x_ = in.x;
-    last_press_y_ = in.y;
+    last_press_x_ = ev->root_x;
+    last_press_y_ = ev->root_y;
     if (!second) return;
     in.kind = InputEvent::Kind::kDblClick;
     Push(in);
@@ -209,9 +205,10 @@ void X11Host::HandleEvent(const xcb_generic_event_t* ev) {
   }
   if (randr_ && (type == randr_event_base_ + XCB_RANDR_SCREEN_CHANGE_NOTIFY ||
                  type == randr_event_base_ + XCB_RANDR_NOTIFY)) {
-    const Size before = screen_size_;
+    const Size size_before = screen_size_;
+    const Rect primary_before = primary_;
     ReadMonitors();
-    if (!(screen_size_ == before)) FollowScreenSize();
+    if (!(screen_size_ == size_before) || !(primary_ == primary_before)) ScreenChanged();
     return;
   }
   switch (type) {
@@ -250,7 +247,7 @@ void X11Host::HandleEvent(const xcb_generic_event_t* ev) {
             ReadMonitors();
             screen_size_ = {e->width, e->height};
           }
-          FollowScreenSize();
+          ScreenChanged();
         }
         return;
       }
@@ -261,7 +258,14 @@ void X11Host::HandleEvent(const xcb_generic_event_t* ev) {
     }
     case XCB_MAP_NOTIFY: {
       const auto* e = reinterpret_cast<const xcb_map_notify_event_t*>(ev);
-      if (mode_.hack || e->event != screen_->root || FindByXid(e->window) != nullptr) return;
+      if (mode_.hack) return;
+      if (e->window == focus_on_map_ && e->event == e->window) {
+        // Without a window manager nobody gives a new window the focus; with one, this agrees.
+        xcb_set_input_focus(conn_, XCB_INPUT_FOCUS_POINTER_ROOT, e->window, XCB_CURRENT_TIME);
+        focus_on_map_ = XCB_NONE;
+        return;
+      }
+      if (e->event != screen_->root || FindByXid(e->window) != nullptr) return;
       xcb_rectangle_t r{0, 0, 0, 0};
       if (e->override_redirect != 0 && ModalShown()) {
         if (auto geo = Own(xcb_get_geometry_reply(conn_, xcb_get_geometry(conn_, e->window), nullptr))) {

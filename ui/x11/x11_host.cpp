@@ -71,15 +71,7 @@ bool X11Host::Open(std::string& error) {
   if (!PickVisual(error)) return false;
   if (!SetUpKeyboard(error)) return false;
 
-  // A 1 x 1 pixmap of the visual's depth to make the drawing context on: our windows may not
-  // exist yet, and the root's depth may differ from ours.
-  const xcb_pixmap_t scratch = xcb_generate_id(conn_);
-  xcb_create_pixmap(conn_, depth_, scratch, screen_->root, 1, 1);
-  gc_ = xcb_generate_id(conn_);
-  // No GraphicsExpose or NoExpose events: every block copy would otherwise wake the loop.
-  const std::uint32_t gc_values[] = {0};
-  xcb_create_gc(conn_, gc_, scratch, XCB_GC_GRAPHICS_EXPOSURES, gc_values);
-  xcb_free_pixmap(conn_, scratch);
+  canvas_ = std::make_unique<ServerCanvas>(conn_, setup_, screen_->root, depth_, format_);
 
   const std::uint32_t helper_events[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
   helper_ = xcb_generate_id(conn_);
@@ -248,8 +240,7 @@ void X11Host::Close() {
       if (*c != XCB_NONE) xcb_free_cursor(conn_, *c);
       *c = XCB_NONE;
     }
-    if (gc_ != XCB_NONE) xcb_free_gc(conn_, gc_);
-    gc_ = XCB_NONE;
+    canvas_.reset();
     if (own_colormap_) xcb_free_colormap(conn_, colormap_);
     own_colormap_ = false;
     if (helper_ != XCB_NONE) xcb_destroy_window(conn_, helper_);

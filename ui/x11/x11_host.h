@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "ui/host.h"
+#include "ui/x11/x11_draw.h"
 #include "ui/x11/x11_pixels.h"
 #include "ui/x11/x11_sound.h"
 
@@ -49,20 +51,21 @@ class X11Host final : public ui::Host {
   std::optional<InputEvent> NextInput() override;
   Size ScreenSize() override;
   Rect PrimaryArea() override;
-  bool CreateWindow(WindowId id, const WindowLayout& layout) override;
-  void DestroyWindow(WindowId id) override;
+  bool OpenWindow(WindowId id, const WindowLayout& layout) override;
+  void RemoveWindow(WindowId id) override;
   void SetWindowLayout(WindowId id, const WindowLayout& layout) override;
   void SetWindowVisible(WindowId id, bool visible) override;
   void SetTopmost(WindowId id) override;
   void SetSystemModal(WindowId id) override;
-  void Present(WindowId id, const Surface& client, const Rect& dirty) override;
+  DrawTarget& WindowTarget(WindowId id) override;
+  void ShowDrawn(WindowId id, const Rect& dirty) override;
   void SetCursorVisible(bool visible) override;
-  void SetPointerShape(int pointer) override;
+  void SetPointerShape(PointerShape shape) override;
   bool AnotherCopyRunning() override { return another_copy_; }
-  void Beep() override;
-  int MessageBox(const std::string& text, const std::string& title, int style) override;
-  bool ExitWindows() override;
-  bool PlaySound(const std::string& file, int flags) override;
+  void RingBell() override;
+  std::optional<MessageAnswer> ShowSystemMessageBox(const MessageBoxRequest& request) override;
+  bool EndSession() override;
+  bool StartSound(const std::string& file, SoundOptions options) override;
 
  private:
   struct Window {
@@ -73,6 +76,7 @@ class X11Host final : public ui::Host {
     bool managed = false;   // a framed window the window manager places
     int width = 0;          // the X window's size: the client area
     int height = 0;
+    std::unique_ptr<ServerTarget> target;
   };
 
   // x11_host.cpp
@@ -89,7 +93,8 @@ class X11Host final : public ui::Host {
   Window* FindByXid(xcb_window_t xid);
   void ApplyWindowProperties(const Window& w);
   void SetAbove(const Window& w);
-  void FollowScreenSize();
+  void ScreenChanged();
+  void ResizeTarget(Window& w);
   void DestroyAllWindows();
 
   // x11_grab.cpp
@@ -108,8 +113,7 @@ class X11Host final : public ui::Host {
   void HandleXkb(const xcb_generic_event_t* ev);
   bool SetUpKeyboard(std::string& error);
   void FreeKeyboard();
-  int ScreenX(const Window* w, int event_x) const;
-  int ScreenY(const Window* w, int event_y) const;
+  void Aim(InputEvent& in, xcb_window_t event_window, int event_x, int event_y, int root_x, int root_y);
   void Push(InputEvent ev) { pending_.push_back(ev); }
 
   // x11_instance.cpp
@@ -135,7 +139,8 @@ class X11Host final : public ui::Host {
   xcb_colormap_t colormap_ = XCB_NONE;
   bool own_colormap_ = false;
   PixelFormat format_;
-  xcb_gcontext_t gc_ = XCB_NONE;
+  std::unique_ptr<ServerCanvas> canvas_;  // pixmaps, glyphs and the drawing contexts
+  NoTarget null_target_;
   std::int64_t start_ns_ = 0;
 
   // The root's size and the monitors' rectangles, kept up to date from RandR and the root's
@@ -168,6 +173,10 @@ class X11Host final : public ui::Host {
   xkb_state* xkb_state_ = nullptr;
   std::int32_t keyboard_device_ = -1;
   std::uint8_t xkb_event_base_ = 0;
+
+  // The window last shown that should have the keyboard focus: set again once it is mapped, for
+  // desktops without a window manager, where nobody else gives it the focus.
+  xcb_window_t focus_on_map_ = XCB_NONE;
 
   // Clicks: the last press, for the double-click rule.
   std::int64_t last_press_ms_ = -1000000;

@@ -4,48 +4,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
-#include "startup/program.h"
-#include "ui/app.h"
+#include "ui/run_program.h"
 #include "ui/x11/x11_host.h"
 #include "ui/x11/x11_options.h"
 
 namespace {
 
 constexpr const char* kVersionLine = "doodlix 1.34";
-
-// DOODLIX_TRACE=FILE writes the layer's trace to FILE as JSON Lines, in the format doodlix-sim
-// writes (the benchmarks read the tick times from it). Buffered: FILE is complete once the
-// program has ended.
-class FileTrace final : public ui::TraceSink {
- public:
-  explicit FileTrace(std::FILE* file) : file_(file) {}
-  ~FileTrace() override { std::fclose(file_); }
-  FileTrace(const FileTrace&) = delete;
-  FileTrace& operator=(const FileTrace&) = delete;
-  void Record(const ui::TraceRecord& record) override {
-    const std::string line = ui::ToJsonLine(record) + '\n';
-    std::fwrite(line.data(), 1, line.size(), file_);
-  }
-
- private:
-  std::FILE* file_;
-};
-
-std::unique_ptr<FileTrace> TraceFromEnvironment() {
-  const char* path = std::getenv("DOODLIX_TRACE");
-  if (path == nullptr || path[0] == 0) return nullptr;
-  std::FILE* file = std::fopen(path, "w");
-  if (file == nullptr) {
-    std::fprintf(stderr, "doodlix: cannot write the trace to %s\n", path);
-    return nullptr;
-  }
-  return std::make_unique<FileTrace>(file);
-}
 
 int Run(const ui::x11::Options& options) {
   ui::x11::HostMode mode;
@@ -59,12 +28,12 @@ int Run(const ui::x11::Options& options) {
     return 1;
   }
   try {
-    const std::unique_ptr<FileTrace> trace = TraceFromEnvironment();
     // A hack is always the saver: the daemon shows no about window and passes no "/c".
-    ui::App app(host, options.hack ? std::string() : options.command_line, trace.get());
-    doodlix::Program program(app);
-    app.Start([&] { program.Main(); });
-    app.Run();
+    if (!ui::RunProgram(host, options.hack ? std::string() : options.command_line, error)) {
+      host.Close();
+      std::fprintf(stderr, "doodlix: %s\n", error.c_str());
+      return 1;
+    }
   } catch (const std::bad_alloc&) {
     host.Close();
     std::fprintf(stderr, "doodlix: out of memory\n");

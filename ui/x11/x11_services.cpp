@@ -5,24 +5,24 @@ namespace ui::x11 {
 
 // The X server's bell, which the desktop turns into its alert sound or a flash as the user set
 // it up; a program on the screen usually has no terminal to ring.
-void X11Host::Beep() {
+void X11Host::RingBell() {
   if (conn_ == nullptr) return;
   xcb_bell(conn_, 0);
   xcb_flush(conn_);
 }
 
-bool X11Host::PlaySound(const std::string& file, int flags) {
-  (void)flags;  // always without waiting; a missing file plays no default sound either
+// A missing file plays no default sound, whatever the options say: the desktop has no default
+// sound to play.
+bool X11Host::StartSound(const std::string& file, SoundOptions options) {
   if (!open_) return false;
-  return sound_.Play(file);
+  return sound_.Play(file, !options.asynchronous);
 }
 
-// The layer draws its message boxes itself on the interface that replaces this hook; until then
-// this host answers every box with the answer that changes nothing (No, or the only button).
-int X11Host::MessageBox(const std::string& text, const std::string& title, int style) {
-  (void)text, (void)title;
-  constexpr int kYesNo = 4;
-  return (style & 0x7) == kYesNo ? 7 : 1;
+// The desktop has no message box of its own that would be modal within this program, keep to its
+// grabs and end with it: the layer draws its own.
+std::optional<MessageAnswer> X11Host::ShowSystemMessageBox(const MessageBoxRequest& request) {
+  (void)request;
+  return std::nullopt;
 }
 
 }  // namespace ui::x11

@@ -176,7 +176,7 @@ bool LogoutSessionManager() {
 
 }  // namespace
 
-bool X11Host::ExitWindows() {
+bool X11Host::EndSession() {
   g_dbus = LoadDbus();
   if (g_dbus == nullptr) return false;  // no libdbus: nobody can be asked
   return TerminateLogindSession() || LogoutSessionManager();

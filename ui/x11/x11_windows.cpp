@@ -4,8 +4,9 @@
 // manager, and keeping it above others is the host's own job (x11_grab.cpp), as XScreenSaver
 // does it. Its background is black, so mapping it is its first frame. A framed form is an
 // ordinary managed window whose client area is the form's, placed by its frame's corner
-// (NorthWest gravity), fixed in size, with the Motif hints for a dialog frame and its icon.
-// In hack mode the saver's window is the one handed over.
+// (NorthWest gravity), fixed in size, with the Motif hints for a dialog frame and its icon; the
+// layer's message box is one too, a modal dialog transient for the window it belongs to. In hack
+// mode the saver's window is the one handed over. Each window's client area is a ServerTarget.
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,10 +24,6 @@ constexpr std::uint32_t kWindowEvents =
     XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
     XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
     XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_VISIBILITY_CHANGE;
-
-// Strips of at most this many bytes per PutImage: the image is converted a strip at a time, so
-// the host never holds more than one strip of pixels, whatever the window's size.
-constexpr std::size_t kStripBytes = 128 * 1024;
 
 void SetProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property, xcb_atom_t type,
                  int format, std::size_t count, const void* data) {
@@ -48,7 +45,7 @@ X11Host::Window* X11Host::FindByXid(xcb_window_t xid) {
   return nullptr;
 }
 
-bool X11Host::CreateWindow(WindowId id, const WindowLayout& layout) {
+bool X11Host::OpenWindow(WindowId id, const WindowLayout& layout) {
   if (!open_ || windows_.count(id) != 0) return false;
   Window w;
   w.layout = layout;
@@ -59,7 +56,8 @@ bool X11Host::CreateWindow(WindowId id, const WindowLayout& layout) {
     w.own = false;
     w.width = screen_size_.w;
     w.height = screen_size_.h;
-    windows_.emplace(id, w);
+    w.target = std::make_unique<ServerTarget>(*canvas_, w.xid, Size{w.width, w.height});
+    windows_.emplace(id, std::move(w));
     return true;
   }
   w.xid = xcb_generate_id(conn_);
@@ -78,8 +76,21 @@ bool X11Host::CreateWindow(WindowId id, const WindowLayout& layout) {
                     XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT |
                         XCB_CW_EVENT_MASK | XCB_CW_COLORMAP | XCB_CW_CURSOR,
                     values);
-  windows_.emplace(id, w);
+  w.target = std::make_unique<ServerTarget>(*canvas_, w.xid, Size{w.width, w.height});
+  const xcb_window_t xid = w.xid;
+  windows_.emplace(id, std::move(w));
   ApplyWindowProperties(windows_.at(id));
+  if (layout.role == WindowRole::kMessageBox) {
+    // Transient for its owner, so that the window manager keeps it above that one and moves them
+    // together; modal, so that it says so.
+    if (const Window* owner = Find(layout.owner); owner != nullptr) {
+      SetProperty(conn_, xid, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &owner->xid);
+    }
+    const xcb_atom_t type = Atom("_NET_WM_WINDOW_TYPE_DIALOG");
+    SetProperty(conn_, xid, Atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &type);
+    const xcb_atom_t states[] = {Atom("_NET_WM_STATE_MODAL"), Atom("_NET_WM_STATE_ABOVE")};
+    SetProperty(conn_, xid, Atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 2, states);
+  }
   return true;
 }
 
@@ -105,8 +116,10 @@ void X11Host::ApplyWindowProperties(const Window& w) {
   }
   const xcb_atom_t protocols[] = {Atom("WM_DELETE_WINDOW")};
   SetProperty(conn_, w.xid, Atom("WM_PROTOCOLS"), XCB_ATOM_ATOM, 32, 1, protocols);
-  const xcb_atom_t type = Atom("_NET_WM_WINDOW_TYPE_NORMAL");
-  SetProperty(conn_, w.xid, Atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &type);
+  if (l.role == WindowRole::kForm) {
+    const xcb_atom_t type = Atom("_NET_WM_WINDOW_TYPE_NORMAL");
+    SetProperty(conn_, w.xid, Atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &type);
+  }
   // WM_HINTS: takes input, starts in the normal state.
   const std::uint32_t wm_hints[9] = {1 | 2, 1, 1, 0, 0, 0, 0, 0, 0};
   SetProperty(conn_, w.xid, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, wm_hints);
@@ -127,14 +140,13 @@ void X11Host::ApplyWindowProperties(const Window& w) {
   if (const Image* icon = l.icon; icon != nullptr && icon->width > 0 && icon->height > 0) {
     std::vector<std::uint32_t> data{static_cast<std::uint32_t>(icon->width),
                                     static_cast<std::uint32_t>(icon->height)};
-    for (std::size_t i = 0; i < icon->pixels.size(); ++i) {
-      data.push_back(icon->opaque[i] ? (0xFF000000u | (icon->pixels[i] & 0xFFFFFFu)) : 0u);
-    }
+    const std::vector<std::uint32_t> argb = ImageToArgb(*icon);
+    data.insert(data.end(), argb.begin(), argb.end());
     SetProperty(conn_, w.xid, Atom("_NET_WM_ICON"), XCB_ATOM_CARDINAL, 32, data.size(), data.data());
   }
 }
 
-void X11Host::DestroyWindow(WindowId id) {
+void X11Host::RemoveWindow(WindowId id) {
   Window* w = Find(id);
   if (w == nullptr) return;
   if (modal_ == id) {
@@ -142,6 +154,7 @@ void X11Host::DestroyWindow(WindowId id) {
     modal_ = -1;
   }
   if (w->own) xcb_destroy_window(conn_, w->xid);
+  if (focus_on_map_ == w->xid) focus_on_map_ = XCB_NONE;
   windows_.erase(id);
 }
 
@@ -157,18 +170,23 @@ void X11Host::SetWindowLayout(WindowId id, const WindowLayout& layout) {
   if (w == nullptr) return;
   const WindowLayout old = w->layout;
   w->layout = layout;
-  if (!w->own) return;
-  if (layout.title != old.title || layout.icon != old.icon ||
-      (w->managed && (layout.client.w != old.client.w || layout.client.h != old.client.h))) {
-    if (w->managed) w->width = std::max(1, layout.client.w), w->height = std::max(1, layout.client.h);
-    ApplyWindowProperties(*w);
+  if (!w->own) {
+    // The handed window's size is the screen's; the layer follows it (kScreenChanged).
+    w->width = screen_size_.w;
+    w->height = screen_size_.h;
+    w->target->SetExtent({w->width, w->height});
+    return;
   }
   const Rect r = w->managed ? Rect{layout.outer.x, layout.outer.y, layout.client.w, layout.client.h}
                             : layout.outer;
   const Rect was = w->managed ? Rect{old.outer.x, old.outer.y, old.client.w, old.client.h} : old.outer;
-  if (r == was) return;
   w->width = std::max(1, r.w);
   w->height = std::max(1, r.h);
+  w->target->SetExtent({w->width, w->height});
+  if (layout.title != old.title || layout.icon != old.icon || (w->managed && (r.w != was.w || r.h != was.h))) {
+    ApplyWindowProperties(*w);
+  }
+  if (r == was) return;
   const std::uint32_t values[] = {static_cast<std::uint32_t>(r.x), static_cast<std::uint32_t>(r.y),
                                   static_cast<std::uint32_t>(w->width), static_cast<std::uint32_t>(w->height)};
   xcb_configure_window(conn_, w->xid,
@@ -193,6 +211,9 @@ void X11Host::SetWindowVisible(WindowId id, bool visible) {
   }
   if (visible) {
     xcb_map_window(conn_, w->xid);
+    const std::uint32_t above[] = {XCB_STACK_MODE_ABOVE};
+    xcb_configure_window(conn_, w->xid, XCB_CONFIG_WINDOW_STACK_MODE, above);
+    if (w->managed) focus_on_map_ = w->xid;
     if (modal_ == id) TakeInput();
   } else {
     if (modal_ == id) ReleaseInput();
@@ -225,7 +246,9 @@ void X11Host::SetTopmost(WindowId id) {
 
 void X11Host::SetAbove(const Window& w) {
   const xcb_atom_t state = Atom("_NET_WM_STATE_ABOVE");
-  SetProperty(conn_, w.xid, Atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1, &state);
+  if (w.layout.role == WindowRole::kForm) {
+    SetProperty(conn_, w.xid, Atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1, &state);
+  }
   if (!w.visible) return;
   xcb_client_message_event_t ev{};
   ev.response_type = XCB_CLIENT_MESSAGE;
@@ -242,51 +265,24 @@ void X11Host::SetAbove(const Window& w) {
   xcb_configure_window(conn_, w.xid, XCB_CONFIG_WINDOW_STACK_MODE, above);
 }
 
-// After the screen changed size: every full-screen window of ours covers the new screen, and
-// repaints.
-void X11Host::FollowScreenSize() {
-  for (auto& [id, w] : windows_) {
-    if (w.managed) continue;
-    if (w.own) {
-      w.width = std::max(1, screen_size_.w);
-      w.height = std::max(1, screen_size_.h);
-      const std::uint32_t values[] = {0, 0, static_cast<std::uint32_t>(w.width),
-                                      static_cast<std::uint32_t>(w.height)};
-      xcb_configure_window(conn_, w.xid,
-                           XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
-                               XCB_CONFIG_WINDOW_HEIGHT,
-                           values);
-    } else {
-      w.width = screen_size_.w;
-      w.height = screen_size_.h;
-    }
-    w.layout.outer = w.layout.client = {0, 0, w.width, w.height};
-    InputEvent expose;
-    expose.kind = InputEvent::Kind::kExpose;
-    expose.window = id;
-    Push(expose);
-  }
+// The screen changed size or monitors: the layer asks again and lays its maximized forms out anew
+// (SetWindowLayout), which resizes the saver's window to cover the new screen.
+void X11Host::ScreenChanged() {
+  InputEvent changed;
+  changed.kind = InputEvent::Kind::kScreenChanged;
+  Push(changed);
 }
 
-// Sends the changed rectangle a strip at a time, converted to the visual's pixels.
-void X11Host::Present(WindowId id, const Surface& client, const Rect& dirty) {
+DrawTarget& X11Host::WindowTarget(WindowId id) {
   Window* w = Find(id);
-  if (w == nullptr || !w->visible) return;
-  const Rect area = dirty.Intersect(client.Bounds()).Intersect({0, 0, w->width, w->height});
-  if (area.Empty()) return;
-  const std::size_t row_bytes = format_.RowBytes(area.w);
-  const int rows_per_strip = static_cast<int>(std::max<std::size_t>(1, kStripBytes / row_bytes));
-  std::vector<std::uint8_t> strip(row_bytes * static_cast<std::size_t>(std::min(rows_per_strip, area.h)));
-  for (int y = area.y; y < area.y + area.h; y += rows_per_strip) {
-    const int rows = std::min(rows_per_strip, area.y + area.h - y);
-    for (int r = 0; r < rows; ++r) {
-      ConvertRow(format_, client.Row(y + r) + area.x, area.w, strip.data() + r * row_bytes);
-    }
-    xcb_put_image(conn_, XCB_IMAGE_FORMAT_Z_PIXMAP, w->xid, gc_, static_cast<std::uint16_t>(area.w),
-                  static_cast<std::uint16_t>(rows), static_cast<std::int16_t>(area.x),
-                  static_cast<std::int16_t>(y), 0, depth_, static_cast<std::uint32_t>(row_bytes * rows),
-                  strip.data());
-  }
+  return w != nullptr ? static_cast<DrawTarget&>(*w->target) : null_target_;
+}
+
+// Drawing went to the server as it was done; only the requests still in the buffer go out now.
+// No round trip: a tick costs one flush, never a wait for the server.
+void X11Host::ShowDrawn(WindowId id, const Rect& dirty) {
+  (void)id, (void)dirty;
+  if (conn_ != nullptr) xcb_flush(conn_);
 }
 
 }  // namespace ui::x11
