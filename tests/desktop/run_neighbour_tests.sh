@@ -129,14 +129,16 @@ case_focus_taken() {
   with_wm openbox
 }
 
-# A window mapped over the saver: an ordinary one (activated through the window manager when
-# there is one) and an override-redirect one that raises itself twice. The saver comes back on top
-# within a second: none of the window's green shows, and it still holds the keyboard.
+# A window mapped over the saver: an ordinary full-screen one (activated through the window manager
+# when there is one), a full-screen override-redirect one and an override-redirect pop-up as
+# notifications show, both raising themselves twice. None of them takes the keyboard, so none is a
+# locker (see the i3lock case): the saver comes back on top within a second, none of the window's
+# green shows, and a key still ends it.
 case_window_over_saver() {
   local wm kind
   for wm in openbox none; do
     with_wm "$wm"
-    for kind in cover cover-or; do
+    for kind in cover cover-or popup; do
       local tag="$kind window mapped over the saver (window manager: $wm)"
       start_saver "$tag" || { stop_all; continue; }
       local pid=$STARTED
@@ -144,7 +146,7 @@ case_window_over_saver() {
       PIDS+=("$!")
       local cover=""
       for ((i = 0; i < 60 && ${#cover} == 0; i++)); do
-        cover=$(xdotool search --onlyvisible --name '^probe-cover$' 2>/dev/null | head -n 1)
+        cover=$(xdotool search --onlyvisible --name "^probe-$kind\$" 2>/dev/null | head -n 1)
         [[ -n $cover ]] || sleep 0.05
       done
       if [[ -z $cover ]]; then

@@ -20,7 +20,11 @@
  *                    window manager's frame) is mapped, N being the _NET_WM_PID of the client
  *                    ("pid=?" when it has none), until killed.
  *   x_probe cover-or the same green window as cover, but override-redirect (no window manager
- *                    stacks it) and raised once more after it is mapped, until killed.
+ *                    stacks it) and raised once more after it is mapped; it takes no grab, so it
+ *                    is no locker. Until killed.
+ *   x_probe popup    a green override-redirect window (no window manager stacks it) of 320 x 240
+ *                    in the middle of the screen, as a notification pops up, raised once more
+ *                    after it is mapped, until killed.
  *   x_probe thief [give-back]
  *                    an ordinary window ("probe-thief") that takes the input focus once it is
  *                    mapped (XSetInputFocus, and _NET_ACTIVE_WINDOW for a window manager) and
@@ -254,15 +258,18 @@ static int ReportMaps(Display* d) {
   return 0;
 }
 
-static int ShowCoverOverride(Display* d) {
+// An override-redirect green window of W x H in the middle of the screen, named NAME, mapped and
+// raised again 0.2 s later.
+static int ShowOverride(Display* d, int width, int height, const char* name) {
   const int screen = DefaultScreen(d);
   XSetWindowAttributes attrs;
   attrs.background_pixel = 0x00FF00;
   attrs.override_redirect = True;
-  Window w = XCreateWindow(d, RootWindow(d, screen), 0, 0, (unsigned)DisplayWidth(d, screen),
-                           (unsigned)DisplayHeight(d, screen), 0, CopyFromParent, InputOutput,
-                           CopyFromParent, CWBackPixel | CWOverrideRedirect, &attrs);
-  XStoreName(d, w, "probe-cover");
+  Window w = XCreateWindow(d, RootWindow(d, screen), (DisplayWidth(d, screen) - width) / 2,
+                           (DisplayHeight(d, screen) - height) / 2, (unsigned)width,
+                           (unsigned)height, 0, CopyFromParent, InputOutput, CopyFromParent,
+                           CWBackPixel | CWOverrideRedirect, &attrs);
+  XStoreName(d, w, name);
   XMapRaised(d, w);
   XFlush(d);
   struct timeval pause = {0, 200000};
@@ -393,7 +400,7 @@ int main(int argc, char** argv) {
   const int host = argc == 4 && strcmp(argv[1], "host") == 0;
   const int thief = argc == 3 && strcmp(argv[1], "thief") == 0;
   if (argc != 2 && !region && !host && !thief) {
-    fprintf(stderr, "usage: x_probe cursor|grabs|dock|cover|cover-or|bells|saver|maps|stack|"
+    fprintf(stderr, "usage: x_probe cursor|grabs|dock|cover|cover-or|popup|bells|saver|maps|stack|"
                     "thief [give-back]|host W H|region X Y W H\n");
     return 1;
   }
@@ -410,7 +417,10 @@ int main(int argc, char** argv) {
   else if (strcmp(argv[1], "cover") == 0) rc = ShowCover(d);
   else if (strcmp(argv[1], "saver") == 0) rc = ReportSaver(d);
   else if (strcmp(argv[1], "maps") == 0) rc = ReportMaps(d);
-  else if (strcmp(argv[1], "cover-or") == 0) rc = ShowCoverOverride(d);
+  else if (strcmp(argv[1], "popup") == 0) rc = ShowOverride(d, 320, 240, "probe-popup");
+  else if (strcmp(argv[1], "cover-or") == 0)
+    rc = ShowOverride(d, DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d)),
+                      "probe-cover-or");
   else if (strcmp(argv[1], "thief") == 0)
     rc = StealFocus(d, argc == 3 && strcmp(argv[2], "give-back") == 0);
   else if (strcmp(argv[1], "stack") == 0) rc = ReportStack(d);
