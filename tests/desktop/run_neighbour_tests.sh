@@ -259,6 +259,7 @@ case_screen_resized() {
     fail "resize: grown, the saver covers 960x720" \
       "windows: $(for w in $(windows_of "$pid"); do window_geometry "$w"; done | paste -sd ';' -)"; fi
   check "resize: grown, no red of the root shows" 0 "$(wait_region_field 0 0 960 720 red 0 2)"
+  shot resize-grown
   local beyond=0
   for ((i = 0; i < 80; i++)); do
     beyond=$(( $(region_field 640 0 320 720 nonblack) + $(region_field 0 480 640 240 nonblack) ))
@@ -277,6 +278,7 @@ case_screen_resized() {
   xrandr -s 960x720
   wait_geometry "$pid" "0,0 960x720" 3 >/dev/null
   check "resize: grown again, no red of the root shows" 0 "$(wait_region_field 0 0 960 720 red 0 2)"
+  shot resize-grown-again
   xdotool key a
   local about
   if ! about=$(wait_title "$ABOUT" 3); then
