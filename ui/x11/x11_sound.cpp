@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <vector>
 
@@ -136,13 +137,23 @@ bool SoundPlayer::Play(const std::string& name, bool wait) {
   // A new sound cuts off the one still playing, as on the original platform.
   Stop();
   stopping_ = false;
-  if (wait) return Load(path);
+  if (wait) return LoadOrNothing(path);
   try {
-    worker_ = std::thread([this, path] { Load(path); });
+    worker_ = std::thread([this, path] { LoadOrNothing(path); });
   } catch (const std::system_error&) {
     return false;  // no thread to load it on: no sound, the program goes on
   }
   return true;
+}
+
+// Out of memory while loading is no sound, not the program's end (and never an exception
+// leaving the worker thread, which would abort the process).
+bool SoundPlayer::LoadOrNothing(const std::string& path) {
+  try {
+    return Load(path);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
 }
 
 bool SoundPlayer::Load(const std::string& path) {

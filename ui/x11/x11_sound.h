@@ -31,6 +31,7 @@ class SoundPlayer {
 
  private:
   bool Load(const std::string& path);
+  bool LoadOrNothing(const std::string& path);
 
   std::thread worker_;
   std::atomic<bool> stopping_{false};
