@@ -54,9 +54,9 @@ TEST(X11Keys, VirtualKeyTable) {
 
 TEST(X11Keys, ShiftState) {
   EXPECT_EQ(ShiftStateOf(0), 0);
-  EXPECT_EQ(ShiftStateOf(1), 1);           // Shift
-  EXPECT_EQ(ShiftStateOf(4), 2);           // Control
-  EXPECT_EQ(ShiftStateOf(8), 4);           // Mod1 (Alt)
+  EXPECT_EQ(ShiftStateOf(1), 1);  // Shift
+  EXPECT_EQ(ShiftStateOf(4), 2);  // Control
+  EXPECT_EQ(ShiftStateOf(8), 4);  // Mod1 (Alt)
   EXPECT_EQ(ShiftStateOf(1 | 4 | 8), 7);
   EXPECT_EQ(ShiftStateOf(2 | 16), 0) << "Caps Lock and Num Lock are not shift keys";
 }

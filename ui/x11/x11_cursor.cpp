@@ -29,11 +29,11 @@ void X11Host::MakeCursors() {
   const xcb_font_t font = xcb_generate_id(conn_);
   xcb_open_font(conn_, font, 6, "cursor");
   arrow_cursor_ = xcb_generate_id(conn_);
-  xcb_create_glyph_cursor(conn_, arrow_cursor_, font, font, kLeftPtrGlyph, kLeftPtrGlyph + 1, 0, 0, 0,
-                          0xFFFF, 0xFFFF, 0xFFFF);
+  xcb_create_glyph_cursor(conn_, arrow_cursor_, font, font, kLeftPtrGlyph, kLeftPtrGlyph + 1, 0, 0, 0, 0xFFFF,
+                          0xFFFF, 0xFFFF);
   wait_cursor_ = xcb_generate_id(conn_);
-  xcb_create_glyph_cursor(conn_, wait_cursor_, font, font, kWatchGlyph, kWatchGlyph + 1, 0, 0, 0,
-                          0xFFFF, 0xFFFF, 0xFFFF);
+  xcb_create_glyph_cursor(conn_, wait_cursor_, font, font, kWatchGlyph, kWatchGlyph + 1, 0, 0, 0, 0xFFFF,
+                          0xFFFF, 0xFFFF);
   xcb_close_font(conn_, font);
 }
 

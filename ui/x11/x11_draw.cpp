@@ -69,8 +69,8 @@ void ServerCanvas::Fill(xcb_drawable_t d, const Rect& r, Color c) {
   xcb_poly_fill_rectangle(conn_, d, gc_, 1, &rect);
 }
 
-void ServerCanvas::Copy(xcb_drawable_t src, xcb_drawable_t dst, int sx, int sy, int dx, int dy, int w,
-                        int h, RasterOp op) {
+void ServerCanvas::Copy(xcb_drawable_t src, xcb_drawable_t dst, int sx, int sy, int dx, int dy, int w, int h,
+                        RasterOp op) {
   if (w <= 0 || h <= 0) return;
   UseGc(op == RasterOp::kSrcPaint ? XCB_GX_OR : XCB_GX_COPY, gc_foreground_);
   xcb_copy_area(conn_, src, dst, gc_, static_cast<std::int16_t>(sx), static_cast<std::int16_t>(sy),
@@ -78,7 +78,8 @@ void ServerCanvas::Copy(xcb_drawable_t src, xcb_drawable_t dst, int sx, int sy, 
                 static_cast<std::uint16_t>(h));
 }
 
-void ServerCanvas::PutPixels(xcb_drawable_t d, int dx, int dy, int w, int h, const Surface& src, int sx, int sy) {
+void ServerCanvas::PutPixels(xcb_drawable_t d, int dx, int dy, int w, int h, const Surface& src, int sx,
+                             int sy) {
   if (w <= 0 || h <= 0) return;
   UseGc(XCB_GX_COPY, gc_foreground_);
   const std::size_t row_bytes = format_.RowBytes(w);
@@ -87,7 +88,8 @@ void ServerCanvas::PutPixels(xcb_drawable_t d, int dx, int dy, int w, int h, con
   for (int y = 0; y < h; y += rows_per_strip) {
     const int rows = std::min(rows_per_strip, h - y);
     for (int r = 0; r < rows; ++r) {
-      ConvertRow(format_, src.Row(sy + y + r) + sx, w, strip.data() + static_cast<std::size_t>(r) * row_bytes);
+      ConvertRow(format_, src.Row(sy + y + r) + sx, w,
+                 strip.data() + static_cast<std::size_t>(r) * row_bytes);
     }
     xcb_put_image(conn_, XCB_IMAGE_FORMAT_Z_PIXMAP, d, gc_, static_cast<std::uint16_t>(w),
                   static_cast<std::uint16_t>(rows), static_cast<std::int16_t>(dx),
@@ -100,7 +102,8 @@ xcb_pixmap_t ServerCanvas::PixmapOf(const Bitmap& bitmap) {
   if (const auto it = bitmap_index_.find(bitmap.id); it != bitmap_index_.end()) return it->second->pixmap;
   const Surface& pixels = bitmap.pixels;
   const xcb_pixmap_t pixmap = xcb_generate_id(conn_);
-  xcb_create_pixmap(conn_, depth_, pixmap, screen_drawable_, static_cast<std::uint16_t>(std::max(1, pixels.Width())),
+  xcb_create_pixmap(conn_, depth_, pixmap, screen_drawable_,
+                    static_cast<std::uint16_t>(std::max(1, pixels.Width())),
                     static_cast<std::uint16_t>(std::max(1, pixels.Height())));
   PutPixels(pixmap, 0, 0, pixels.Width(), pixels.Height(), pixels, 0, 0);
   if (bitmaps_.size() >= kMaxBitmaps) {
@@ -121,7 +124,8 @@ xcb_pixmap_t ServerCanvas::GlyphPixmap(const GlyphMask& mask) {
     if (f.data->depth == 1) pad_bits = f.data->scanline_pad;
   }
   pad_bits = std::max(8, pad_bits);
-  const std::size_t row_bytes = (static_cast<std::size_t>(mask.width) + pad_bits - 1) / pad_bits * pad_bits / 8;
+  const std::size_t row_bytes =
+      (static_cast<std::size_t>(mask.width) + pad_bits - 1) / pad_bits * pad_bits / 8;
   std::vector<std::uint8_t> bits(row_bytes * static_cast<std::size_t>(mask.rows), 0);
   const bool msb_bits = setup_->bitmap_format_bit_order == XCB_IMAGE_ORDER_MSB_FIRST;
   for (int y = 0; y < mask.rows; ++y) {
@@ -134,11 +138,13 @@ xcb_pixmap_t ServerCanvas::GlyphPixmap(const GlyphMask& mask) {
   const bool msb_bytes = setup_->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
   const std::size_t unit = setup_->bitmap_format_scanline_unit / 8;
   if (msb_bits != msb_bytes && unit > 1 && row_bytes % unit == 0) {
-    for (std::size_t i = 0; i + unit <= bits.size(); i += unit) std::reverse(bits.begin() + i, bits.begin() + i + unit);
+    for (std::size_t i = 0; i + unit <= bits.size(); i += unit)
+      std::reverse(bits.begin() + i, bits.begin() + i + unit);
   }
   const xcb_pixmap_t pixmap = xcb_generate_id(conn_);
   const int w = std::max(1, mask.width), h = std::max(1, mask.rows);
-  xcb_create_pixmap(conn_, 1, pixmap, screen_drawable_, static_cast<std::uint16_t>(w), static_cast<std::uint16_t>(h));
+  xcb_create_pixmap(conn_, 1, pixmap, screen_drawable_, static_cast<std::uint16_t>(w),
+                    static_cast<std::uint16_t>(h));
   if (mask.width > 0 && mask.rows > 0) {
     xcb_put_image(conn_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, mask_gc_, static_cast<std::uint16_t>(mask.width),
                   static_cast<std::uint16_t>(mask.rows), 0, 0, 0, 1, static_cast<std::uint32_t>(bits.size()),
@@ -163,8 +169,8 @@ void ServerCanvas::Glyphs(xcb_drawable_t d, Size extent, const GlyphRun& run) {
     if (g.mask == nullptr) continue;
     const Rect box = Rect{g.x, g.y, g.mask->width, g.mask->rows}.Intersect(clip);
     if (box.Empty()) continue;
-    const std::uint32_t values[] = {foreground, static_cast<std::uint32_t>(g.x), static_cast<std::uint32_t>(g.y),
-                                    GlyphPixmap(*g.mask)};
+    const std::uint32_t values[] = {foreground, static_cast<std::uint32_t>(g.x),
+                                    static_cast<std::uint32_t>(g.y), GlyphPixmap(*g.mask)};
     xcb_change_gc(conn_, glyph_gc_,
                   XCB_GC_FOREGROUND | XCB_GC_CLIP_ORIGIN_X | XCB_GC_CLIP_ORIGIN_Y | XCB_GC_CLIP_MASK, values);
     const xcb_rectangle_t rect = XRect(box);
@@ -175,7 +181,8 @@ void ServerCanvas::Glyphs(xcb_drawable_t d, Size extent, const GlyphRun& run) {
 void ServerCanvas::Points(xcb_drawable_t d, const std::vector<xcb_point_t>& points, Color c) {
   if (points.empty()) return;
   UseGc(XCB_GX_COPY, PixelOf(c));
-  xcb_poly_point(conn_, XCB_COORD_MODE_ORIGIN, d, gc_, static_cast<std::uint32_t>(points.size()), points.data());
+  xcb_poly_point(conn_, XCB_COORD_MODE_ORIGIN, d, gc_, static_cast<std::uint32_t>(points.size()),
+                 points.data());
 }
 
 void ServerTarget::FillRect(const Rect& r, Color color) {
@@ -190,13 +197,15 @@ void ServerTarget::TransferFrom(xcb_drawable_t src, Size source, int dx, int dy,
   if (op == RasterOp::kSrcCopy && !(inside == block)) FillRect({dx, dy, w, h}, 0);
   if (inside.Empty()) return;
   // Clipped to the destination here too, so that the 16-bit request fields always hold.
-  const Rect to = Rect{dx + inside.x - sx, dy + inside.y - sy, inside.w, inside.h}.Intersect({0, 0, extent_.w, extent_.h});
+  const Rect to = Rect{dx + inside.x - sx, dy + inside.y - sy, inside.w, inside.h}.Intersect(
+      {0, 0, extent_.w, extent_.h});
   if (to.Empty()) return;
-  canvas_.Copy(src, drawable_, inside.x + (to.x - (dx + inside.x - sx)), inside.y + (to.y - (dy + inside.y - sy)),
-               to.x, to.y, to.w, to.h, op);
+  canvas_.Copy(src, drawable_, inside.x + (to.x - (dx + inside.x - sx)),
+               inside.y + (to.y - (dy + inside.y - sy)), to.x, to.y, to.w, to.h, op);
 }
 
-void ServerTarget::TransferBitmap(int dx, int dy, int w, int h, const Bitmap& src, int sx, int sy, RasterOp op) {
+void ServerTarget::TransferBitmap(int dx, int dy, int w, int h, const Bitmap& src, int sx, int sy,
+                                  RasterOp op) {
   const Size size{src.pixels.Width(), src.pixels.Height()};
   if (size.w <= 0 || size.h <= 0) {
     TransferFrom(XCB_NONE, size, dx, dy, w, h, sx, sy, op);  // all black

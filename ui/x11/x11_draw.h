@@ -28,7 +28,8 @@ class ServerCanvas {
   ServerCanvas& operator=(const ServerCanvas&) = delete;
 
   void Fill(xcb_drawable_t d, const Rect& r, Color c);
-  void Copy(xcb_drawable_t src, xcb_drawable_t dst, int sx, int sy, int dx, int dy, int w, int h, RasterOp op);
+  void Copy(xcb_drawable_t src, xcb_drawable_t dst, int sx, int sy, int dx, int dy, int w, int h,
+            RasterOp op);
   // The bitmap as a pixmap of our depth, uploaded on first use.
   xcb_pixmap_t PixmapOf(const Bitmap& bitmap);
   void Glyphs(xcb_drawable_t d, Size extent, const GlyphRun& run);
@@ -46,7 +47,7 @@ class ServerCanvas {
   xcb_drawable_t screen_drawable_;  // for making pixmaps on the right screen
   std::uint8_t depth_;
   PixelFormat format_;
-  xcb_gcontext_t gc_ = XCB_NONE;        // fills and copies: function and foreground cached
+  xcb_gcontext_t gc_ = XCB_NONE;  // fills and copies: function and foreground cached
   std::uint32_t gc_function_ = XCB_GX_COPY;
   std::uint32_t gc_foreground_ = 0;
   xcb_gcontext_t glyph_gc_ = XCB_NONE;  // fills through a glyph's clip mask
@@ -74,14 +75,16 @@ class ServerTarget final : public DrawTarget {
   Size Extent() const override { return extent_; }
   void FillRect(const Rect& r, Color color) override;
   void TransferBitmap(int dx, int dy, int w, int h, const Bitmap& src, int sx, int sy, RasterOp op) override;
-  void TransferTarget(int dx, int dy, int w, int h, const DrawTarget& src, int sx, int sy, RasterOp op) override;
+  void TransferTarget(int dx, int dy, int w, int h, const DrawTarget& src, int sx, int sy,
+                      RasterOp op) override;
   void DrawGlyphs(const GlyphRun& run) override;
   void DrawDottedFrame(const Rect& r, const Rect& clip, Color color) override;
 
  private:
   // The part of a w x h block at (sx, sy) that lies inside a source of `source` size, copied from
   // `src` to (dx, dy); a copy blackens the rest, since outside pixels count as black.
-  void TransferFrom(xcb_drawable_t src, Size source, int dx, int dy, int w, int h, int sx, int sy, RasterOp op);
+  void TransferFrom(xcb_drawable_t src, Size source, int dx, int dy, int w, int h, int sx, int sy,
+                    RasterOp op);
 
   ServerCanvas& canvas_;
   xcb_drawable_t drawable_;

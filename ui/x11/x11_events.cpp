@@ -23,6 +23,7 @@
 
 #include "ui/keys.h"
 #include "ui/x11/x11_host.h"
+#include "ui/x11/x11_reply.h"
 #include "ui/x11/x11_keys.h"
 
 namespace ui::x11 {
@@ -31,11 +32,6 @@ namespace {
 // The original platform's double-click time and distance.
 constexpr std::int64_t kDoubleClickMs = 500;
 constexpr int kDoubleClickPx = 4;
-
-template <typename T>
-std::unique_ptr<T, decltype(&std::free)> Own(T* reply) {
-  return {reply, &std::free};
-}
 
 // XKB's events share one event code; the kind is in the second byte.
 union XkbEvent {
@@ -56,34 +52,35 @@ union XkbEvent {
 bool X11Host::SetUpKeyboard(std::string& error) {
   if (mode_.hack) return true;  // the daemon owns the input
   if (xkb_x11_setup_xkb_extension(conn_, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
-                                  XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr,
-                                  &xkb_event_base_, nullptr) != 1) {
+                                  XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &xkb_event_base_,
+                                  nullptr) != 1) {
     error = "the X server has no usable XKB keyboard extension";
     return false;
   }
-  xkb_context_ = xkb_context_new(static_cast<xkb_context_flags>(XKB_CONTEXT_NO_DEFAULT_INCLUDES | XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
+  xkb_context_ = xkb_context_new(
+      static_cast<xkb_context_flags>(XKB_CONTEXT_NO_DEFAULT_INCLUDES | XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
   keyboard_device_ = xkb_x11_get_core_keyboard_device_id(conn_);
   if (xkb_context_ == nullptr || keyboard_device_ < 0) {
     error = "cannot read the X server's keyboard";
     return false;
   }
-  xkb_keymap_ = xkb_x11_keymap_new_from_device(xkb_context_, conn_, keyboard_device_, XKB_KEYMAP_COMPILE_NO_FLAGS);
-  xkb_state_ = xkb_keymap_ != nullptr ? xkb_x11_state_new_from_device(xkb_keymap_, conn_, keyboard_device_)
-                                      : nullptr;
+  xkb_keymap_ =
+      xkb_x11_keymap_new_from_device(xkb_context_, conn_, keyboard_device_, XKB_KEYMAP_COMPILE_NO_FLAGS);
+  xkb_state_ =
+      xkb_keymap_ != nullptr ? xkb_x11_state_new_from_device(xkb_keymap_, conn_, keyboard_device_) : nullptr;
   if (xkb_state_ == nullptr) {
     error = "cannot read the X server's keyboard layout";
     return false;
   }
-  constexpr std::uint16_t kEvents = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY |
-                                    XCB_XKB_EVENT_TYPE_MAP_NOTIFY | XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
-  constexpr std::uint16_t kMapParts =
-      XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS | XCB_XKB_MAP_PART_MODIFIER_MAP |
-      XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS | XCB_XKB_MAP_PART_KEY_ACTIONS |
-      XCB_XKB_MAP_PART_VIRTUAL_MODS | XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
-  constexpr std::uint16_t kStateParts =
-      XCB_XKB_STATE_PART_MODIFIER_BASE | XCB_XKB_STATE_PART_MODIFIER_LATCH |
-      XCB_XKB_STATE_PART_MODIFIER_LOCK | XCB_XKB_STATE_PART_GROUP_BASE |
-      XCB_XKB_STATE_PART_GROUP_LATCH | XCB_XKB_STATE_PART_GROUP_LOCK;
+  constexpr std::uint16_t kEvents = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY |
+                                    XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
+  constexpr std::uint16_t kMapParts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS |
+                                      XCB_XKB_MAP_PART_MODIFIER_MAP | XCB_XKB_MAP_PART_EXPLICIT_COMPONENTS |
+                                      XCB_XKB_MAP_PART_KEY_ACTIONS | XCB_XKB_MAP_PART_VIRTUAL_MODS |
+                                      XCB_XKB_MAP_PART_VIRTUAL_MOD_MAP;
+  constexpr std::uint16_t kStateParts = XCB_XKB_STATE_PART_MODIFIER_BASE | XCB_XKB_STATE_PART_MODIFIER_LATCH |
+                                        XCB_XKB_STATE_PART_MODIFIER_LOCK | XCB_XKB_STATE_PART_GROUP_BASE |
+                                        XCB_XKB_STATE_PART_GROUP_LATCH | XCB_XKB_STATE_PART_GROUP_LOCK;
   xcb_xkb_select_events_details_t details{};
   details.affectNewKeyboard = XCB_XKB_NKN_DETAIL_KEYCODES;
   details.newKeyboardDetails = XCB_XKB_NKN_DETAIL_KEYCODES;
@@ -115,9 +112,10 @@ void X11Host::HandleXkb(const xcb_generic_event_t* ev) {
   }
   if (x->any.xkb_type != XCB_XKB_NEW_KEYBOARD_NOTIFY && x->any.xkb_type != XCB_XKB_MAP_NOTIFY) return;
   // A new layout: read it again; keep the old one if that fails.
-  xkb_keymap* keymap = xkb_x11_keymap_new_from_device(xkb_context_, conn_, keyboard_device_,
-                                                      XKB_KEYMAP_COMPILE_NO_FLAGS);
-  xkb_state* state = keymap != nullptr ? xkb_x11_state_new_from_device(keymap, conn_, keyboard_device_) : nullptr;
+  xkb_keymap* keymap =
+      xkb_x11_keymap_new_from_device(xkb_context_, conn_, keyboard_device_, XKB_KEYMAP_COMPILE_NO_FLAGS);
+  xkb_state* state =
+      keymap != nullptr ? xkb_x11_state_new_from_device(keymap, conn_, keyboard_device_) : nullptr;
   if (state == nullptr) {
     if (keymap != nullptr) xkb_keymap_unref(keymap);
     return;
@@ -130,7 +128,8 @@ void X11Host::HandleXkb(const xcb_generic_event_t* ev) {
 
 // Mouse input names our window under the pointer, in its client coordinates (the X window is
 // the client area); the pointer grab reports everything relative to the saver's window.
-void X11Host::Aim(InputEvent& in, xcb_window_t event_window, int event_x, int event_y, int root_x, int root_y) {
+void X11Host::Aim(InputEvent& in, xcb_window_t event_window, int event_x, int event_y, int root_x,
+                  int root_y) {
   for (const auto& [id, w] : windows_) {
     if (w.xid == event_window) {
       in.window = id;
@@ -179,8 +178,8 @@ void X11Host::HandleButton(const xcb_button_press_event_t* ev, bool press) {
     const std::int64_t now = NowMs();
     const bool near = std::abs(ev->root_x - last_press_x_) <= kDoubleClickPx &&
                       std::abs(ev->root_y - last_press_y_) <= kDoubleClickPx;
-    const bool second = !second_press_ && ev->event == last_press_window_ && near &&
-                        now - last_press_ms_ <= kDoubleClickMs;
+    const bool second =
+        !second_press_ && ev->event == last_press_window_ && near && now - last_press_ms_ <= kDoubleClickMs;
     second_press_ = second;
     last_press_ms_ = now;
     last_press_window_ = ev->event;
@@ -217,7 +216,8 @@ void X11Host::HandleEvent(const xcb_generic_event_t* ev) {
       return;
     case XCB_BUTTON_PRESS:
     case XCB_BUTTON_RELEASE:
-      if (!mode_.hack) HandleButton(reinterpret_cast<const xcb_button_press_event_t*>(ev), type == XCB_BUTTON_PRESS);
+      if (!mode_.hack)
+        HandleButton(reinterpret_cast<const xcb_button_press_event_t*>(ev), type == XCB_BUTTON_PRESS);
       return;
     case XCB_MOTION_NOTIFY:
       if (!mode_.hack) HandleMotion(reinterpret_cast<const xcb_motion_notify_event_t*>(ev));
@@ -299,8 +299,8 @@ void X11Host::HandleEvent(const xcb_generic_event_t* ev) {
       // Focus taken by another client, or our grab broken: take them back. Moves inside our own
       // window, and the pseudo-moves of a grab starting, say nothing of the kind.
       if (m != nullptr && e->event == m->xid && e->mode != XCB_NOTIFY_MODE_GRAB &&
-          e->detail != XCB_NOTIFY_DETAIL_INFERIOR && e->detail != XCB_NOTIFY_DETAIL_POINTER &&
-          ModalShown() && yielded_to_ == XCB_NONE) {
+          e->detail != XCB_NOTIFY_DETAIL_INFERIOR && e->detail != XCB_NOTIFY_DETAIL_POINTER && ModalShown() &&
+          yielded_to_ == XCB_NONE) {
         grab_retry_until_ms_ = NowMs() + 1000;
         grab_next_try_ms_ = NowMs();
       }

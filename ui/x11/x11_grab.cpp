@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "ui/x11/x11_host.h"
+#include "ui/x11/x11_reply.h"
 
 namespace ui::x11 {
 namespace {
@@ -19,11 +20,6 @@ constexpr std::int64_t kGrabRetryForMs = 1000;
 constexpr std::int64_t kGrabRetryEveryMs = 20;
 // How long a full-screen window of another client has to take the keyboard to count as a locker.
 constexpr std::int64_t kLockerGraceMs = 250;
-
-template <typename T>
-std::unique_ptr<T, decltype(&std::free)> Own(T* reply) {
-  return {reply, &std::free};
-}
 
 }  // namespace
 
@@ -41,16 +37,16 @@ void X11Host::TakeInput() {
   const std::uint32_t above[] = {XCB_STACK_MODE_ABOVE};
   xcb_configure_window(conn_, m->xid, XCB_CONFIG_WINDOW_STACK_MODE, above);
   xcb_set_input_focus(conn_, XCB_INPUT_FOCUS_POINTER_ROOT, m->xid, XCB_CURRENT_TIME);
-  const auto kb_cookie = xcb_grab_keyboard(conn_, 0, m->xid, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
-                                           XCB_GRAB_MODE_ASYNC);
+  const auto kb_cookie =
+      xcb_grab_keyboard(conn_, 0, m->xid, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
   const auto ptr_cookie = xcb_grab_pointer(
       conn_, 0, m->xid,
       XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION,
       XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, CurrentCursor(), XCB_CURRENT_TIME);
   auto kb = Own(xcb_grab_keyboard_reply(conn_, kb_cookie, nullptr));
   auto ptr = Own(xcb_grab_pointer_reply(conn_, ptr_cookie, nullptr));
-  const bool ok = kb && ptr && kb->status == XCB_GRAB_STATUS_SUCCESS &&
-                  ptr->status == XCB_GRAB_STATUS_SUCCESS;
+  const bool ok =
+      kb && ptr && kb->status == XCB_GRAB_STATUS_SUCCESS && ptr->status == XCB_GRAB_STATUS_SUCCESS;
   grabbed_ = ok;
   const std::int64_t now = NowMs();
   if (ok) {
@@ -79,7 +75,8 @@ void X11Host::RetryGrabIfDue() {
     // Whoever holds the keyboard now is the locker; if nobody does, the window was none.
     if (const Window* m = Find(modal_); m != nullptr && ModalShown()) {
       auto kb = Own(xcb_grab_keyboard_reply(
-          conn_, xcb_grab_keyboard(conn_, 0, m->xid, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+          conn_,
+          xcb_grab_keyboard(conn_, 0, m->xid, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
           nullptr));
       if (kb && kb->status == XCB_GRAB_STATUS_SUCCESS) {
         yielded_to_ = XCB_NONE;
@@ -102,8 +99,8 @@ std::optional<std::int64_t> X11Host::GrabRetryDeadline() const {
 void X11Host::KeepOnTop(xcb_window_t other, bool override_redirect, bool mapped, const xcb_rectangle_t& r) {
   if (!ModalShown() || FindByXid(other) != nullptr || other == helper_) return;
   if (yielded_to_ != XCB_NONE) return;
-  const bool covers_screen = r.x <= 0 && r.y <= 0 && r.x + r.width >= screen_size_.w &&
-                             r.y + r.height >= screen_size_.h;
+  const bool covers_screen =
+      r.x <= 0 && r.y <= 0 && r.x + r.width >= screen_size_.w && r.y + r.height >= screen_size_.h;
   if (override_redirect && mapped && covers_screen) {
     yielded_to_ = other;
     ReleaseInput();

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <memory>
 
+#include "ui/x11/x11_reply.h"
+
 namespace ui::x11 {
 namespace {
 
@@ -22,19 +24,27 @@ std::int64_t MonotonicNs() {
   return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-template <typename T>
-Reply<T> Own(T* reply) {
-  return Reply<T>(reply, &std::free);
-}
-
 constexpr const char* kAtomNames[] = {
-    "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "UTF8_STRING", "MANAGER",
-    "_NET_WM_NAME", "_NET_WM_PID", "_NET_WM_ICON", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE",
-    "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_WINDOW_TYPE",
-    "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_BYPASS_COMPOSITOR",
-    "_MOTIF_WM_HINTS", "_NET_ACTIVE_WINDOW", "DOODLIX_TIMESTAMP", "WM_CLIENT_LEADER",
+    "WM_PROTOCOLS",
+    "WM_DELETE_WINDOW",
+    "WM_TAKE_FOCUS",
+    "UTF8_STRING",
+    "MANAGER",
+    "_NET_WM_NAME",
+    "_NET_WM_PID",
+    "_NET_WM_ICON",
+    "_NET_WM_STATE",
+    "_NET_WM_STATE_ABOVE",
+    "_NET_WM_STATE_SKIP_TASKBAR",
+    "_NET_WM_STATE_SKIP_PAGER",
+    "_NET_WM_WINDOW_TYPE",
+    "_NET_WM_WINDOW_TYPE_DIALOG",
+    "_NET_WM_WINDOW_TYPE_NORMAL",
+    "_NET_WM_BYPASS_COMPOSITOR",
+    "_MOTIF_WM_HINTS",
+    "_NET_ACTIVE_WINDOW",
+    "DOODLIX_TIMESTAMP",
+    "WM_CLIENT_LEADER",
 };
 
 }  // namespace
@@ -57,7 +67,8 @@ bool X11Host::Open(std::string& error) {
   if (mode_.hack) {
     const xcb_window_t target = mode_.target != XCB_NONE ? mode_.target : screen_->root;
     auto geo = Own(xcb_get_geometry_reply(conn_, xcb_get_geometry(conn_, target), nullptr));
-    auto attrs = Own(xcb_get_window_attributes_reply(conn_, xcb_get_window_attributes(conn_, target), nullptr));
+    auto attrs =
+        Own(xcb_get_window_attributes_reply(conn_, xcb_get_window_attributes(conn_, target), nullptr));
     if (!geo || !attrs) {
       error = "there is no window " + std::to_string(target) + " on the display to draw in";
       return false;
@@ -157,9 +168,12 @@ bool X11Host::PickVisual(std::string& error) {
       if (vt->_class != XCB_VISUAL_CLASS_TRUE_COLOR || d.data->depth < 15) continue;
       const bool is_root = vt->visual_id == screen_->root_visual;
       int rank = INT_MAX;
-      if (d.data->depth == 24) rank = is_root ? 0 : 1;
-      else if (is_root) rank = 2;
-      else if (d.data->depth != 32) rank = 3;
+      if (d.data->depth == 24)
+        rank = is_root ? 0 : 1;
+      else if (is_root)
+        rank = 2;
+      else if (d.data->depth != 32)
+        rank = 3;
       if (rank < best_rank) best_rank = rank, chosen = vt, chosen_depth = d.data->depth;
     }
   }
@@ -214,8 +228,8 @@ void X11Host::InternAtoms() {
 // property of the helper window, whose PropertyNotify carries the server's time. Events that
 // come meanwhile are kept for the loop.
 xcb_timestamp_t X11Host::ServerTime() {
-  xcb_change_property(conn_, XCB_PROP_MODE_APPEND, helper_, Atom("DOODLIX_TIMESTAMP"),
-                      XCB_ATOM_INTEGER, 32, 0, nullptr);
+  xcb_change_property(conn_, XCB_PROP_MODE_APPEND, helper_, Atom("DOODLIX_TIMESTAMP"), XCB_ATOM_INTEGER, 32,
+                      0, nullptr);
   xcb_flush(conn_);
   while (xcb_generic_event_t* ev = xcb_wait_for_event(conn_)) {
     const auto* pe = reinterpret_cast<const xcb_property_notify_event_t*>(ev);

@@ -72,9 +72,9 @@ class X11Host final : public ui::Host {
     xcb_window_t xid = XCB_NONE;
     WindowLayout layout;
     bool visible = false;
-    bool own = true;        // false: the window we were handed in hack mode
-    bool managed = false;   // a framed window the window manager places
-    int width = 0;          // the X window's size: the client area
+    bool own = true;       // false: the window we were handed in hack mode
+    bool managed = false;  // a framed window the window manager places
+    int width = 0;         // the X window's size: the client area
     int height = 0;
     std::unique_ptr<ServerTarget> target;
   };

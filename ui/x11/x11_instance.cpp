@@ -7,17 +7,9 @@
 #include <memory>
 
 #include "ui/x11/x11_host.h"
+#include "ui/x11/x11_reply.h"
 
 namespace ui::x11 {
-namespace {
-
-template <typename T>
-std::unique_ptr<T, decltype(&std::free)> Own(T* reply) {
-  return {reply, &std::free};
-}
-
-}  // namespace
-
 void X11Host::TakeSelection() {
   const xcb_atom_t selection = Atom(("DOODLIX_S" + std::to_string(screen_number_)).c_str());
   // Looking and taking under a server grab, so that of copies started at the same moment
@@ -42,7 +34,8 @@ void X11Host::TakeSelection() {
   ev.data.data32[0] = now;
   ev.data.data32[1] = selection;
   ev.data.data32[2] = helper_;
-  xcb_send_event(conn_, 0, screen_->root, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&ev));
+  xcb_send_event(conn_, 0, screen_->root, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&ev));
   xcb_flush(conn_);
 }
 

@@ -8,17 +8,9 @@
 #include <memory>
 
 #include "ui/x11/x11_host.h"
+#include "ui/x11/x11_reply.h"
 
 namespace ui::x11 {
-namespace {
-
-template <typename T>
-std::unique_ptr<T, decltype(&std::free)> Own(T* reply) {
-  return {reply, &std::free};
-}
-
-}  // namespace
-
 void X11Host::ReadMonitors() {
   if (auto geo = Own(xcb_get_geometry_reply(conn_, xcb_get_geometry(conn_, screen_->root), nullptr))) {
     screen_size_ = {geo->width, geo->height};
@@ -28,10 +20,9 @@ void X11Host::ReadMonitors() {
   if (!randr_) {
     const xcb_query_extension_reply_t* ext = xcb_get_extension_data(conn_, &xcb_randr_id);
     if (ext != nullptr && ext->present != 0) {
-      auto version = Own(xcb_randr_query_version_reply(
-          conn_, xcb_randr_query_version(conn_, 1, 5), nullptr));
-      if (version && (version->major_version > 1 ||
-                      (version->major_version == 1 && version->minor_version >= 5))) {
+      auto version = Own(xcb_randr_query_version_reply(conn_, xcb_randr_query_version(conn_, 1, 5), nullptr));
+      if (version &&
+          (version->major_version > 1 || (version->major_version == 1 && version->minor_version >= 5))) {
         randr_ = true;
         randr_event_base_ = ext->first_event;
         xcb_randr_select_input(conn_, screen_->root,
@@ -41,8 +32,8 @@ void X11Host::ReadMonitors() {
     }
   }
   if (randr_) {
-    auto monitors = Own(xcb_randr_get_monitors_reply(
-        conn_, xcb_randr_get_monitors(conn_, screen_->root, 1), nullptr));
+    auto monitors =
+        Own(xcb_randr_get_monitors_reply(conn_, xcb_randr_get_monitors(conn_, screen_->root, 1), nullptr));
     if (monitors && monitors->nMonitors > 0) {
       Rect first, primary;
       for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem > 0;

@@ -73,8 +73,7 @@ Options ParseOptions(const std::vector<std::string>& args, const char* xscreensa
   if (xscreensaver_window != nullptr && xscreensaver_window[0] != 0) {
     from_env = ParseWindowId(xscreensaver_window);
     if (!from_env) {
-      return usage_error(std::string("XSCREENSAVER_WINDOW='") + xscreensaver_window +
-                         "' is not a window id");
+      return usage_error(std::string("XSCREENSAVER_WINDOW='") + xscreensaver_window + "' is not a window id");
     }
   }
   if (window_id) {

@@ -15,9 +15,9 @@ enum class Action { kRun, kHelp, kVersion, kUsageError };
 
 struct Options {
   Action action = Action::kRun;
-  std::string error;          // kUsageError: the one line to print
-  std::string command_line;   // the program's own arguments, joined with single blanks
-  bool hack = false;          // draw into a window handed over (or the root window)
+  std::string error;                    // kUsageError: the one line to print
+  std::string command_line;             // the program's own arguments, joined with single blanks
+  bool hack = false;                    // draw into a window handed over (or the root window)
   std::optional<std::uint32_t> window;  // that window; none with hack: the root window
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ui/x11/x11_host.h"
+#include "ui/x11/x11_library.h"
 
 namespace ui::x11 {
 namespace {
@@ -31,30 +32,25 @@ struct DbusApi {
   decltype(&dbus_message_unref) message_unref = nullptr;
 };
 
-template <typename F>
-bool Find(void* library, const char* name, F& fn) {
-  fn = reinterpret_cast<F>(dlsym(library, name));
-  return fn != nullptr;
-}
-
 const DbusApi* LoadDbus() {
   static DbusApi api;
   static const bool ok = [] {
     void* library = dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_LOCAL);
-    return library != nullptr &&
-         Find(library, "dbus_bus_get_private", api.bus_get_private) &&
-         Find(library, "dbus_bus_register", api.bus_register) &&
-         Find(library, "dbus_connection_close", api.connection_close) &&
-         Find(library, "dbus_connection_open_private", api.connection_open_private) &&
-         Find(library, "dbus_connection_send_with_reply_and_block", api.connection_send_with_reply_and_block) &&
-         Find(library, "dbus_connection_set_exit_on_disconnect", api.connection_set_exit_on_disconnect) &&
-         Find(library, "dbus_connection_unref", api.connection_unref) &&
-         Find(library, "dbus_error_free", api.error_free) &&
-         Find(library, "dbus_error_init", api.error_init) &&
-         Find(library, "dbus_error_is_set", api.error_is_set) &&
-         Find(library, "dbus_message_append_args", api.message_append_args) &&
-         Find(library, "dbus_message_new_method_call", api.message_new_method_call) &&
-         Find(library, "dbus_message_unref", api.message_unref);
+    return library != nullptr && FindFunction(library, "dbus_bus_get_private", api.bus_get_private) &&
+           FindFunction(library, "dbus_bus_register", api.bus_register) &&
+           FindFunction(library, "dbus_connection_close", api.connection_close) &&
+           FindFunction(library, "dbus_connection_open_private", api.connection_open_private) &&
+           FindFunction(library, "dbus_connection_send_with_reply_and_block",
+                        api.connection_send_with_reply_and_block) &&
+           FindFunction(library, "dbus_connection_set_exit_on_disconnect",
+                        api.connection_set_exit_on_disconnect) &&
+           FindFunction(library, "dbus_connection_unref", api.connection_unref) &&
+           FindFunction(library, "dbus_error_free", api.error_free) &&
+           FindFunction(library, "dbus_error_init", api.error_init) &&
+           FindFunction(library, "dbus_error_is_set", api.error_is_set) &&
+           FindFunction(library, "dbus_message_append_args", api.message_append_args) &&
+           FindFunction(library, "dbus_message_new_method_call", api.message_new_method_call) &&
+           FindFunction(library, "dbus_message_unref", api.message_unref);
   }();
   return ok ? &api : nullptr;
 }
@@ -145,15 +141,14 @@ bool TerminateLogindSession() {
   DBusMessage* m = nullptr;
   if (id != nullptr && id[0] != 0) {
     m = g_dbus->message_new_method_call("org.freedesktop.login1", "/org/freedesktop/login1",
-                                     "org.freedesktop.login1.Manager", "TerminateSession");
+                                        "org.freedesktop.login1.Manager", "TerminateSession");
     if (m != nullptr && !g_dbus->message_append_args(m, DBUS_TYPE_STRING, &id, DBUS_TYPE_INVALID)) {
       g_dbus->message_unref(m);
       m = nullptr;
     }
   } else {
-    m = g_dbus->message_new_method_call("org.freedesktop.login1",
-                                     "/org/freedesktop/login1/session/self",
-                                     "org.freedesktop.login1.Session", "Terminate");
+    m = g_dbus->message_new_method_call("org.freedesktop.login1", "/org/freedesktop/login1/session/self",
+                                        "org.freedesktop.login1.Session", "Terminate");
   }
   return Call(bus.get(), m);
 }
@@ -163,9 +158,8 @@ bool TerminateLogindSession() {
 bool LogoutSessionManager() {
   Bus bus(OpenSessionBus());
   if (bus.get() == nullptr) return false;
-  DBusMessage* m = g_dbus->message_new_method_call("org.gnome.SessionManager",
-                                                "/org/gnome/SessionManager",
-                                                "org.gnome.SessionManager", "Logout");
+  DBusMessage* m = g_dbus->message_new_method_call("org.gnome.SessionManager", "/org/gnome/SessionManager",
+                                                   "org.gnome.SessionManager", "Logout");
   const dbus_uint32_t mode = 1;
   if (m != nullptr && !g_dbus->message_append_args(m, DBUS_TYPE_UINT32, &mode, DBUS_TYPE_INVALID)) {
     g_dbus->message_unref(m);

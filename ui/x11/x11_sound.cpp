@@ -17,6 +17,8 @@
 #include <system_error>
 #include <vector>
 
+#include "ui/x11/x11_library.h"
+
 namespace ui::x11 {
 namespace {
 
@@ -34,12 +36,6 @@ struct SdlAudio {
   decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
 };
 
-template <typename F>
-bool Find(void* library, const char* name, F& fn) {
-  fn = reinterpret_cast<F>(dlsym(library, name));
-  return fn != nullptr;
-}
-
 // Never unloaded: SDL keeps threads of its own while audio runs.
 const SdlAudio* Sdl() {
   static std::mutex mutex;
@@ -51,14 +47,16 @@ const SdlAudio* Sdl() {
   tried = true;
   void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) return nullptr;
-  ok = Find(library, "SDL_SetHint", api.SetHint) && Find(library, "SDL_InitSubSystem", api.InitSubSystem) &&
-       Find(library, "SDL_QuitSubSystem", api.QuitSubSystem) &&
-       Find(library, "SDL_RWFromConstMem", api.RWFromConstMem) &&
-       Find(library, "SDL_LoadWAV_RW", api.LoadWAV_RW) && Find(library, "SDL_FreeWAV", api.FreeWAV) &&
-       Find(library, "SDL_OpenAudioDevice", api.OpenAudioDevice) &&
-       Find(library, "SDL_QueueAudio", api.QueueAudio) &&
-       Find(library, "SDL_PauseAudioDevice", api.PauseAudioDevice) &&
-       Find(library, "SDL_CloseAudioDevice", api.CloseAudioDevice);
+  ok = FindFunction(library, "SDL_SetHint", api.SetHint) &&
+       FindFunction(library, "SDL_InitSubSystem", api.InitSubSystem) &&
+       FindFunction(library, "SDL_QuitSubSystem", api.QuitSubSystem) &&
+       FindFunction(library, "SDL_RWFromConstMem", api.RWFromConstMem) &&
+       FindFunction(library, "SDL_LoadWAV_RW", api.LoadWAV_RW) &&
+       FindFunction(library, "SDL_FreeWAV", api.FreeWAV) &&
+       FindFunction(library, "SDL_OpenAudioDevice", api.OpenAudioDevice) &&
+       FindFunction(library, "SDL_QueueAudio", api.QueueAudio) &&
+       FindFunction(library, "SDL_PauseAudioDevice", api.PauseAudioDevice) &&
+       FindFunction(library, "SDL_CloseAudioDevice", api.CloseAudioDevice);
   return ok ? &api : nullptr;
 }
 
@@ -98,7 +96,8 @@ std::string FindSoundFile(const std::string& name) {
   std::vector<std::string> dirs{"."};
   if (const std::string exe_dir = ExecutableDir(); !exe_dir.empty()) dirs.push_back(exe_dir);
   for (const std::string& dir : dirs) {
-    for (const std::string* n : {&name, static_cast<const std::string*>(&upper), static_cast<const std::string*>(&lower)}) {
+    for (const std::string* n :
+         {&name, static_cast<const std::string*>(&upper), static_cast<const std::string*>(&lower)}) {
       const std::string path = dir + "/" + *n;
       if (IsRegularFile(path)) return Playable(path) ? path : std::string{};
     }

@@ -35,7 +35,7 @@ class SoundPlayer {
 
   std::thread worker_;
   std::atomic<bool> stopping_{false};
-  bool audio_started_ = false;   // touched by the worker only while it runs, else by Stop
+  bool audio_started_ = false;  // touched by the worker only while it runs, else by Stop
   std::uint32_t device_ = 0;
 };
 

@@ -20,13 +20,13 @@
 namespace ui::x11 {
 namespace {
 
-constexpr std::uint32_t kWindowEvents =
-    XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
-    XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
-    XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_VISIBILITY_CHANGE;
+constexpr std::uint32_t kWindowEvents = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_BUTTON_PRESS |
+                                        XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
+                                        XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_STRUCTURE_NOTIFY |
+                                        XCB_EVENT_MASK_FOCUS_CHANGE | XCB_EVENT_MASK_VISIBILITY_CHANGE;
 
-void SetProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property, xcb_atom_t type,
-                 int format, std::size_t count, const void* data) {
+void SetProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property, xcb_atom_t type, int format,
+                 std::size_t count, const void* data) {
   xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, property, type, static_cast<std::uint8_t>(format),
                       static_cast<std::uint32_t>(count), data);
 }
@@ -68,13 +68,13 @@ bool X11Host::OpenWindow(WindowId id, const WindowLayout& layout) {
   w.height = std::max(1, r.h);
   // Attributes in the order of their mask bits.
   const std::uint32_t background = PixelValue(format_, layout.dialog_frame ? kLightGrey : kBlack);
-  const std::uint32_t values[] = {background, 0, layout.dialog_frame ? 0u : 1u, kWindowEvents, colormap_,
-                                  CurrentCursor()};
+  const std::uint32_t values[] = {background,    0,         layout.dialog_frame ? 0u : 1u,
+                                  kWindowEvents, colormap_, CurrentCursor()};
   xcb_create_window(conn_, depth_, w.xid, screen_->root, static_cast<std::int16_t>(r.x),
                     static_cast<std::int16_t>(r.y), static_cast<std::uint16_t>(w.width),
                     static_cast<std::uint16_t>(w.height), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, visual_,
-                    XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT |
-                        XCB_CW_EVENT_MASK | XCB_CW_COLORMAP | XCB_CW_CURSOR,
+                    XCB_CW_BACK_PIXEL | XCB_CW_BORDER_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK |
+                        XCB_CW_COLORMAP | XCB_CW_CURSOR,
                     values);
   w.target = std::make_unique<ServerTarget>(*canvas_, w.xid, Size{w.width, w.height});
   const xcb_window_t xid = w.xid;
@@ -125,13 +125,29 @@ void X11Host::ApplyWindowProperties(const Window& w) {
   SetProperty(conn_, w.xid, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, wm_hints);
   // WM_NORMAL_HINTS: the program's position (the frame's corner, NorthWest gravity) and one size,
   // both its minimum and maximum, so that it cannot be resized.
-  constexpr std::uint32_t kUsPosition = 1, kPPosition = 4, kPSize = 8, kPMinSize = 16,
-                          kPMaxSize = 32, kPWinGravity = 512, kNorthWest = 1;
+  constexpr std::uint32_t kUsPosition = 1, kPPosition = 4, kPSize = 8, kPMinSize = 16, kPMaxSize = 32,
+                          kPWinGravity = 512, kNorthWest = 1;
   const auto x = static_cast<std::uint32_t>(l.outer.x), y = static_cast<std::uint32_t>(l.outer.y);
   const auto cw = static_cast<std::uint32_t>(w.width), ch = static_cast<std::uint32_t>(w.height);
   const std::uint32_t size_hints[18] = {
       kUsPosition | kPPosition | kPSize | kPMinSize | kPMaxSize | kPWinGravity,
-      x, y, cw, ch, cw, ch, cw, ch, 0, 0, 0, 0, 0, 0, 0, 0, kNorthWest};
+      x,
+      y,
+      cw,
+      ch,
+      cw,
+      ch,
+      cw,
+      ch,
+      0,
+      0,
+      0,
+      0,
+      0,
+      0,
+      0,
+      0,
+      kNorthWest};
   SetProperty(conn_, w.xid, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18, size_hints);
   // A fixed dialog frame: title and border, moving only; no menu and no size buttons.
   constexpr std::uint32_t kFunctionsAndDecorations = 1 | 2, kMoveOnly = 4, kBorderAndTitle = 2 | 8;
@@ -177,22 +193,23 @@ void X11Host::SetWindowLayout(WindowId id, const WindowLayout& layout) {
     w->target->SetExtent({w->width, w->height});
     return;
   }
-  const Rect r = w->managed ? Rect{layout.outer.x, layout.outer.y, layout.client.w, layout.client.h}
-                            : layout.outer;
+  const Rect r =
+      w->managed ? Rect{layout.outer.x, layout.outer.y, layout.client.w, layout.client.h} : layout.outer;
   const Rect was = w->managed ? Rect{old.outer.x, old.outer.y, old.client.w, old.client.h} : old.outer;
   w->width = std::max(1, r.w);
   w->height = std::max(1, r.h);
   w->target->SetExtent({w->width, w->height});
-  if (layout.title != old.title || layout.icon != old.icon || (w->managed && (r.w != was.w || r.h != was.h))) {
+  if (layout.title != old.title || layout.icon != old.icon ||
+      (w->managed && (r.w != was.w || r.h != was.h))) {
     ApplyWindowProperties(*w);
   }
   if (r == was) return;
   const std::uint32_t values[] = {static_cast<std::uint32_t>(r.x), static_cast<std::uint32_t>(r.y),
-                                  static_cast<std::uint32_t>(w->width), static_cast<std::uint32_t>(w->height)};
-  xcb_configure_window(conn_, w->xid,
-                       XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
-                           XCB_CONFIG_WINDOW_HEIGHT,
-                       values);
+                                  static_cast<std::uint32_t>(w->width),
+                                  static_cast<std::uint32_t>(w->height)};
+  xcb_configure_window(
+      conn_, w->xid,
+      XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
 }
 
 void X11Host::SetWindowVisible(WindowId id, bool visible) {
