@@ -316,6 +316,20 @@ void X11Host::HandleEvent(const xcb_generic_event_t* ev) {
       }
       return;
     }
+    case XCB_SELECTION_REQUEST: {
+      // The single-copy selection holds no data: a client that asks for some is told so at once,
+      // rather than left waiting for an answer.
+      const auto* e = reinterpret_cast<const xcb_selection_request_event_t*>(ev);
+      xcb_selection_notify_event_t no{};
+      no.response_type = XCB_SELECTION_NOTIFY;
+      no.time = e->time;
+      no.requestor = e->requestor;
+      no.selection = e->selection;
+      no.target = e->target;
+      no.property = XCB_ATOM_NONE;
+      xcb_send_event(conn_, 0, e->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&no));
+      return;
+    }
     case XCB_CLIENT_MESSAGE: {
       const auto* e = reinterpret_cast<const xcb_client_message_event_t*>(ev);
       if (e->type == Atom("WM_PROTOCOLS") && e->data.data32[0] == Atom("WM_DELETE_WINDOW")) {
