@@ -22,6 +22,8 @@ using testing::Has;
 using testing::Records;
 using testing::Select;
 using testing::Since;
+using testing::TickTimes;
+using testing::Times;
 using doodlix::sim::Session;
 
 // The saver runs a while, off its own 100 ms grid, before the key that opens the about window.
@@ -36,16 +38,6 @@ std::int64_t OpenFromSaver(Session& s) {
   const Records loads = Select(s.Trace(), "load", "form", kAbout);
   if (loads.size() != 1) throw std::logic_error("the key did not open the about window");
   return loads[0]->t;
-}
-
-std::vector<std::int64_t> Times(const Records& records) {
-  std::vector<std::int64_t> out;
-  for (const ui::TraceRecord* r : records) out.push_back(r->t);
-  return out;
-}
-
-std::vector<std::int64_t> TickTimes(const std::vector<ui::TraceRecord>& trace, std::string_view timer) {
-  return Times(Select(trace, "tick", "name", timer));
 }
 
 // Images with the times they were put up.

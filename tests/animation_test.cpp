@@ -91,12 +91,6 @@ std::vector<std::vector<Stamp>> Rows(const std::vector<Stamp>& page) {
 }
 
 // The times a timer fired.
-std::vector<std::int64_t> Ticks(const std::vector<TraceRecord>& trace, std::string_view name) {
-  std::vector<std::int64_t> out;
-  for (const TraceRecord* r : Select(trace, "tick", "name", name)) out.push_back(r->t);
-  return out;
-}
-
 // The records written at time t, as event and the name they carry, with timer switches spelled out.
 std::vector<std::string> AtTime(const std::vector<TraceRecord>& trace, std::int64_t t) {
   std::vector<std::string> out;
@@ -160,9 +154,9 @@ TEST(Animation, PageOfFiveRowsThenAPauseThenTheNextPage) {
             (std::vector<std::string>{"tick tmrDoodlix", "blit frmDoodlix picFrame(3) 610,455",
                                       "picture picPaws picFrame(1)", "timer tmrDoodlix off", "timer tmrPause on"}));
   EXPECT_TRUE(Between(all, 17'501, kPageCycleMs).empty()) << "nothing is drawn during the pause";
-  for (const std::int64_t t : Ticks(trace, "tmrDoodlix"))
+  for (const std::int64_t t : testing::TickTimes(trace, "tmrDoodlix"))
     EXPECT_FALSE(t > 17'500 && t <= kPageCycleMs) << "the animation timer ticked at " << t << " ms, in the pause";
-  EXPECT_EQ(Ticks(trace, "tmrPause"), (std::vector<std::int64_t>{kPageCycleMs}));
+  EXPECT_EQ(testing::TickTimes(trace, "tmrPause"), (std::vector<std::int64_t>{kPageCycleMs}));
   EXPECT_EQ(AtTime(trace, kPageCycleMs), (std::vector<std::string>{"tick tmrPause", "cls frmDoodlix",
                                                                    "timer tmrDoodlix on", "timer tmrPause off"}));
   EXPECT_EQ(Between(all, kPageCycleMs, kPageCycleMs + 3 * kTickMs),

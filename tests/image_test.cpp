@@ -26,15 +26,12 @@ TEST(ImageTest, DecodesPixelsAndMask) {
     std::vector<const char*> xpm;
     Color green;  // the third colour as the case writes it
   };
-  // The same 3 x 2 image written three ways.
+  // The same 3 x 2 image written two ways.
   const std::vector<Case> cases = {
       {"one char per pixel",
        {"3 2 3 1", "  c None", ". c #FF0000", "X c #00ff80", " .X", "X. "}, Rgb(0x00, 0xFF, 0x80)},
-      {"two chars per pixel, short colours, other keys",
-       {"3 2 3 2", "   s bg c none", "r. m white c #F00", "Xx c #0F8 g4 #777", "  r.Xx", "Xxr.  "},
-       Rgb(0x00, 0xFF, 0x88)},
-      {"hot spot in the header, blanks around words",
-       {" 3  2 3 1  0 1 ", "  c None", ". c #FF0000", "X\tc\t#00FF80", " .X", "X. "},
+      {"blanks around words, none in any case",
+       {" 3  2 3 1 ", "  c none", ". c #FF0000", "X\tc\t#00FF80", " .X", "X. "},
        Rgb(0x00, 0xFF, 0x80)},
   };
   const Color kRed = Rgb(0xFF, 0, 0);
@@ -63,20 +60,23 @@ TEST(ImageTest, MalformedImagesThrowImageError) {
       {"header zero height", {"2 0 1 1", ". c #000000"}, "height"},
       {"header number with junk", {"2 1 1 1x", ". c #000000", ".."}, "chars per pixel"},
       {"header huge number", {"99999999999 1 1 1", ". c #000000", ".."}, "width"},
-      {"three chars per pixel", {"1 1 1 3", "... c #000000", "..."}, "chars per pixel"},
+      {"two chars per pixel", {"1 1 1 2", ".. c #000000", ".."}, "chars per pixel"},
+      {"a hot spot", {"1 1 1 1 0 0", ". c #000000", "."}, "header"},
       {"too few lines for the colours", {"2 2 3 1", ". c #000000", "X c #FFFFFF"}, "only 3 lines"},
       {"missing row", {"2 2 1 1", ". c #000000", ".."}, "only 3 lines"},
       {"lines after the last row", {"2 1 1 1", ". c #000000", "..", ".."}, "after the last row"},
       {"row too short", {"2 2 1 1", ". c #000000", "..", "."}, "row 1"},
       {"row too long", {"2 1 1 1", ". c #000000", "..."}, "expected 2"},
       {"unknown pixel key", {"2 1 1 1", ". c #000000", ".X"}, "\"X\" is not in the colour table"},
-      {"colour without c key", {"1 1 1 1", ". m #000000", "."}, "no \"c\" colour"},
+      {"colour without any key", {"1 1 1 1", ".", "."}, "no \"c\" colour"},
       {"colour key without value", {"1 1 1 1", ". c", "."}, "no value"},
-      {"unknown colour key", {"1 1 1 1", ". q #000000", "."}, "not a colour key"},
+      {"another colour key", {"1 1 1 1", ". m #000000", "."}, "not the colour key"},
+      {"more than the colour", {"1 1 1 1", ". c #000000 s bg", "."}, "follows the colour"},
+      {"short colour", {"1 1 1 1", ". c #F00", "."}, "#RRGGBB"},
       {"colour name", {"1 1 1 1", ". c black", "."}, "#RRGGBB"},
       {"colour with bad hex", {"1 1 1 1", ". c #00GG00", "."}, "hex"},
       {"colour with five digits", {"1 1 1 1", ". c #00000", "."}, "#RRGGBB"},
-      {"colour line shorter than its key", {"1 1 1 2", "", ".."}, "shorter"},
+      {"colour line shorter than its key", {"1 1 1 1", "", "."}, "shorter"},
       {"pixel key defined twice", {"1 1 2 1", ". c #000000", ". c #FFFFFF", "."}, "twice"},
       {"null line", {"1 1 1 1", nullptr, "."}, "null"},
       {"no lines", {}, "no lines"},

@@ -1,4 +1,4 @@
-// Checks the KeyPress rule shared by both hosts: a table of key code, shift state and layout text
+// Checks the KeyPress rule shared by every host: a table of key code, shift state and layout text
 // against the character code the key must produce (or none), covering printable keys, the four
 // control keys, Ctrl+letter with and without Shift, Alt, arrows, function keys and lone modifiers.
 #include <gtest/gtest.h>

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "ui/app.h"
 #include "ui/controls.h"
 #include "ui/form.h"
+#include "ui/image.h"
 #include "ui/layer.h"
+#include "ui/winapi.h"
 #include "ui/sim/sim_host.h"
 
 namespace ui {
@@ -222,6 +225,97 @@ TEST_F(LayerTest, FixedDialogFrameCutsTheClientAreaWhenTheOuterHeightShrinks) {
   form.SetHeight(form.Height() - 300);
   EXPECT_EQ(form.ScaleHeight(), 80) << "the frame keeps its size; the client area loses 20 pixels";
   EXPECT_EQ(form.ScaleWidth(), 100);
+}
+
+// The loop's own checks guard every host: a host whose clock goes back, and input that never runs
+// out at one moment, stop the loop with a logic error instead of running on wrongly.
+class BrokenClockHost : public sim::SimHost {
+ public:
+  std::int64_t NowMs() override { return back_ ? 0 : SimHost::NowMs(); }
+  void WaitForWork(std::optional<std::int64_t> deadline_ms) override {
+    SimHost::WaitForWork(deadline_ms);
+    back_ = SimHost::NowMs() >= 300;  // from 300 ms on the clock reads 0 again
+  }
+
+ private:
+  bool back_ = false;
+};
+
+class EndlessInputHost : public sim::SimHost {
+ public:
+  std::optional<InputEvent> NextInput() override {
+    InputEvent move;
+    move.kind = InputEvent::Kind::kMouseMove;
+    return move;  // always more, at the same moment
+  }
+};
+
+TEST(LayerLoopChecks, AClockThatGoesBackOrInputWithoutEndStopsTheLoop) {
+  {
+    BrokenClockHost host;
+    App app{host, ""};
+    TestForm form{app};
+    app.layer().Start([&] { form.Show(); });
+    try {
+      app.layer().RunUntil(1000);
+      ADD_FAILURE() << "a clock going back must stop the loop";
+    } catch (const std::logic_error& e) {
+      EXPECT_NE(std::string(e.what()).find("clock went back from 200 to 0 ms"), std::string::npos) << e.what();
+    }
+  }
+  {
+    EndlessInputHost host;
+    App app{host, ""};
+    TestForm form{app};
+    EXPECT_THROW(app.layer().Start([&] { form.Show(); }), std::logic_error);
+  }
+}
+
+// A picture is rendered once for the whole run: setting it again, on any load, gives the same
+// bitmap (so a host uploads it once), and drawing on the box makes a new one.
+TEST(LayerPictures, ArePaintedOnceAndKeepTheirBitmap) {
+  static const char* const kDot[] = {"2 2 2 1", ". c None", "r c #FF0000", "r.", ".r"};
+  static const char* const kBar[] = {"2 2 1 1", "b c #0000FF", "bb", "bb"};
+  const Image dot = DecodeXpm(kDot, 5), bar = DecodeXpm(kBar, 4);
+  sim::SimHost host;
+  App app{host, ""};
+  struct PictureForm : Form {
+    explicit PictureForm(App& a)
+        : Form(a, "frmPictures", TestForm::Design()),
+          picA(*this, "picA", Design()),
+          picB(*this, "picB", Design()) {}
+    static PictureBoxDesign Design() {
+      PictureBoxDesign d;
+      d.at = {0, 0, 30, 30};
+      d.auto_size = true;
+      return d;
+    }
+    PictureBox picA, picB;
+  } form{app};
+  std::uint64_t dot_id = 0, again_id = 0, reload_id = 0, drawn_id = 0;
+  app.layer().Start([&] {
+    form.Show();
+    form.picA.SetPicture({&dot, "dot"});
+    dot_id = form.picA.content()->id;
+    form.picA.SetPicture({&bar, "bar"});
+    EXPECT_NE(form.picA.content()->id, dot_id);
+    form.picA.SetPicture({&dot, "dot"});
+    again_id = form.picA.content()->id;
+    form.picB.SetPicture({&dot, "dot"});
+    EXPECT_EQ(form.picB.content()->id, dot_id) << "another box with the same picture shares it";
+    form.Unload();
+    form.picA.SetPicture({&dot, "dot"});
+    reload_id = form.picA.content()->id;
+    // A copy onto the box from a part of the other picture is a new drawing.
+    form.picB.SetPicture({&bar, "bar"});
+    app.Api().BitBlt(form.picA.hDC(), 1, 0, 1, 2, form.picB.hDC(), 0, 0, kSrcCopyCode);
+    drawn_id = form.picA.content()->id;
+    EXPECT_EQ(form.picA.content()->pixels.At(1, 0), Rgb(0, 0, 255));
+    EXPECT_EQ(form.picA.content()->pixels.At(0, 0), Rgb(255, 0, 0));
+  });
+  EXPECT_EQ(again_id, dot_id);
+  EXPECT_EQ(reload_id, dot_id) << "loading the form again renders nothing anew";
+  EXPECT_NE(drawn_id, dot_id);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "startup/program.h"
+#include "tests/trace_query.h"
 #include "tools/sim/doodlix_sim.h"
 #include "ui/message_box.h"
 #include "ui/paint.h"
@@ -208,7 +209,9 @@ TEST(SimHostTest, Switches) {
   EXPECT_FALSE(host.EndSession());
   EXPECT_EQ(host.EndSessionCalls(), 2);
 
-  // Answers are taken in order by boxes with a choice; a box with only OK takes none.
+  // Answers are taken in order by boxes with a choice; a box with only OK takes none. (With the
+  // system's boxes, as on Windows; the layer's own box is answered the same way, see below.)
+  host.SetSystemMessageBoxes(true);
   host.QueueAnswer(true);
   host.QueueAnswer(false);
   host.QueueAnswer(true);
@@ -238,12 +241,6 @@ TEST(SimHostTest, Switches) {
 
 // ---- The session, driving the real program
 
-std::vector<std::int64_t> TickTimes(const std::vector<TraceRecord>& trace, const std::string& name) {
-  std::vector<std::int64_t> out;
-  for (const TraceRecord& r : trace)
-    if (r.ev == "tick" && r.Str("name") == name) out.push_back(r.t);
-  return out;
-}
 
 TEST(SimSessionTest, TimersFireExactlyOnTheirDeadlinesAndTheClockNeverGoesBack) {
   doodlix::sim::Session s;
@@ -258,7 +255,7 @@ TEST(SimSessionTest, TimersFireExactlyOnTheirDeadlinesAndTheClockNeverGoesBack) 
   for (std::size_t i = 1; i < s.Trace().size(); ++i)
     ASSERT_LE(s.Trace()[i - 1].t, s.Trace()[i].t) << "record " << i << " (" << s.Trace()[i].ev << ")";
   // tmrDoodlix (100 ms) runs from the start: every tick at a whole period, none skipped, none early.
-  const std::vector<std::int64_t> ticks = TickTimes(s.Trace(), "tmrDoodlix");
+  const std::vector<std::int64_t> ticks = doodlix::testing::TickTimes(s.Trace(), "tmrDoodlix");
   ASSERT_EQ(ticks.size(), 30u);
   for (std::size_t i = 0; i < ticks.size(); ++i)
     EXPECT_EQ(ticks[i], 100 * static_cast<std::int64_t>(i + 1)) << "tick " << i;
@@ -284,7 +281,7 @@ TEST(SimSessionTest, InputQueuedFromAnObserverReachesTheRunningHandlersYield) {
   for (const TraceRecord& r : s.Trace())
     if (r.ev == "unload" && r.Str("form") == "frmDoodlix") unloaded_at = r.t;
   EXPECT_EQ(unloaded_at, 500);
-  EXPECT_EQ(TickTimes(s.Trace(), "tmrDoodlix").back(), 500) << "no tick after the saver ended";
+  EXPECT_EQ(doodlix::testing::TickTimes(s.Trace(), "tmrDoodlix").back(), 500) << "no tick after the saver ended";
   EXPECT_TRUE(s.program().frmAboutDoodlix.Visible());
 }
 

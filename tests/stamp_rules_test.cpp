@@ -1,5 +1,5 @@
 // Checks the animation's arithmetic on its own: the half-to-even rounding of the lower track, the
-// limit comparison, and the style table with its order.
+// limit comparison, and the order of the styles.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -32,13 +32,8 @@ TEST(StampRules, OnlyAPositionBeyondTheLimitEndsARow) {
   EXPECT_TRUE(PastLimit(9, -27));
 }
 
-TEST(StampRules, StylesCycleThroughTheirFrames) {
-  const std::vector<std::vector<int>> table = {{3, 4, 4}, {1, 2, 1}, {3, 4, 4}, {5, 6, 5}, {3, 4, 4}, {1, 5, 5}};
-  for (int style = 0; style < kStyleCount; ++style) {
-    const StyleFrames& f = kStyles[static_cast<std::size_t>(style)];
-    EXPECT_EQ((std::vector<int>{f.first, f.second, f.page_end}), table[static_cast<std::size_t>(style)])
-        << "style " << style;
-  }
+// What frames each style stamps is checked by its pages (animation_test.cpp); here only the cycle.
+TEST(StampRules, StylesFollowEachOtherAndWrapAround) {
   std::vector<int> order;
   std::int16_t style = 0;
   for (int i = 0; i < 8; ++i) order.push_back(style = NextStyle(style));

@@ -108,7 +108,19 @@ TEST(Startup, ErrorTrapRestoresPointerAndCursorAndEnds) {
 
 TEST(Startup, SaverModeYieldsThenSetsTheHourglassThenShowsTheSaver) {
   Session s;
+  // Input waiting at start is taken by the yield, so by the time the hourglass is set it is gone.
+  ui::InputEvent waiting;
+  waiting.kind = ui::InputEvent::Kind::kMouseMove;
+  s.host().QueueInput(waiting);
+  bool pointer_seen = false, pending_at_pointer = true;
+  s.OnTrace([&](const ui::TraceRecord& r) {
+    if (r.ev != "pointer" || pointer_seen) return;
+    pointer_seen = true;
+    pending_at_pointer = s.host().InputPending();
+  });
   s.Start("");
+  ASSERT_TRUE(pointer_seen);
+  EXPECT_FALSE(pending_at_pointer) << "the yield comes before the hourglass";
   const auto outline = testing::Outline(s.Trace());
   // The order of the hand-over: hourglass, modal window loaded first, then shown and activated.
   const std::vector<std::string> expected_prefix = {"pointer", "load:frmDoodlix", "caption:frmDoodlix",

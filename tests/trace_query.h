@@ -1,7 +1,8 @@
-// Small queries over a run's trace, shared by the scenario tests: the records of one event, those of
-// one form or control, and whether something happened at all.
+// Small queries over a run's trace, shared by the tests: the records of one event, those of one form
+// or control, their times, the ticks of a timer, and whether something happened at all.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,18 @@ inline bool Has(const std::vector<ui::TraceRecord>& trace, std::string_view ev, 
 inline bool Has(std::vector<ui::TraceRecord>&& trace, std::string_view ev, std::string_view field = {},
                 std::string_view value = {}) {
   return Has(static_cast<const std::vector<ui::TraceRecord>&>(trace), ev, field, value);
+}
+
+// The times of the records.
+inline std::vector<std::int64_t> Times(const Records& records) {
+  std::vector<std::int64_t> out;
+  for (const ui::TraceRecord* r : records) out.push_back(r->t);
+  return out;
+}
+
+// When the timer of this name ticked.
+inline std::vector<std::int64_t> TickTimes(const std::vector<ui::TraceRecord>& trace, std::string_view timer) {
+  return Times(Select(trace, "tick", "name", timer));
 }
 
 // The records of the trace from index `from` on (to look only at what a step added).

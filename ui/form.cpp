@@ -189,11 +189,6 @@ void Form::Cls() {
   Redraw(ClientBounds());
 }
 
-std::string Form::Caption() {
-  EnsureLoaded();
-  return caption_;
-}
-
 void Form::SetCaption(std::string_view text) {
   EnsureLoaded();
   caption_ = std::string(text);
@@ -201,11 +196,8 @@ void Form::SetCaption(std::string_view text) {
   layer().host().SetWindowLayout(hwnd_, Layout());
 }
 
-int Form::Left() { EnsureLoaded(); return left_twips_; }
-int Form::Top() { EnsureLoaded(); return top_twips_; }
 int Form::Width() { EnsureLoaded(); return width_twips_; }
 int Form::Height() { EnsureLoaded(); return height_twips_; }
-int Form::WindowState() { EnsureLoaded(); return design_.window_state; }
 int Form::ScaleWidth() { EnsureLoaded(); return client_w_; }
 int Form::ScaleHeight() { EnsureLoaded(); return client_h_; }
 HWND Form::hWnd() { EnsureLoaded(); return hwnd_; }

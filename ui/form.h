@@ -56,15 +56,11 @@ class Form {
   void Cls();                        // clears the drawing surface to the background colour
 
   // ---- Properties; reading or writing any of them loads the form first
-  std::string Caption();
   void SetCaption(std::string_view text);
-  int Left();                        // outer position and size in twips
-  int Top();
-  int Width();
+  int Width();                       // outer size in twips
   int Height();
   void SetHeight(int twips);
   void SetWidth(int twips);
-  int WindowState();
   int ScaleWidth();                  // inner size in pixels
   int ScaleHeight();
   bool Visible() const { return loaded_ && visible_; }

@@ -53,31 +53,17 @@ struct PixelValue {
   bool opaque = false;
 };
 
-// "#RRGGBB", "#RGB" or "None".
+// "#RRGGBB" or "None": the only colour values the program's images use.
 PixelValue ParseColour(std::string_view v, int line) {
   if (EqualsNoCase(v, "None")) return {0, false};
   const std::string where = "colour line " + std::to_string(line) + ": ";
-  if (v.size() != 4 && v.size() != 7) {
-    Fail(where + "colour \"" + std::string(v) + "\" is not #RRGGBB, #RGB or None");
-  }
-  if (v[0] != '#') Fail(where + "colour \"" + std::string(v) + "\" is not #RRGGBB, #RGB or None");
+  if (v.size() != 7 || v[0] != '#') Fail(where + "colour \"" + std::string(v) + "\" is not #RRGGBB or None");
   int digits[6] = {};
-  const std::size_t n = v.size() - 1;
-  for (std::size_t i = 0; i < n; ++i) {
+  for (std::size_t i = 0; i < 6; ++i) {
     digits[i] = HexDigit(v[i + 1]);
     if (digits[i] < 0) Fail(where + "colour \"" + std::string(v) + "\" has a character that is not hex");
   }
-  if (n == 3) return {Rgb(digits[0] * 17, digits[1] * 17, digits[2] * 17), true};
   return {Rgb(digits[0] * 16 + digits[1], digits[2] * 16 + digits[3], digits[4] * 16 + digits[5]), true};
-}
-
-bool IsColourKey(std::string_view k) { return k == "c" || k == "m" || k == "g" || k == "g4" || k == "s"; }
-
-// Up to two characters packed into one number.
-unsigned PixelKey(const char* p, int cpp) {
-  unsigned key = static_cast<unsigned char>(p[0]);
-  if (cpp == 2) key |= static_cast<unsigned>(static_cast<unsigned char>(p[1])) << 8;
-  return key;
 }
 
 std::string Printable(std::string_view s) {
@@ -107,19 +93,15 @@ Image DecodeXpm(const char* const* xpm, std::size_t line_count) {
     return xpm[i];
   };
 
-  // Header: width height ncolors chars-per-pixel, optionally followed by a hot spot.
+  // Header: width height ncolors chars-per-pixel, one character a pixel as in every image here.
   const std::vector<std::string_view> header = strings::SplitWords(line_at(0));
-  if (header.size() != 4 && header.size() != 6) {
+  if (header.size() != 4) {
     Fail("header \"" + Printable(line_at(0)) + "\" must be \"width height colours chars-per-pixel\"");
   }
   const int width = ParseCount(header[0], "width", 1, kMaxSide);
   const int height = ParseCount(header[1], "height", 1, kMaxSide);
-  const int ncolors = ParseCount(header[2], "colour count", 1, 65536);
-  const int cpp = ParseCount(header[3], "chars per pixel", 1, 2);
-  if (header.size() == 6) {
-    ParseCount(header[4], "hot spot x", 0, width - 1);
-    ParseCount(header[5], "hot spot y", 0, height - 1);
-  }
+  const int ncolors = ParseCount(header[2], "colour count", 1, 256);
+  ParseCount(header[3], "chars per pixel", 1, 1);
   const std::size_t expected_lines = 1 + static_cast<std::size_t>(ncolors) + static_cast<std::size_t>(height);
   if (line_count < expected_lines) {
     Fail("the header asks for " + std::to_string(ncolors) + " colour lines and " + std::to_string(height) +
@@ -132,24 +114,21 @@ Image DecodeXpm(const char* const* xpm, std::size_t line_count) {
   }
 
   // Colour table.
-  std::unordered_map<unsigned, PixelValue> colours;
+  std::unordered_map<char, PixelValue> colours;
   for (int i = 0; i < ncolors; ++i) {
     const std::size_t line_no = 1 + static_cast<std::size_t>(i);
     const std::string_view line = line_at(line_no);
     const std::string where = "colour line " + std::to_string(line_no) + ": ";
-    if (line.size() < static_cast<std::size_t>(cpp)) Fail(where + "shorter than its pixel key");
-    const unsigned key = PixelKey(line.data(), cpp);
-    const std::vector<std::string_view> words = strings::SplitWords(line.substr(static_cast<std::size_t>(cpp)));
-    std::string_view colour_value;
-    for (std::size_t w = 0; w < words.size(); w += 2) {
-      if (!IsColourKey(words[w])) Fail(where + "\"" + Printable(words[w]) + "\" is not a colour key");
-      if (w + 1 >= words.size()) Fail(where + "key \"" + std::string(words[w]) + "\" has no value");
-      if (words[w] == "c") colour_value = words[w + 1];
-    }
-    if (colour_value.empty()) Fail(where + "has no \"c\" colour");
-    if (!colours.emplace(key, ParseColour(colour_value, static_cast<int>(line_no))).second) {
-      Fail(where + "pixel key \"" + Printable(line.substr(0, static_cast<std::size_t>(cpp))) +
-           "\" is defined twice");
+    if (line.empty()) Fail(where + "shorter than its pixel key");
+    const char key = line[0];
+    // "KEY c VALUE": the colour key alone, as the images here are written.
+    const std::vector<std::string_view> words = strings::SplitWords(line.substr(1));
+    if (words.empty()) Fail(where + "has no \"c\" colour");
+    if (words[0] != "c") Fail(where + "\"" + Printable(words[0]) + "\" is not the colour key \"c\"");
+    if (words.size() < 2) Fail(where + "key \"c\" has no value");
+    if (words.size() > 2) Fail(where + "\"" + Printable(words[2]) + "\" follows the colour");
+    if (!colours.emplace(key, ParseColour(words[1], static_cast<int>(line_no))).second) {
+      Fail(where + "pixel key \"" + Printable(line.substr(0, 1)) + "\" is defined twice");
     }
   }
 
@@ -159,7 +138,7 @@ Image DecodeXpm(const char* const* xpm, std::size_t line_count) {
   image.height = height;
   image.pixels.resize(static_cast<std::size_t>(width) * height);
   image.opaque.resize(static_cast<std::size_t>(width) * height);
-  const std::size_t row_chars = static_cast<std::size_t>(width) * cpp;
+  const std::size_t row_chars = static_cast<std::size_t>(width);
   for (int y = 0; y < height; ++y) {
     const std::size_t line_no = 1 + static_cast<std::size_t>(ncolors) + static_cast<std::size_t>(y);
     const std::string_view row = line_at(line_no);
@@ -168,11 +147,11 @@ Image DecodeXpm(const char* const* xpm, std::size_t line_count) {
            std::to_string(row.size()) + " characters, expected " + std::to_string(row_chars));
     }
     for (int x = 0; x < width; ++x) {
-      const char* p = row.data() + static_cast<std::size_t>(x) * cpp;
-      const auto found = colours.find(PixelKey(p, cpp));
+      const char p = row[static_cast<std::size_t>(x)];
+      const auto found = colours.find(p);
       if (found == colours.end()) {
         Fail("row " + std::to_string(y) + ", column " + std::to_string(x) + ": pixel key \"" +
-             Printable(std::string_view(p, static_cast<std::size_t>(cpp))) + "\" is not in the colour table");
+             Printable(std::string_view(&p, 1)) + "\" is not in the colour table");
       }
       const std::size_t i = static_cast<std::size_t>(y) * width + x;
       image.pixels[i] = found->second.color;

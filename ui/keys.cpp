@@ -1,4 +1,4 @@
-// The KeyPress rule: which key presses also produce a character code, and which one. Both hosts
+// The KeyPress rule: which key presses also produce a character code, and which one. Every host
 // call this so the program sees the same KeyDown/KeyPress pairs in tests and on the desktop.
 #include "ui/keys.h"
 

@@ -7,6 +7,7 @@
 
 #include "ui/controls.h"
 #include "ui/form.h"
+#include "ui/layer_message_box.h"
 #include "ui/message_box.h"
 #include "ui/text.h"
 
@@ -79,12 +80,18 @@ std::int64_t Layer::CheckedNow() {
   return now;
 }
 
-void Layer::RunUntil(std::optional<std::int64_t> until_ms) {
+void Layer::Loop(std::optional<std::int64_t> until_ms, const std::function<bool()>& done) {
   while (!ended_) {
-    RunPending();
+    if (done) {
+      DispatchAll();
+      if (done()) return;
+    } else {
+      RunPending();
+    }
     if (ended_) return;
     const std::int64_t now = CheckedNow();
-    const std::optional<std::int64_t> deadline = NextDeadline();
+    // While the box is open the timers wait for it.
+    const std::optional<std::int64_t> deadline = open_box_ != nullptr ? std::nullopt : NextDeadline();
     if (deadline && *deadline <= idle_checked_at_)
       throw std::logic_error("a timer due at " + std::to_string(*deadline) + " ms was not run at " +
                              std::to_string(idle_checked_at_) + " ms");
@@ -99,7 +106,9 @@ void Layer::DispatchPending() { DispatchAll(); }
 
 bool Layer::DispatchAll() {
   bool any = false;
-  while (!ended_ && (DispatchInput() || DispatchPaint() || DispatchDueTimer())) {
+  // An answered box stops here, so that input typed after the answer goes to the program.
+  const auto answered = [this] { return open_box_ != nullptr && open_box_->Answered(); };
+  while (!ended_ && !answered() && (DispatchInput() || DispatchPaint() || DispatchDueTimer())) {
     any = true;
     const std::int64_t now = host_.NowMs();
     if (now != spin_instant_) {
@@ -121,12 +130,25 @@ int Layer::MsgBox(std::string_view prompt, int style, std::string_view title) {
   const Form* owner = system_modal_ != nullptr ? system_modal_ : active_;
   request.owner = owner != nullptr && owner->IsLoaded() ? owner->WindowId() : kNoWindow;
   const std::optional<MessageAnswer> shown = host_.ShowSystemMessageBox(request);
-  const MessageAnswer answer = shown ? *shown : ButtonsOf(request.buttons)[static_cast<std::size_t>(request.default_button)];
+  const int answer = shown ? static_cast<int>(*shown) : RunOwnMessageBox(request);
   Trace("msgbox", {{"text", request.text},
                    {"title", request.title},
                    {"style", std::int64_t{style}},
-                   {"answer", std::int64_t{static_cast<int>(answer)}}});
-  return static_cast<int>(answer);
+                   {"answer", std::int64_t{answer}}});
+  return answer;
+}
+
+int Layer::RunOwnMessageBox(const MessageBoxRequest& request) {
+  if (open_box_ != nullptr) return 0;  // one box at a time, as the program's handlers never nest them
+  LayerMessageBox box(*this, request);
+  if (!box.Open()) return 0;
+  struct Opened {
+    LayerMessageBox*& slot;
+    Opened(LayerMessageBox*& s, LayerMessageBox* b) : slot(s) { slot = b; }
+    ~Opened() { slot = nullptr; }
+  } opened(open_box_, &box);
+  Loop(std::nullopt, [&box] { return box.Answered(); });
+  return static_cast<int>(box.Answer());
 }
 
 std::optional<std::int64_t> Layer::NextDeadline() const {
@@ -203,6 +225,19 @@ bool Layer::DispatchInput() {
   const std::optional<InputEvent> input = host_.NextInput();
   if (!input) return false;
   const InputEvent& ev = *input;
+  if (open_box_ != nullptr) {
+    // Modal within the program: keys and the box's own events go to the box; the other windows'
+    // exposes are painted once it has closed; their other input is dropped.
+    if (ev.kind == InputEvent::Kind::kQuit) End();
+    if (ev.kind == InputEvent::Kind::kExpose && ev.window != open_box_->Window()) {
+      if (Form* target = FindFormByWindow(ev.window); target != nullptr && target->Visible()) RequestPaint(target);
+    } else if (ev.kind == InputEvent::Kind::kScreenChanged) {
+      FollowScreen();
+    } else {
+      open_box_->Handle(ev);
+    }
+    return true;
+  }
   switch (ev.kind) {
     case InputEvent::Kind::kKey: {
       // Keys go to the active window; while a system-modal window exists, only to it.
@@ -230,7 +265,7 @@ bool Layer::DispatchInput() {
 }
 
 bool Layer::DispatchPaint() {
-  if (paint_queue_.empty()) return false;
+  if (paint_queue_.empty() || open_box_ != nullptr) return false;
   Form* form = paint_queue_.front();
   paint_queue_.erase(paint_queue_.begin());
   if (form->Visible()) form->DeliverPaint();
@@ -238,6 +273,7 @@ bool Layer::DispatchPaint() {
 }
 
 bool Layer::DispatchDueTimer() {
+  if (open_box_ != nullptr) return false;
   const std::int64_t now = Now();
   Timer* due = nullptr;
   for (Timer* timer : timers_) {

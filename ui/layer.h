@@ -20,6 +20,7 @@
 namespace ui {
 
 class Form;
+class LayerMessageBox;
 class TextRenderer;
 class Timer;
 
@@ -46,7 +47,7 @@ class Layer {
   // then has run. It checks the host and itself as it goes (std::logic_error when a check fails):
   // the clock never goes back, no timer fires before its deadline, no due timer is left waiting,
   // and no dispatching goes on without end at one moment.
-  void RunUntil(std::optional<std::int64_t> until_ms);
+  void RunUntil(std::optional<std::int64_t> until_ms) { Loop(until_ms, nullptr); }
   // The earliest deadline of an enabled timer that is not running, if any.
   std::optional<std::int64_t> NextDeadline() const;
 
@@ -72,8 +73,13 @@ class Layer {
   void CheckNotEarly(const Timer& timer, std::int64_t deadline_ms);
 
  private:
+  // The loop of RunUntil; with `done` it runs inside a handler (the layer's own message box) until
+  // done() says so, and lets the end and errors pass up to the handler's caller.
+  void Loop(std::optional<std::int64_t> until_ms, const std::function<bool()>& done);
   // Everything pending or due, with the end when no window is left; traps the end and errors.
   void RunPending();
+  // Shows the layer's own box and waits for its answer; 0 when its window cannot be made.
+  int RunOwnMessageBox(const MessageBoxRequest& request);
   // Input, then paints, then due timers, showing what was drawn after each, until nothing is left.
   bool DispatchAll();
   bool DispatchInput();
@@ -94,6 +100,8 @@ class Layer {
   std::vector<Form*> paint_queue_;
   Form* active_ = nullptr;
   Form* system_modal_ = nullptr;
+  // The layer's message box while it is open: it takes the keys, and no paint or timer runs.
+  LayerMessageBox* open_box_ = nullptr;
   int last_handle_ = 0;
   bool ended_ = false;
   bool started_ = false;

@@ -190,7 +190,7 @@ struct Usage {
   bool needs_run;  // only after start
 };
 
-constexpr std::array<Usage, 14> kCommands{{
+constexpr std::array<Usage, 15> kCommands{{
     {"screen", Command::kScreen, "screen W H", true, false},
     {"other-copy", Command::kOtherCopy, "other-copy", true, false},
     {"wav", Command::kWav, "wav present|absent", true, false},
@@ -205,6 +205,7 @@ constexpr std::array<Usage, 14> kCommands{{
     {"dblclick", Command::kDblClick, "dblclick X Y", false, true},
     {"expose", Command::kExpose, "expose", false, true},
     {"png", Command::kPng, "png NAME", false, true},
+    {"msgbox-png", Command::kMsgBoxPng, "msgbox-png NAME", false, false},
 }};
 
 constexpr std::int64_t kMaxScreen = 16384;
@@ -350,7 +351,8 @@ Scenario ParseScenario(std::string_view text) {
                                           std::to_string(screen.w) + " x " +
                                           std::to_string(screen.h) + " screen");
         break;
-      case Command::kPng: {
+      case Command::kPng:
+      case Command::kMsgBoxPng: {
         p.ExpectCount(1);
         const std::string_view png = p.args()[0];
         if (png.find('/') != png.npos || png == "." || png == "..")

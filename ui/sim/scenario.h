@@ -44,13 +44,14 @@ enum class Command {
   kDblClick,     // dblclick X Y
   kExpose,       // expose
   kPng,          // png NAME
+  kMsgBoxPng,    // msgbox-png NAME
 };
 
 struct Step {
   int line = 0;                  // 1-based line number in the file
   Command command = Command::kStart;
   std::string text;              // the line without its comment and outer blanks
-  std::string arg;               // start: the command line; png: the name; fail-window: the form
+  std::string arg;               // start: the command line; png, msgbox-png: the name; fail-window: the form
   std::int64_t a = 0;            // screen: W; wait: MS; move/click/dblclick: X
   std::int64_t b = 0;            // screen: H; move/click/dblclick: Y
   bool flag = false;             // wav present, exit-windows refuse, answer yes

@@ -42,7 +42,7 @@ void SimHost::AdvanceTo(std::int64_t t) {
 }
 
 void SimHost::WaitForWork(std::optional<std::int64_t> deadline_ms) {
-  if (!input_.empty()) return;
+  if (!input_.empty() || AnswerOpenBox()) return;
   if (!deadline_ms)
     throw std::logic_error("the simulation host was asked to wait for input that never comes");
   if (*deadline_ms > now_) now_ = *deadline_ms;
@@ -63,6 +63,7 @@ void SimHost::QueuePointer(InputEvent::Kind kind, int x, int y) {
 }
 
 std::optional<InputEvent> SimHost::NextInput() {
+  AnswerOpenBox();
   if (input_.empty()) return std::nullopt;
   InputEvent event = input_.front();
   input_.pop_front();
@@ -90,6 +91,10 @@ bool SimHost::OpenWindow(WindowId id, const WindowLayout& info) {
   Window& w = windows_[id];
   w.info = info;
   w.target = std::make_unique<SurfaceTarget>(std::max(0, info.client.w), std::max(0, info.client.h));
+  if (info.role == WindowRole::kMessageBox) {
+    box_window_ = id;
+    box_answered_ = false;
+  }
   Raise(w);
   return true;
 }
@@ -98,6 +103,10 @@ void SimHost::RemoveWindow(WindowId id) {
   At(id);
   windows_.erase(id);
   if (system_modal_ == id) system_modal_ = kNoWindow;
+  if (box_window_ == id) {
+    box_window_ = kNoWindow;
+    box_request_.reset();
+  }
 }
 
 void SimHost::SetWindowLayout(WindowId id, const WindowLayout& info) {
@@ -148,6 +157,10 @@ std::vector<WindowId> SimHost::ZOrder() const {
   std::sort(order.begin(), order.end(), [&](WindowId a, WindowId b) {
     const Window& wa = windows_.at(a);
     const Window& wb = windows_.at(b);
+    // A message box stays above the program's windows, topmost ones included, like its owner's
+    // owned windows do.
+    const bool box_a = wa.info.role == WindowRole::kMessageBox, box_b = wb.info.role == WindowRole::kMessageBox;
+    if (box_a != box_b) return !box_a;
     if (wa.topmost != wb.topmost) return !wa.topmost;
     return wa.raised < wb.raised;
   });
@@ -155,6 +168,7 @@ std::vector<WindowId> SimHost::ZOrder() const {
 }
 
 WindowId SimHost::ActiveWindow() const {
+  if (box_window_ != kNoWindow && WindowVisible(box_window_)) return box_window_;
   if (system_modal_ != kNoWindow && WindowVisible(system_modal_)) return system_modal_;
   WindowId best = kNoWindow;
   std::uint64_t best_stamp = 0;
@@ -199,7 +213,7 @@ Surface SimHost::Compose() {
 
 void SimHost::Screenshot(const std::string& path) { WritePng(path, Compose()); }
 
-std::optional<MessageAnswer> SimHost::ShowSystemMessageBox(const MessageBoxRequest& request) {
+MessageAnswer SimHost::TakeAnswer(const MessageBoxRequest& request) {
   const std::vector<MessageAnswer> buttons = ButtonsOf(request.buttons);
   MessageAnswer answer = buttons.front();
   if (buttons.size() > 1) {
@@ -209,6 +223,42 @@ std::optional<MessageAnswer> SimHost::ShowSystemMessageBox(const MessageBoxReque
   }
   boxes_.push_back({request, answer});
   return answer;
+}
+
+std::optional<MessageAnswer> SimHost::ShowSystemMessageBox(const MessageBoxRequest& request) {
+  if (system_boxes_) {
+    // A system box shows nothing of its own on the simulated screen.
+    if (!box_shots_.empty()) box_shots_.pop_front();
+    return TakeAnswer(request);
+  }
+  box_request_ = request;
+  return std::nullopt;
+}
+
+bool SimHost::AnswerOpenBox() {
+  if (!box_request_ || box_answered_ || !WindowVisible(box_window_)) return false;
+  box_answered_ = true;
+  if (box_user_) {
+    boxes_.push_back({*box_request_, std::nullopt});
+    box_user_(box_window_);
+    return !input_.empty();
+  }
+  if (!box_shots_.empty()) {
+    const std::string path = box_shots_.front();
+    box_shots_.pop_front();
+    Screenshot(path);
+  }
+  const MessageBoxRequest& request = *box_request_;
+  const std::vector<MessageAnswer> buttons = ButtonsOf(request.buttons);
+  const MessageAnswer answer = TakeAnswer(request);
+  const std::size_t n = buttons.size();
+  const std::size_t want = static_cast<std::size_t>(std::find(buttons.begin(), buttons.end(), answer) - buttons.begin());
+  const std::size_t tabs = (want + n - static_cast<std::size_t>(request.default_button)) % n;
+  std::vector<InputEvent> keys;
+  for (std::size_t i = 0; i < tabs; ++i) keys.push_back(KeyEvents("Tab").front());
+  keys.push_back(KeyEvents("Enter").front());
+  input_.insert(input_.begin(), keys.begin(), keys.end());
+  return true;
 }
 
 bool SimHost::EndSession() {

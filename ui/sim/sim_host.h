@@ -26,10 +26,11 @@ namespace ui::sim {
 
 inline constexpr Color kDesktopColor = Rgb(0, 128, 128);
 
-// One message box the program showed, with the button the simulated user pressed.
+// One message box the program showed, with the button the simulated user pressed from the queued
+// answers (none when a message box user answered it).
 struct MessageBoxCall {
   MessageBoxRequest request;
-  MessageAnswer answer = MessageAnswer::kOk;
+  std::optional<MessageAnswer> answer;
 };
 
 class SimHost : public Host {
@@ -52,6 +53,16 @@ class SimHost : public Host {
   // throws ScenarioError "no answer left for message box".
   void QueueAnswer(bool yes) { answers_.push_back(yes); }
   int AnswersLeft() const { return static_cast<int>(answers_.size()); }
+  // The next message box is photographed to this PNG file while it is open, before it is answered.
+  void QueueMessageBoxScreenshot(std::string path) { box_shots_.push_back(std::move(path)); }
+  // With a system box the host answers message boxes itself, as a Windows host does; without (the
+  // default) the layer draws its own, and the simulated user answers it with keys: Tab to the
+  // button, then Enter.
+  void SetSystemMessageBoxes(bool system) { system_boxes_ = system; }
+  // A simulated user of the layer's own boxes in place of the queued answers: called once each box
+  // is open and drawn, with its window, to queue the input (QueueInput, QueuePointer) that answers
+  // it, as a user would type or click.
+  void SetMessageBoxUser(std::function<void(WindowId box)> user) { box_user_ = std::move(user); }
   // Makes OpenWindow fail (return false) whenever the predicate says so.
   void SetOpenWindowFailure(std::function<bool(WindowId, const WindowLayout&)> fails) {
     open_fails_ = std::move(fails);
@@ -132,6 +143,11 @@ class SimHost : public Host {
   Window& At(WindowId id);
   const Window& At(WindowId id) const;
   void Raise(Window& w) { w.raised = ++raise_counter_; }
+  // The answer the simulated user gives to a box: from the queue for a box with a choice.
+  MessageAnswer TakeAnswer(const MessageBoxRequest& request);
+  // Once the layer's box is open and drawn: its screenshot, if one is queued, and the keys that
+  // answer it, ahead of any input already pending. True if it answered.
+  bool AnswerOpenBox();
 
   std::int64_t now_ = 0;
   Size screen_{640, 480};
@@ -139,6 +155,12 @@ class SimHost : public Host {
   std::set<std::string> sound_files_;  // upper case
   bool end_refused_ = false;
   std::deque<bool> answers_;
+  std::deque<std::string> box_shots_;
+  bool system_boxes_ = false;
+  std::function<void(WindowId)> box_user_;
+  std::optional<MessageBoxRequest> box_request_;  // the layer's box the simulated user is to answer
+  WindowId box_window_ = kNoWindow;
+  bool box_answered_ = false;
   std::function<bool(WindowId, const WindowLayout&)> open_fails_;
   std::deque<InputEvent> input_;
   std::map<WindowId, Window> windows_;

@@ -169,6 +169,17 @@ std::string SimSession::TraceJson() const {
   return out;
 }
 
+namespace {
+
+// Where a png line's screenshot goes; the folder is made when missing.
+std::string PngPath(const std::string& png_dir, const std::string& name) {
+  const std::filesystem::path dir(png_dir.empty() ? "." : png_dir);
+  std::filesystem::create_directories(dir);
+  return (dir / (name + ".png")).string();
+}
+
+}  // namespace
+
 void SimSession::Run(const Scenario& scenario, const std::string& png_dir) {
   for (const Step& step : scenario.steps) {
     if (Ended()) break;
@@ -223,11 +234,12 @@ void SimSession::Run(const Scenario& scenario, const std::string& png_dir) {
           break;
         case Command::kPng: {
           Note(step.text);
-          const std::filesystem::path dir(png_dir.empty() ? "." : png_dir);
-          std::filesystem::create_directories(dir);
-          Png((dir / (step.arg + ".png")).string());
+          Png(PngPath(png_dir, step.arg));
           break;
         }
+        case Command::kMsgBoxPng:
+          host_.QueueMessageBoxScreenshot(PngPath(png_dir, step.arg));
+          break;
       }
     } catch (const ScenarioError& e) {
       if (e.line() != 0) throw;

@@ -116,23 +116,18 @@ LRESULT Win32Host::Handle(Window& w, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_MOUSEMOVE:
       MouseEvent(w, InputEvent::Kind::kMouseMove, wp, lp);
       return 0;
+    // The system counts the presses (CS_DBLCLKS); the shared rule makes the events of them.
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDBLCLK:
-      // The second press of a double click is the double click; its release makes no click.
-      w.swallow_button_up = true;
-      MouseEvent(w, InputEvent::Kind::kDblClick, wp, lp);
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN: {
+      const bool second = msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK;
+      if (w.clicks.Press(NowMs(), 0, 0, second)) MouseEvent(w, InputEvent::Kind::kDblClick, wp, lp);
       return 0;
+    }
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
-      if (w.swallow_button_up) {
-        w.swallow_button_up = false;
-        return 0;
-      }
-      MouseEvent(w, InputEvent::Kind::kClick, wp, lp);
-      return 0;
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-      w.swallow_button_up = false;
+      if (w.clicks.Release()) MouseEvent(w, InputEvent::Kind::kClick, wp, lp);
       return 0;
 
     case WM_SETCURSOR:

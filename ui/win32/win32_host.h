@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "ui/double_click.h"
 #include "ui/host.h"
 #include "ui/surface_target.h"
 #include "ui/win32/win32_api.h"
@@ -75,8 +76,7 @@ class Win32Host final : public ui::Host {
     // The paint that showing the window causes: the layer paints a window it shows by itself,
     // so that one is only answered from the pixels below, not passed on as an expose.
     bool show_paint_pending = false;
-    // The second button-up of a double click makes no click.
-    bool swallow_button_up = false;
+    DoubleClickRule clicks;
     // What the layer draws, shown from memory and kept to answer WM_PAINT from.
     std::unique_ptr<SurfaceTarget> target;
     HICON icon = nullptr;
