@@ -272,7 +272,7 @@ timer_run() {  # SIZE
   DISPLAY="${xvfb_display[$size]}" XDG_RUNTIME_DIR="$rt" DOODLIX_TRACE="$trace" "$doodlix" \
     >"$out/timer-$size.log" 2>&1 &
   pid=$!
-  sleep "$((timer_seconds + 1))"
+  sleep "$((timer_seconds + 2))"
   stop_pid "$pid"
   rm -rf "$rt"
 }
@@ -282,42 +282,10 @@ timer_jobs=()
 for size in "${sizes[@]}"; do timer_run "$size" & timer_jobs+=("$!"); done
 wait "${timer_jobs[@]}"
 
-# Lateness of each tmrDoodlix tick in the first WINDOW ms after the timer was first armed:
-# t - (t0 + 100 k), k counting the ticks since the timer was (re-)enabled at t0. A re-enabling is
-# traced ("timer" ... "enabled":true) and gives t0 exactly; the first arming is not, so there t0 is
-# the earliest t - 100 k of that period (no tick fires early). Also counts the ticks against the
-# 100 ms slots the timer was enabled for.
-lateness() {  # TRACE WINDOW_MS -> "LATE..." lines and a final "count N expected M"
-  awk -v window="$2" -F'[,:{}"]+' '
-    function field(name,   i) { for (i = 1; i < NF; ++i) if ($i == name) return $(i + 1); return "" }
-    {
-      t = field("t") + 0; ev = field("ev"); nm = field("name")
-      if (nm != "tmrDoodlix") next
-      if (ev == "tick") {
-        ++k
-        if (first) { off[k] = t - 100 * k; if (!have_min || off[k] < min) { min = off[k]; have_min = 1 } }
-        else { if (t - base <= window) late[++nl] = t - t0 - 100 * k }
-        last = t
-      } else if (ev == "timer") {
-        if (first) finish_first()
-        if (field("enabled") == "true") { t0 = t; k = 0; enabled = 1 }
-        else if (enabled) { expected += slots(t); enabled = 0 }
-      }
-    }
-    function slots(end) { if (end > base + window) end = base + window
-                          return end > t0 ? int((end - t0) / 100) : 0 }
-    function finish_first(   j) {
-      first = 0; t0 = min; base = min
-      for (j = 1; j <= k; ++j) if (off[j] + 100 * j - base <= window) late[++nl] = off[j] - min
-      enabled = 1
-    }
-    BEGIN { first = 1; enabled = 0 }
-    END {
-      if (first) finish_first()
-      if (enabled) expected += slots(base + window)
-      for (j = 1; j <= nl; ++j) print late[j]
-      print "count", nl, "expected", expected
-    }' "$1"
+# Lateness of each tick in the first WINDOW ms, and the ticks counted against the slots
+# (bench/lateness.awk says how).
+lateness() {  # TRACE WINDOW_MS -> one lateness a line, then "count N expected M"
+  awk -v window="$2" -F'[,:{}"]+' -f "$here/lateness.awk" "$1"
 }
 
 # ---- (e) Simulation speed and instruction counts ------------------------------------------------
