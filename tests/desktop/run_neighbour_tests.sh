@@ -233,7 +233,7 @@ case_i3lock_beside_saver() {
 
 # RandR on Xvfb: the server starts at its largest size (960 x 720: Xvfb allows no larger than
 # that), is set to 640 x 480 before the saver starts, grown back to 960 x 720 and shrunk again.
-# The saver covers each new size (the red root shows nowhere), its stamps reach into the grown part
+# The saver covers each new size (the magenta root, a colour none of its drawings has, shows nowhere), its stamps reach into the grown part
 # and, while shrunk, start within the smaller screen (from its trace); the about window opened
 # after the last growth is placed for 960 x 720. The server keeps modes only while it is not reset
 # (-noreset), and openbox runs on it.
@@ -249,7 +249,7 @@ case_screen_resized() {
     "$(xdpyinfo | sed -n 's/^ *dimensions: *\([0-9x]*\) pixels.*/\1/p')"
   start_wm openbox-randr || { fail "resize: window manager" "openbox did not start"; return; }
   local wm=$WM_PID
-  xsetroot -solid '#ff0000'
+  xsetroot -solid '#ff00ff'
   local trace="$WORK/resize.trace" t0
   t0=$(date +%s%3N)
   DOODLIX_TRACE=$trace start_saver "resize" || { kill "$wm" "$xvfb"; return; }
@@ -258,7 +258,7 @@ case_screen_resized() {
   if wait_geometry "$pid" "0,0 960x720" 3 >/dev/null; then pass "resize: grown, the saver covers 960x720"; else
     fail "resize: grown, the saver covers 960x720" \
       "windows: $(for w in $(windows_of "$pid"); do window_geometry "$w"; done | paste -sd ';' -)"; fi
-  check "resize: grown, no red of the root shows" 0 "$(wait_region_field 0 0 960 720 red 0 2)"
+  check "resize: grown, none of the root shows" 0 "$(wait_region_field 0 0 960 720 magenta 0 2)"
   shot resize-grown
   local beyond=0
   for ((i = 0; i < 80; i++)); do
@@ -277,7 +277,7 @@ case_screen_resized() {
   local regrown_ms=$(( $(date +%s%3N) - t0 ))
   xrandr -s 960x720
   wait_geometry "$pid" "0,0 960x720" 3 >/dev/null
-  check "resize: grown again, no red of the root shows" 0 "$(wait_region_field 0 0 960 720 red 0 2)"
+  check "resize: grown again, none of the root shows" 0 "$(wait_region_field 0 0 960 720 magenta 0 2)"
   shot resize-grown-again
   xdotool key a
   local about

@@ -6,9 +6,10 @@
  *   x_probe grabs    prints "keyboard free|grabbed pointer free|grabbed", found by trying to
  *                    grab each one and letting it go at once.
  *   x_probe region X Y W H
- *                    prints "region pixels=N nonblack=N red=N" for that part of the screen as it is
- *                    shown (red: pure #FF0000, the colour of the probe's own panel; green: pure
- *                    #00FF00, that of its cover window).
+ *                    prints "region pixels=N nonblack=N red=N green=N magenta=N" for that part
+ *                    of the screen as it is shown (red: pure #FF0000, the colour of the probe's
+ *                    own panel; green: pure #00FF00, that of its cover windows; magenta: pure
+ *                    #FF00FF, a root colour no drawing of the saver has).
  *   x_probe bells    prints "ready", then "bell" each time a client rings the bell, until killed.
  *   x_probe dock     shows a red 30-pixel panel along the top of the screen (a dock window that
  *                    reserves its strip, like a desktop's task bar) until it is killed.
@@ -88,16 +89,18 @@ static int ReportRegion(Display* d, int x, int y, int w, int h) {
     fprintf(stderr, "x_probe: cannot read the screen\n");
     return 1;
   }
-  long nonblack = 0, red = 0, green = 0;
+  long nonblack = 0, red = 0, green = 0, magenta = 0;
   for (int j = 0; j < h; ++j) {
     for (int i = 0; i < w; ++i) {
       const unsigned long p = XGetPixel(img, i, j) & 0xFFFFFF;
       if (p != 0) ++nonblack;
       if (p == 0xFF0000) ++red;
       if (p == 0x00FF00) ++green;
+      if (p == 0xFF00FF) ++magenta;
     }
   }
-  printf("region pixels=%ld nonblack=%ld red=%ld green=%ld\n", (long)w * h, nonblack, red, green);
+  printf("region pixels=%ld nonblack=%ld red=%ld green=%ld magenta=%ld\n", (long)w * h, nonblack, red,
+         green, magenta);
   XDestroyImage(img);
   return 0;
 }
