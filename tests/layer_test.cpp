@@ -318,5 +318,44 @@ TEST(LayerPictures, ArePaintedOnceAndKeepTheirBitmap) {
   EXPECT_NE(drawn_id, dot_id);
 }
 
+// A maximized form follows the screen when the host says it changed (a RandR change, or a hack
+// or preview window resized): new window size, new client size, drawn anew and repainted.
+TEST(LayerScreenChanges, AMaximizedFormFollowsTheScreen) {
+  sim::SimHost host;
+  host.SetScreenSize({640, 480});
+  App app{host, ""};
+  struct Maximized : Form {
+    explicit Maximized(App& a) : Form(a, "frmFull", Design()) {}
+    static FormDesign Design() {
+      FormDesign d;
+      d.window_state = kMaximized;
+      d.back_color = Rgb(0, 0, 255);
+      return d;
+    }
+    int paints = 0;
+    void Form_Paint() override { ++paints; }
+  } full{app};
+  TestForm dialog{app};
+  app.layer().Start([&] {
+    full.Show();
+    dialog.Show();
+  });
+  ASSERT_EQ(full.ScaleWidth(), 640);
+  const int paints = full.paints;
+  const Rect dialog_before = host.WindowInfo(dialog.hWnd()).outer;
+  host.SetScreenSize({200, 150});
+  InputEvent changed;
+  changed.kind = InputEvent::Kind::kScreenChanged;
+  host.QueueInput(changed);
+  app.layer().RunUntil(host.NowMs());
+  EXPECT_EQ(full.ScaleWidth(), 200);
+  EXPECT_EQ(full.ScaleHeight(), 150);
+  EXPECT_EQ(host.WindowInfo(full.hWnd()).outer, (Rect{0, 0, 200, 150}));
+  EXPECT_EQ(host.ClientPixels(full.hWnd()).Width(), 200);
+  EXPECT_EQ(host.ClientPixels(full.hWnd()).At(199, 149), Rgb(0, 0, 255)) << "drawn anew at the new size";
+  EXPECT_EQ(full.paints, paints + 1) << "and repainted";
+  EXPECT_EQ(host.WindowInfo(dialog.hWnd()).outer, dialog_before) << "a dialog keeps its place";
+}
+
 }  // namespace
 }  // namespace ui

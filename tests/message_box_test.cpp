@@ -1,11 +1,13 @@
 // Checks the layer's own message box through the program's "Exit Windows?" box: every key and click
 // that answers it gives the button the user meant, input aimed at the program's other windows while
-// it is open does nothing, and it shows on the simulated screen with its sign, text and buttons.
+// it is open does nothing, and it shows on the simulated screen with its sign, text and buttons,
+// pixel for pixel as its golden.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "tests/golden.h"
 #include "tests/trace_query.h"
 #include "tools/sim/doodlix_sim.h"
 #include "ui/sim/scenario.h"
@@ -134,6 +136,7 @@ TEST(LayerMessageBox, ShowsOnTheScreenWithItsSignTextAndButtons) {
   EXPECT_EQ(shot.At(where.outer.x + where.outer.w / 2, where.outer.y + 6), ui::kNavy)
       << "the box's title bar is the active one";
   EXPECT_EQ(AnswerOf(s), kNo);
+  EXPECT_EQ(testing::CompareWithGolden(shot, "exit_windows_box.png"), "");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The KeyPress rule: which key presses also produce a character code, and which one. Every host
-// call this so the program sees the same KeyDown/KeyPress pairs in tests and on the desktop.
+// calls this so the program sees the same KeyDown/KeyPress pairs in tests and on the desktop.
 #include "ui/keys.h"
 
 #include "ui/geometry.h"
