@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "ui/double_click.h"
 #include "ui/keys.h"
 #include "ui/x11/x11_host.h"
 #include "ui/x11/x11_reply.h"
@@ -28,10 +29,6 @@
 
 namespace ui::x11 {
 namespace {
-
-// The original platform's double-click time and distance.
-constexpr std::int64_t kDoubleClickMs = 500;
-constexpr int kDoubleClickPx = 4;
 
 // XKB's events share one event code; the kind is in the second byte.
 union XkbEvent {
@@ -167,31 +164,16 @@ void X11Host::HandleMotion(const xcb_motion_notify_event_t* ev) {
   Push(in);
 }
 
-// The original's order: the second press of a double click is the double click and its release
-// makes no click; a third press starts over as a single click.
 void X11Host::HandleButton(const xcb_button_press_event_t* ev, bool press) {
   if (ev->detail != XCB_BUTTON_INDEX_1 && ev->detail != XCB_BUTTON_INDEX_3) return;
   InputEvent in;
   Aim(in, ev->event, ev->event_x, ev->event_y, ev->root_x, ev->root_y);
   in.shift = ShiftStateOf(ev->state);
-  if (press) {
-    const std::int64_t now = NowMs();
-    const bool near = std::abs(ev->root_x - last_press_x_) <= kDoubleClickPx &&
-                      std::abs(ev->root_y - last_press_y_) <= kDoubleClickPx;
-    const bool second =
-        !second_press_ && ev->event == last_press_window_ && near && now - last_press_ms_ <= kDoubleClickMs;
-    second_press_ = second;
-    last_press_ms_ = now;
-    last_press_window_ = ev->event;
-    last_press_x_ = ev->root_x;
-    last_press_y_ = ev->root_y;
-    if (!second) return;
-    in.kind = InputEvent::Kind::kDblClick;
-    Push(in);
-    return;
-  }
-  if (second_press_) return;
-  in.kind = InputEvent::Kind::kClick;
+  // The X server does not count presses: the rule decides from their times and places.
+  const std::optional<InputEvent::Kind> kind =
+      press ? clicks_.Press(NowMs(), ev->root_x, ev->root_y) : clicks_.Release();
+  if (!kind) return;
+  in.kind = *kind;
   Push(in);
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/double_click.h"
 #include "ui/host.h"
 #include "ui/x11/x11_draw.h"
 #include "ui/x11/x11_pixels.h"
@@ -178,12 +179,7 @@ class X11Host final : public ui::Host {
   // desktops without a window manager, where nobody else gives it the focus.
   xcb_window_t focus_on_map_ = XCB_NONE;
 
-  // Clicks: the last press, for the double-click rule.
-  std::int64_t last_press_ms_ = -1000000;
-  xcb_window_t last_press_window_ = XCB_NONE;
-  int last_press_x_ = 0;
-  int last_press_y_ = 0;
-  bool second_press_ = false;
+  DoubleClickRule clicks_;
 
   std::deque<InputEvent> pending_;
   int signal_fd_ = -1;
