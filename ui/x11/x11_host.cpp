@@ -188,6 +188,8 @@ bool X11Host::PickVisual(std::string& error) {
   format_.green_mask = chosen->green_mask;
   format_.blue_mask = chosen->blue_mask;
   format_.msb_first = setup_->image_byte_order == XCB_IMAGE_ORDER_MSB_FIRST;
+  const std::uint32_t depth_bits = depth_ >= 32 ? 0xFFFFFFFFu : (1u << depth_) - 1;
+  format_.opaque_bits = depth_bits & ~(chosen->red_mask | chosen->green_mask | chosen->blue_mask);
   format_.bits_per_pixel = 0;
   for (auto f = xcb_setup_pixmap_formats_iterator(setup_); f.rem > 0; xcb_format_next(&f)) {
     if (f.data->depth == depth_) {
@@ -246,6 +248,11 @@ xcb_timestamp_t X11Host::ServerTime() {
 
 void X11Host::Close() {
   if (conn_ != nullptr) {
+    // Drawn on the desktop's own root window: its background comes back, and whoever draws on
+    // it (a desktop's icons) is asked to repaint.
+    if (mode_.hack && screen_ != nullptr && mode_.target == screen_->root) {
+      xcb_clear_area(conn_, 1, screen_->root, 0, 0, 0, 0);
+    }
     ReleaseInput();
     modal_ = -1;
     sound_.Stop();

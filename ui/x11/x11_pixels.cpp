@@ -30,14 +30,14 @@ std::size_t PixelFormat::RowBytes(int width) const {
 }
 
 std::uint32_t PixelValue(const PixelFormat& format, Color c) {
-  return Channel(static_cast<std::uint32_t>(Red(c)), format.red_mask) |
+  return format.opaque_bits | Channel(static_cast<std::uint32_t>(Red(c)), format.red_mask) |
          Channel(static_cast<std::uint32_t>(Green(c)), format.green_mask) |
          Channel(static_cast<std::uint32_t>(Blue(c)), format.blue_mask);
 }
 
 void ConvertRow(const PixelFormat& format, const Color* src, int count, std::uint8_t* dst) {
   const bool plain = format.bits_per_pixel == 32 && format.red_mask == 0xFF0000 &&
-                     format.green_mask == 0xFF00 && format.blue_mask == 0xFF;
+                     format.green_mask == 0xFF00 && format.blue_mask == 0xFF && format.opaque_bits == 0;
   for (int i = 0; i < count; ++i) {
     const std::uint32_t v = plain ? (src[i] & 0xFFFFFFu) : PixelValue(format, src[i]);
     if (format.bits_per_pixel == 32) {

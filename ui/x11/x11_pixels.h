@@ -17,6 +17,9 @@ struct PixelFormat {
   int bits_per_pixel = 32;  // of the server's ZPixmap format for the visual's depth: 16 or 32
   bool msb_first = false;   // the server's image byte order
   int scanline_pad_bits = 32;
+  // Bits of the depth outside the colour masks (a 32-bit visual's alpha), set in every pixel so
+  // that a compositor shows it opaque.
+  std::uint32_t opaque_bits = 0;
 
   int BytesPerPixel() const { return bits_per_pixel / 8; }
   // Bytes of one image row of `width` pixels, padded as the server wants.
