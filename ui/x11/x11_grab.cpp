@@ -115,7 +115,7 @@ void X11Host::KeepOnTop(xcb_window_t other, bool override_redirect, bool mapped,
 void X11Host::SetSystemModal(WindowId id) {
   if (id == modal_) return;
   ReleaseInput();
-  modal_ = Find(id) != nullptr ? id : -1;
+  modal_ = Find(id) != nullptr ? id : kNoWindow;
   TakeInput();
 }
 

@@ -254,7 +254,7 @@ void X11Host::Close() {
       xcb_clear_area(conn_, 1, screen_->root, 0, 0, 0, 0);
     }
     ReleaseInput();
-    modal_ = -1;
+    modal_ = kNoWindow;
     sound_.Stop();
     DestroyAllWindows();
     for (xcb_cursor_t* c : {&blank_cursor_, &arrow_cursor_, &wait_cursor_}) {

@@ -95,7 +95,6 @@ class X11Host final : public ui::Host {
   void ApplyWindowProperties(const Window& w);
   void SetAbove(const Window& w);
   void ScreenChanged();
-  void ResizeTarget(Window& w);
   void DestroyAllWindows();
 
   // x11_grab.cpp
@@ -154,7 +153,7 @@ class X11Host final : public ui::Host {
   std::map<WindowId, Window> windows_;
   // An unmapped 1 x 1 window: owner of the selection, source of server timestamps.
   xcb_window_t helper_ = XCB_NONE;
-  WindowId modal_ = -1;
+  WindowId modal_ = kNoWindow;
   bool grabbed_ = false;
   std::int64_t grab_retry_until_ms_ = 0;  // retries until then; 0 when none is due
   std::int64_t grab_next_try_ms_ = 0;

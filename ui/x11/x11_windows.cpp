@@ -167,7 +167,7 @@ void X11Host::RemoveWindow(WindowId id) {
   if (w == nullptr) return;
   if (modal_ == id) {
     ReleaseInput();
-    modal_ = -1;
+    modal_ = kNoWindow;
   }
   if (w->own) xcb_destroy_window(conn_, w->xid);
   if (focus_on_map_ == w->xid) focus_on_map_ = XCB_NONE;
