@@ -293,8 +293,7 @@ void X11Host::HandleEvent(const xcb_generic_event_t* ev) {
       const Window* m = Find(modal_);
       if (m != nullptr && e->window == m->xid && e->state != XCB_VISIBILITY_UNOBSCURED && ModalShown() &&
           yielded_to_ == XCB_NONE) {
-        const std::uint32_t above[] = {XCB_STACK_MODE_ABOVE};
-        xcb_configure_window(conn_, m->xid, XCB_CONFIG_WINDOW_STACK_MODE, above);
+        RaiseModalAgain();
       }
       return;
     }

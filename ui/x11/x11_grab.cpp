@@ -20,6 +20,7 @@ constexpr std::int64_t kGrabRetryForMs = 1000;
 constexpr std::int64_t kGrabRetryEveryMs = 20;
 // How long a full-screen window of another client has to take the keyboard to count as a locker.
 constexpr std::int64_t kLockerGraceMs = 250;
+constexpr std::int64_t kRaiseEveryMs = 50;
 
 }  // namespace
 
@@ -34,8 +35,7 @@ void X11Host::TakeInput() {
     return;
   }
   const Window* m = Find(modal_);
-  const std::uint32_t above[] = {XCB_STACK_MODE_ABOVE};
-  xcb_configure_window(conn_, m->xid, XCB_CONFIG_WINDOW_STACK_MODE, above);
+  Raise(m->xid);
   xcb_set_input_focus(conn_, XCB_INPUT_FOCUS_POINTER_ROOT, m->xid, XCB_CURRENT_TIME);
   const auto kb_cookie =
       xcb_grab_keyboard(conn_, 0, m->xid, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
@@ -69,7 +69,7 @@ void X11Host::ReleaseInput() {
   grabbed_ = false;
 }
 
-void X11Host::RetryGrabIfDue() {
+void X11Host::KeepInputIfDue() {
   if (locker_check_ms_ != 0 && NowMs() >= locker_check_ms_) {
     locker_check_ms_ = 0;
     // Whoever holds the keyboard now is the locker; if nobody does, the window was none.
@@ -85,12 +85,14 @@ void X11Host::RetryGrabIfDue() {
     }
   }
   if (grab_retry_until_ms_ != 0 && NowMs() >= grab_next_try_ms_) TakeInput();
+  if (raise_due_ms_ != 0 && NowMs() >= raise_due_ms_) RaiseModalAgain();
 }
 
-std::optional<std::int64_t> X11Host::GrabRetryDeadline() const {
+std::optional<std::int64_t> X11Host::KeepingDeadline() const {
   std::optional<std::int64_t> next;
   if (grab_retry_until_ms_ != 0) next = grab_next_try_ms_;
   if (locker_check_ms_ != 0 && (!next || locker_check_ms_ < *next)) next = locker_check_ms_;
+  if (raise_due_ms_ != 0 && (!next || raise_due_ms_ < *next)) next = raise_due_ms_;
   return next;
 }
 
@@ -107,9 +109,21 @@ void X11Host::KeepOnTop(xcb_window_t other, bool override_redirect, bool mapped,
     locker_check_ms_ = NowMs() + kLockerGraceMs;
     return;
   }
-  const Window* m = Find(modal_);
-  const std::uint32_t above[] = {XCB_STACK_MODE_ABOVE};
-  xcb_configure_window(conn_, m->xid, XCB_CONFIG_WINDOW_STACK_MODE, above);
+  RaiseModalAgain();
+}
+
+// At most one raise every kRaiseEveryMs: a client that raises itself whenever it is covered would
+// otherwise trade places with the saver as fast as both can send, a storm of requests that only
+// costs. The raise that is held back goes out when its time comes (KeepInputIfDue).
+void X11Host::RaiseModalAgain() {
+  const std::int64_t now = NowMs();
+  if (now < next_raise_ms_) {
+    raise_due_ms_ = next_raise_ms_;
+    return;
+  }
+  raise_due_ms_ = 0;
+  next_raise_ms_ = now + kRaiseEveryMs;
+  if (const Window* m = Find(modal_); m != nullptr && ModalShown()) Raise(m->xid);
 }
 
 void X11Host::SetSystemModal(WindowId id) {

@@ -289,7 +289,7 @@ void X11Host::WaitForWork(std::optional<std::int64_t> deadline_ms) {
     std::free(ev);
   }
   if (!pending_.empty() || xcb_connection_has_error(conn_) != 0) return;
-  if (const auto retry = GrabRetryDeadline(); retry && (!deadline_ms || *retry < *deadline_ms)) {
+  if (const auto retry = KeepingDeadline(); retry && (!deadline_ms || *retry < *deadline_ms)) {
     deadline_ms = retry;
   }
   int timeout = -1;
@@ -310,7 +310,7 @@ std::optional<InputEvent> X11Host::NextInput() {
     quit.kind = InputEvent::Kind::kQuit;
     pending_.push_front(quit);
   }
-  RetryGrabIfDue();
+  KeepInputIfDue();
   while (pending_.empty()) {
     xcb_generic_event_t* ev = xcb_poll_for_event(conn_);
     if (ev == nullptr) break;

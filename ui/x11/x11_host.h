@@ -94,6 +94,7 @@ class X11Host final : public ui::Host {
   Window* FindByXid(xcb_window_t xid);
   void ApplyWindowProperties(const Window& w);
   void SetAbove(const Window& w);
+  void Raise(xcb_window_t xid);
   void ScreenChanged();
   void DestroyAllWindows();
 
@@ -101,8 +102,10 @@ class X11Host final : public ui::Host {
   void TakeInput();
   void ReleaseInput();
   void KeepOnTop(xcb_window_t other, bool override_redirect, bool mapped, const xcb_rectangle_t& r);
-  void RetryGrabIfDue();
-  std::optional<std::int64_t> GrabRetryDeadline() const;
+  void RaiseModalAgain();
+  // The grab retries, the locker check and a held-back raise, when due; and when the next is.
+  void KeepInputIfDue();
+  std::optional<std::int64_t> KeepingDeadline() const;
   bool ModalShown();
 
   // x11_events.cpp
@@ -161,6 +164,8 @@ class X11Host final : public ui::Host {
   // locker): while it is mapped the saver gives way instead of fighting it for the top.
   xcb_window_t yielded_to_ = XCB_NONE;
   std::int64_t locker_check_ms_ = 0;  // when to see whether it took the keyboard; 0: not due
+  std::int64_t next_raise_ms_ = 0;    // the earliest time for the next raise of the saver
+  std::int64_t raise_due_ms_ = 0;     // a raise held back until then; 0: none
 
   bool cursor_visible_ = true;
   bool wait_pointer_ = false;

@@ -33,6 +33,11 @@ void SetProperty(xcb_connection_t* c, xcb_window_t w, xcb_atom_t property, xcb_a
 
 }  // namespace
 
+void X11Host::Raise(xcb_window_t xid) {
+  const std::uint32_t above[] = {XCB_STACK_MODE_ABOVE};
+  xcb_configure_window(conn_, xid, XCB_CONFIG_WINDOW_STACK_MODE, above);
+}
+
 X11Host::Window* X11Host::Find(WindowId id) {
   const auto it = windows_.find(id);
   return it == windows_.end() ? nullptr : &it->second;
@@ -228,8 +233,7 @@ void X11Host::SetWindowVisible(WindowId id, bool visible) {
   }
   if (visible) {
     xcb_map_window(conn_, w->xid);
-    const std::uint32_t above[] = {XCB_STACK_MODE_ABOVE};
-    xcb_configure_window(conn_, w->xid, XCB_CONFIG_WINDOW_STACK_MODE, above);
+    Raise(w->xid);
     if (w->managed) focus_on_map_ = w->xid;
     if (modal_ == id) TakeInput();
   } else {
@@ -254,8 +258,7 @@ void X11Host::SetTopmost(WindowId id) {
   Window* w = Find(id);
   if (w == nullptr || !w->own) return;
   if (!w->managed) {
-    const std::uint32_t above[] = {XCB_STACK_MODE_ABOVE};
-    xcb_configure_window(conn_, w->xid, XCB_CONFIG_WINDOW_STACK_MODE, above);
+    Raise(w->xid);
     return;
   }
   SetAbove(*w);
@@ -278,8 +281,7 @@ void X11Host::SetAbove(const Window& w) {
   xcb_send_event(conn_, 0, screen_->root,
                  XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                  reinterpret_cast<const char*>(&ev));
-  const std::uint32_t above[] = {XCB_STACK_MODE_ABOVE};
-  xcb_configure_window(conn_, w.xid, XCB_CONFIG_WINDOW_STACK_MODE, above);
+  Raise(w.xid);
 }
 
 // The screen changed size or monitors: the layer asks again and lays its maximized forms out anew
