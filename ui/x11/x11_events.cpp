@@ -61,14 +61,24 @@ bool X11Host::SetUpKeyboard(std::string& error) {
     error = "cannot read the X server's keyboard";
     return false;
   }
-  xkb_keymap_ =
+  return true;
+}
+
+// The layout is read when the first key comes, not at start: reading and compiling it costs more
+// than a millisecond, which the saver's first frame need not wait for. The state read then is the
+// keyboard's as it is at that key.
+bool X11Host::ReadKeymap() {
+  if (xkb_state_ != nullptr) return true;
+  if (xkb_context_ == nullptr) return false;
+  xkb_keymap* keymap =
       xkb_x11_keymap_new_from_device(xkb_context_, conn_, keyboard_device_, XKB_KEYMAP_COMPILE_NO_FLAGS);
-  xkb_state_ =
-      xkb_keymap_ != nullptr ? xkb_x11_state_new_from_device(xkb_keymap_, conn_, keyboard_device_) : nullptr;
-  if (xkb_state_ == nullptr) {
-    error = "cannot read the X server's keyboard layout";
+  xkb_state* state = keymap != nullptr ? xkb_x11_state_new_from_device(keymap, conn_, keyboard_device_) : nullptr;
+  if (state == nullptr) {
+    if (keymap != nullptr) xkb_keymap_unref(keymap);
     return false;
   }
+  xkb_keymap_ = keymap;
+  xkb_state_ = state;
   constexpr std::uint16_t kEvents = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY |
                                     XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
   constexpr std::uint16_t kMapParts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS |
@@ -141,7 +151,7 @@ void X11Host::Aim(InputEvent& in, xcb_window_t event_window, int event_x, int ev
 }
 
 void X11Host::HandleKey(const xcb_key_press_event_t* ev) {
-  if (xkb_state_ == nullptr) return;
+  if (!ReadKeymap()) return;  // no layout to read: the key cannot be told
   const xkb_keysym_t sym = xkb_state_key_get_one_sym(xkb_state_, ev->detail);
   const std::uint32_t text = xkb_state_key_get_utf32(xkb_state_, ev->detail);
   InputEvent in;

@@ -115,6 +115,7 @@ class X11Host final : public ui::Host {
   void HandleMotion(const xcb_motion_notify_event_t* ev);
   void HandleXkb(const xcb_generic_event_t* ev);
   bool SetUpKeyboard(std::string& error);
+  bool ReadKeymap();
   void FreeKeyboard();
   void Aim(InputEvent& in, xcb_window_t event_window, int event_x, int event_y, int root_x, int root_y);
   void Push(InputEvent ev) { pending_.push_back(ev); }
