@@ -8,15 +8,17 @@ include(ExternalProject)
 # The build tools, for the build machine.
 set(DOODLIX_NATIVE_DIR ${CMAKE_BINARY_DIR}/native-tools)
 set(DOODLIX_BAKE_FONT ${DOODLIX_NATIVE_DIR}/doodlix-bake-font)
-set(DOODLIX_XPM_TO_ICO ${DOODLIX_NATIVE_DIR}/doodlix-xpm-to-ico)
+set(DOODLIX_MAKE_ICONS ${DOODLIX_NATIVE_DIR}/doodlix-make-icons)
+set(DOODLIX_SYNTH_FANFARE ${DOODLIX_NATIVE_DIR}/synth_fanfare)
 ExternalProject_Add(doodlix_native_tools
   SOURCE_DIR ${CMAKE_SOURCE_DIR}/cmake/native-tools
   BINARY_DIR ${DOODLIX_NATIVE_DIR}
   CMAKE_ARGS -DDOODLIX_SOURCE_DIR=${CMAKE_SOURCE_DIR} -DDOODLIX_FONT_DIR=${DOODLIX_FONT_DIR}
+             -DDOODLIX_WERROR=${DOODLIX_WERROR}
              -DCMAKE_BUILD_TYPE=Release
   INSTALL_COMMAND ""
   BUILD_ALWAYS ON  # the tools follow their sources; an unchanged tool is not relinked
-  BUILD_BYPRODUCTS ${DOODLIX_BAKE_FONT} ${DOODLIX_XPM_TO_ICO})
+  BUILD_BYPRODUCTS ${DOODLIX_BAKE_FONT} ${DOODLIX_MAKE_ICONS} ${DOODLIX_SYNTH_FANFARE})
 
 set(DOODLIX_GENERATED ${CMAKE_BINARY_DIR}/generated)
 set(DOODLIX_BAKED_FONT_SOURCE ${DOODLIX_GENERATED}/baked_font_data.cpp)
@@ -33,10 +35,18 @@ add_custom_command(
 add_custom_command(
   OUTPUT ${DOODLIX_SAVER_ICO}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${DOODLIX_GENERATED}
-  COMMAND ${DOODLIX_XPM_TO_ICO} ${CMAKE_SOURCE_DIR}/resources/saver_icon.xpm ${DOODLIX_SAVER_ICO}
-  DEPENDS doodlix_native_tools ${DOODLIX_XPM_TO_ICO} ${CMAKE_SOURCE_DIR}/resources/saver_icon.xpm
-  COMMENT "Making the saver's icon"
+  COMMAND ${DOODLIX_MAKE_ICONS} ${CMAKE_SOURCE_DIR}/resources/saver_icon.xpm ${DOODLIX_SAVER_ICO}
+  DEPENDS doodlix_native_tools ${DOODLIX_MAKE_ICONS} ${CMAKE_SOURCE_DIR}/resources/saver_icon.xpm
+  COMMENT "Making the saver's icons"
   VERBATIM)
+# The program's own sound, to go beside DOODLIX.SCR.
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/TADA.WAV
+  COMMAND ${DOODLIX_SYNTH_FANFARE} ${CMAKE_BINARY_DIR}/TADA.WAV
+  DEPENDS doodlix_native_tools ${DOODLIX_SYNTH_FANFARE}
+  COMMENT "Synthesising TADA.WAV"
+  VERBATIM)
+add_custom_target(doodlix_tada_wav ALL DEPENDS ${CMAKE_BINARY_DIR}/TADA.WAV)
 # Compiled by hand rather than as an RC source, so that the C++ warning options never reach
 # windres. windres also finds the icon through -I.
 add_custom_command(

@@ -1,14 +1,31 @@
 # The parts of the Windows build that also build on Linux, so that the Linux tests cover them: the
-# font baker and the baked text renderer (compared with FreeType's pixels), the icon converter and
-# the saver command-line mapping. Included by the top-level CMakeLists.txt.
+# font baker and the baked text renderer (compared with FreeType's pixels), the icon maker,
+# the fanfare synthesiser and the saver command-line mapping. Included by the top-level CMakeLists.txt.
 
 # Renders the program's characters through ui/text.cpp into a glyph table.
 add_executable(doodlix-bake-font ${CMAKE_SOURCE_DIR}/tools/bake_font.cpp)
 target_link_libraries(doodlix-bake-font PRIVATE doodlix_ui)
 
-# Turns an XPM image into a Windows icon file.
-add_executable(doodlix-xpm-to-ico ${CMAKE_SOURCE_DIR}/tools/xpm_to_ico.cpp)
-target_link_libraries(doodlix-xpm-to-ico PRIVATE doodlix_ui)
+# Makes the icons of every size from the XPM art: the Windows .ico and the hicolor PNGs.
+add_library(doodlix_icons STATIC ${CMAKE_SOURCE_DIR}/tools/icons.cpp)
+target_link_libraries(doodlix_icons PUBLIC doodlix_ui PNG::PNG)
+add_executable(doodlix-make-icons ${CMAKE_SOURCE_DIR}/tools/make_icons.cpp)
+target_link_libraries(doodlix-make-icons PRIVATE doodlix_icons)
+
+# Synthesises the program's own TADA.WAV, installed with the Linux build and shipped beside
+# DOODLIX.SCR.
+add_library(doodlix_fanfare STATIC ${CMAKE_SOURCE_DIR}/tools/fanfare.cpp)
+target_include_directories(doodlix_fanfare PUBLIC ${CMAKE_SOURCE_DIR})
+add_executable(synth_fanfare ${CMAKE_SOURCE_DIR}/tools/synth_fanfare.cpp)
+target_link_libraries(synth_fanfare PRIVATE doodlix_fanfare)
+set(DOODLIX_TADA_WAV ${CMAKE_BINARY_DIR}/TADA.WAV)
+add_custom_command(
+  OUTPUT ${DOODLIX_TADA_WAV}
+  COMMAND synth_fanfare ${DOODLIX_TADA_WAV}
+  DEPENDS synth_fanfare
+  COMMENT "Synthesising TADA.WAV"
+  VERBATIM)
+add_custom_target(doodlix_tada_wav ALL DEPENDS ${DOODLIX_TADA_WAV})
 
 set(DOODLIX_BAKED_FONT_SOURCE ${CMAKE_BINARY_DIR}/generated/baked_font_data.cpp)
 add_custom_command(
@@ -28,5 +45,7 @@ add_library(doodlix_win32_command_line STATIC ${CMAKE_SOURCE_DIR}/ui/win32/win32
 target_include_directories(doodlix_win32_command_line PUBLIC ${CMAKE_SOURCE_DIR})
 
 if(TARGET doodlix_tests)
-  target_link_libraries(doodlix_tests PRIVATE doodlix_text_baked doodlix_win32_command_line)
+  target_link_libraries(doodlix_tests PRIVATE doodlix_text_baked doodlix_win32_command_line doodlix_icons
+                        doodlix_fanfare)
+  target_compile_definitions(doodlix_tests PRIVATE DOODLIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endif()

@@ -184,6 +184,10 @@ window_geometry() {
                            /Width:/{wd=$NF} /Height:/{h=$NF} END{print x "," y " " wd "x" h}'
 }
 
+# hex_bytes FILE: the file's bytes as " xx xx ...", one blank before each, so that a search in
+# it only matches whole bytes.
+hex_bytes() { od -An -v -tx1 "$1" | tr -s ' \n' '  ' | sed 's/ *$//'; }
+
 # A little-endian number as the raw bytes of a WAV header.
 le() {
   local v=$1 n=$2 out=""

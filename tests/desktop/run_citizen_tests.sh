@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
-# Tests of doodlix as a Linux desktop citizen. On a private Xvfb with openbox: idle start through
+# Tests of doodlix as a Linux desktop citizen. First the builds a packager or another compiler
+# makes, each with its unit tests: the plain Release build, Debian's own flags (dpkg-buildflags,
+# build type None) and clang. On a private Xvfb with openbox: idle start through
 # the X server's own screen-saver timer (tools/doodlix-idle running xss-lock, with a stand-in
 # systemd-logind on a private bus), the saver seen in a screenshot, a key ending it as usual, the
 # next idle period starting it again and --stop putting the old X settings back; the desktop's own
 # timer still running out while the saver is up (what SDL_HINT_VIDEO_ALLOW_SCREENSAVER guards);
 # and doodlix-idle refusing to start where xss-lock has no logind. Then `cmake --install` into a
-# staging folder, and the Debian package: built with cpack, installed with apt-get, its programs,
-# manual pages and menu entry checked, removed with nothing left behind. The package part needs
-# root and is skipped otherwise.
+# staging folder (the user's files, and the developer tools' component apart), the manual pages
+# under mandoc -Tlint, two package builds of one commit compared byte for byte, and the Debian
+# package: checked by lintian and for hardening, installed with apt-get, its programs, hack link,
+# settings file, icons, TADA.WAV (played by doodlix /c through SDL's disk audio driver), manual
+# pages and menu entry checked, removed with nothing left behind. The package part needs root and
+# is skipped otherwise.
 #
 # Usage: tests/desktop/run_citizen_tests.sh [BUILD_DIR]   (default: build/release)
 # Needs the Debian packages xvfb openbox xdotool wmctrl imagemagick x11-xserver-utils xss-lock
-# dbus-daemon man-db desktop-file-utils dpkg-dev, a C compiler with libdbus-1-dev, and cmake.
+# dbus-daemon man-db mandoc desktop-file-utils dpkg-dev clang lintian git, a C compiler with
+# libdbus-1-dev, and cmake. DOODLIX_JOBS sets the builds' parallel jobs (default: every core).
 # Prints one line per check, then "N passed, N failed"; exits non-zero on any failure.
 # DOODLIX_CITIZEN_KEEP=1 keeps the screenshots and logs; DOODLIX_CITIZEN_CASES="case_a case_b"
 # runs only the cases named.
@@ -75,7 +81,7 @@ our_doodlix() {
   [[ -n ${DISPLAY:-} ]] || return 0
   local pid
   for pid in $(pgrep -x doodlix); do
-    [[ $(readlink "/proc/$pid/exe" 2>/dev/null) == "$DOODLIX" || $(readlink "/proc/$pid/exe" 2>/dev/null) == /usr/bin/doodlix ]] || continue
+    [[ $(readlink "/proc/$pid/exe" 2>/dev/null) == "$DOODLIX" || $(readlink "/proc/$pid/exe" 2>/dev/null) == /usr/games/doodlix ]] || continue
     tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "DISPLAY=$DISPLAY" && echo "$pid"
   done
 }
@@ -304,35 +310,187 @@ case_idle_without_logind() {
   check "doodlix-idle 0: X settings unchanged" "$BASELINE" "$(x_saver)"
 }
 
-# The expected installed files, below the prefix.
-INSTALLED_FILES="bin/doodlix
-bin/doodlix-idle
-bin/doodlix-sim
-share/applications/doodlix.desktop
-share/doc/doodlix/desktop.md
-share/doc/doodlix/doodlix-sim.md
-share/man/man1/doodlix-idle.1.gz
-share/man/man1/doodlix-sim.1.gz
-share/man/man6/doodlix.6.gz
-share/pixmaps/doodlix.xpm"
+# ---- The builds a packager or another compiler makes: each configured from scratch in a folder
+# of its own, built whole, and its unit tests run. Warnings are shown but are no errors there
+# (DOODLIX_WERROR is off by default), except in the clang build, where CI wants to hear of them.
 
-# cmake --install puts exactly those files below the prefix; the pages render without warnings and
-# the menu entry validates.
+JOBS=${DOODLIX_JOBS:-$(nproc)}
+
+# build_and_unit_test LABEL DIR CMAKE_ARGS...
+build_and_unit_test() {
+  local label=$1 dir=$2 log=$WORK/${2##*/}.log out status
+  shift 2
+  if ! cmake -S "$ROOT" -B "$dir" "$@" >"$log" 2>&1; then
+    fail "$label: configure" "$(tail -n 5 "$log")"
+    return
+  fi
+  if ! cmake --build "$dir" -j"$JOBS" >>"$log" 2>&1; then
+    fail "$label: build" "$(grep -m 3 -iE 'error|failed' "$log")"
+    return
+  fi
+  pass "$label: configure and build"
+  out=$(ctest --test-dir "$dir" --parallel "$JOBS" --timeout 120 --no-tests=error 2>&1)
+  status=$?
+  check "$label: unit tests: exit status" 0 "$status"
+  check_match "$label: unit tests all pass" '100% tests passed, 0 tests failed out of [1-9][0-9]*' \
+    "$(grep -E 'tests passed' <<<"$out")"
+  rm -rf "$dir"
+}
+
+# The first build of any packager or IDE: the defaults and a Release build type.
+case_plain_build() {
+  build_and_unit_test "plain Release build" "$WORK/build-plain" -DCMAKE_BUILD_TYPE=Release
+}
+
+# Debian's own flags (dpkg-buildflags with every hardening feature), as a Debian package build
+# passes them: build type None, so that only those flags count; CMake takes no CPPFLAGS, so they go
+# with the compiler flags, as debhelper does it.
+case_debian_flags_build() {
+  if ! command -v dpkg-buildflags >/dev/null 2>&1; then
+    fail "Debian-flags build" "dpkg-buildflags not found (dpkg-dev)"
+    return
+  fi
+  local cppflags
+  cppflags=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CPPFLAGS)
+  CFLAGS="$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CFLAGS) $cppflags" \
+    CXXFLAGS="$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS) $cppflags" \
+    LDFLAGS=$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS) \
+    build_and_unit_test "Debian-flags build" "$WORK/build-debian" -DCMAKE_BUILD_TYPE=None
+}
+
+case_clang_build() {
+  if ! command -v clang++ >/dev/null 2>&1; then
+    fail "clang build" "clang++ not found (clang)"
+    return
+  fi
+  CC=clang CXX=clang++ build_and_unit_test "clang build" "$WORK/build-clang" -DCMAKE_BUILD_TYPE=Release \
+    -DDOODLIX_WERROR=ON
+}
+
+# The expected installed files and links, below the prefix: the user's package. The developer
+# tools are a component of their own (DEVTOOL_FILES), installed only when asked for.
+HICOLOR_SIZES="16 22 24 32 48 64 128 256"
+INSTALLED_FILES=$(
+  printf '%s\n' bin/doodlix-idle games/doodlix libexec/xscreensaver/doodlix \
+    share/applications/doodlix.desktop share/doc/doodlix/changelog.gz share/doc/doodlix/copyright \
+    share/doc/doodlix/desktop.md share/doodlix/TADA.WAV share/man/man1/doodlix-idle.1.gz \
+    share/man/man6/doodlix.6.gz share/xscreensaver/config/doodlix.xml
+  for size in $HICOLOR_SIZES; do echo "share/icons/hicolor/${size}x$size/apps/doodlix.png"; done
+)
+INSTALLED_FILES=$(sort <<<"$INSTALLED_FILES")
+DEVTOOL_FILES="bin/doodlix-fuzz
+bin/doodlix-sim
+share/doc/doodlix/doodlix-sim.md
+share/man/man1/doodlix-sim.1.gz"
+
+# The files and links below a folder, one a line, sorted.
+files_below() { (cd "$1" 2>/dev/null && find . -not -type d | sed 's|^\./||' | sort); }
+
+# check_icons NAME PREFIX: each hicolor icon below PREFIX is a PNG of its folder's size.
+check_icons() {
+  local size got bad=""
+  for size in $HICOLOR_SIZES; do
+    got=$(identify -format '%m %wx%h' "$2/share/icons/hicolor/${size}x$size/apps/doodlix.png" 2>&1)
+    [[ $got == "PNG ${size}x$size" ]] || bad+="${bad:+; }${size}x$size: $got"
+  done
+  check "$1: every hicolor icon is a PNG of its folder's size" "" "$bad"
+}
+
+# check_installed_tree NAME PREFIX: the hack is a relative link to the program; the settings file
+# is one XScreenSaver reads, running doodlix --root; TADA.WAV is a WAV file; the icons.
+check_installed_tree() {
+  local prefix=$2
+  check "$1: the XScreenSaver hack links to the program" "$prefix/games/doodlix" \
+    "$(readlink -f "$prefix/libexec/xscreensaver/doodlix")"
+  check "$1: the hack link is relative" "../../games/doodlix" "$(readlink "$prefix/libexec/xscreensaver/doodlix")"
+  check_match "$1: the settings file names the hack and its --root" \
+    '<screensaver name="doodlix".*<command arg="--root"/>' \
+    "$(tr '\n' ' ' <"$prefix/share/xscreensaver/config/doodlix.xml" 2>&1)"
+  check "$1: TADA.WAV is a PCM WAV file" "RIFF WAVE" \
+    "$(od -An -c -N 12 "$prefix/share/doodlix/TADA.WAV" 2>&1 | awk '{ print $1 $2 $3 $4, $9 $10 $11 $12 }')"
+  check_icons "$1" "$prefix"
+}
+
+# cmake --install puts exactly those files below the prefix, and the devtools component the
+# developer tools; the pages render without warnings and the menu entry validates.
 case_cmake_install() {
   local prefix=$WORK/prefix
   cmake --install "$BUILD" --prefix "$prefix" >"$WORK/install.log" 2>&1
   check "cmake --install: exit status" 0 "$?"
-  check "cmake --install: the files installed" "$INSTALLED_FILES" "$(cd "$prefix" 2>/dev/null && find . -type f | sed 's|^\./||' | sort)"
+  check "cmake --install: the files installed" "$INSTALLED_FILES" "$(files_below "$prefix")"
+  check_installed_tree "cmake --install" "$prefix"
   local page warnings
-  for page in man6/doodlix.6.gz man1/doodlix-sim.1.gz man1/doodlix-idle.1.gz; do
+  for page in man6/doodlix.6.gz man1/doodlix-idle.1.gz; do
     warnings=$(MANPAGER=cat MANWIDTH=80 man --warnings -l "$prefix/share/man/$page" 2>&1 >/dev/null)
     check "man page $page renders without warnings" "" "$warnings"
   done
   check "staged menu entry passes desktop-file-validate" "" "$(desktop-file-validate "$prefix/share/applications/doodlix.desktop" 2>&1)"
-  check "staged doodlix-sim --help" "usage: doodlix-sim SCENARIO [--trace FILE] [--png-dir DIR]" "$("$prefix/bin/doodlix-sim" --help 2>&1)"
+
+  local dev=$WORK/prefix-dev
+  cmake --install "$BUILD" --prefix "$dev" --component devtools >>"$WORK/install.log" 2>&1
+  check "cmake --install --component devtools: exit status" 0 "$?"
+  check "cmake --install --component devtools: the developer tools" "$DEVTOOL_FILES" "$(files_below "$dev")"
+  check "staged doodlix-sim --help" "usage: doodlix-sim SCENARIO [--trace FILE] [--png-dir DIR]" "$("$dev/bin/doodlix-sim" --help 2>&1)"
 }
 
-# The .deb: built from this build, installed, used, removed.
+# Every manual page passes mandoc's checks with nothing above style level (full dates among
+# them), and the program's page documents every option, the keys, the environment and the files.
+case_man_pages() {
+  if ! command -v mandoc >/dev/null 2>&1; then
+    fail "mandoc -Tlint" "mandoc not found (mandoc)"
+    return
+  fi
+  local page
+  for page in "$ROOT"/docs/man/*.[1-9]; do
+    check "mandoc -Tlint ${page##*/}: nothing above style level" "" "$(mandoc -Tlint -Wwarning "$page" 2>&1)"
+  done
+  local text absent="" word
+  text=$(MANPAGER=cat MANWIDTH=200 man -l "$ROOT/docs/man/doodlix.6" 2>/dev/null)
+  for word in /c --root --window-id --help --version KEYS Ctrl+Shift+W DOODLIX_TRACE XSCREENSAVER_WINDOW \
+    DISPLAY XDG_DATA_HOME XDG_DATA_DIRS XDG_RUNTIME_DIR TADA.WAV /usr/share/doodlix/TADA.WAV; do
+    grep -qF -- "$word" <<<"$text" || absent+=" $word"
+  done
+  check "man 6 doodlix documents the options, keys, environment and files (missing)" "" "$absent"
+}
+
+# cpack_into DIR [BUILD]: packages the build (default $BUILD) into DIR; prints the .deb's path.
+cpack_into() {
+  cpack -G DEB --config "${2:-$BUILD}/CPackConfig.cmake" -B "$1" >"$1.log" 2>&1 || return 1
+  local debs=("$1"/doodlix_1.34_*.deb)
+  [[ -f ${debs[0]} ]] && echo "${debs[0]}"
+}
+
+# Two package builds of one commit are the same, byte for byte: one from this build, one from a
+# build of its own in another folder, made at another time (the time stamps come from the last
+# commit, and the folders leave no trace in the programs).
+case_reproducible() {
+  if ! git -C "$ROOT" rev-parse HEAD >/dev/null 2>&1; then
+    skip "reproducible package: skipped: the source is not a git checkout"
+    return
+  fi
+  local again=$WORK/build-again first second type
+  if ! first=$(cpack_into "$WORK/deb-first"); then
+    fail "reproducible package: the first package" "$(tail -n 3 "$WORK/deb-first.log")"
+    return
+  fi
+  type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$BUILD/CMakeCache.txt")
+  if ! { cmake -S "$ROOT" -B "$again" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DDOODLIX_BUILD_TESTS=OFF &&
+    cmake --build "$again" -j"$JOBS"; } >"$WORK/build-again.log" 2>&1; then
+    fail "reproducible package: a second build" "$(grep -m 3 -iE 'error|failed' "$WORK/build-again.log")"
+    return
+  fi
+  if ! second=$(cpack_into "$WORK/deb-second" "$again"); then
+    fail "reproducible package: the second package" "$(tail -n 3 "$WORK/deb-second.log")"
+    return
+  fi
+  check "two package builds of one commit have the same SHA-256" "$(sha256sum <"$first")" "$(sha256sum <"$second")"
+  check "the package's files are stamped with the last commit's time" \
+    "$(date -u -d "@$(git -C "$ROOT" log -1 --format=%ct)" '+%Y-%m-%d %H:%M')" \
+    "$(TZ=UTC dpkg-deb -c "$first" | awk '$6 ~ /games\/doodlix$/ { print $4, $5 }')"
+  rm -rf "$again"
+}
+
+# The .deb: built from this build, checked by lintian, installed, used, removed.
 case_deb() {
   if ((EUID != 0)); then
     skip "Debian package: skipped: needs root (it is installed and removed with apt-get)"
@@ -342,59 +500,87 @@ case_deb() {
     skip "Debian package: skipped: a doodlix package is already installed here and is left alone"
     return
   fi
-  local dir=$WORK/deb
-  cpack -G DEB --config "$BUILD/CPackConfig.cmake" -B "$dir" >"$WORK/cpack.log" 2>&1
-  check "cpack -G DEB: exit status" 0 "$?"
-  local debs=("$dir"/doodlix_1.34_*.deb)
-  if [[ ! -f ${debs[0]} ]]; then
-    fail "cpack -G DEB writes doodlix_1.34_<arch>.deb" "none in $dir: $(tail -n 3 "$WORK/cpack.log")"
+  local dir=$WORK/deb deb
+  if ! deb=$(cpack_into "$dir"); then
+    fail "cpack -G DEB writes doodlix_1.34_<arch>.deb" "none in $dir: $(tail -n 3 "$dir.log")"
     return
   fi
-  pass "cpack -G DEB writes $(basename "${debs[0]}")"
-  local deb=${debs[0]}
+  pass "cpack -G DEB writes $(basename "$deb")"
   check "package name" doodlix "$(dpkg-deb -f "$deb" Package)"
   check "package version" 1.34 "$(dpkg-deb -f "$deb" Version)"
+  check "the changelog's version is the package's" 1.34 "$(dpkg-parsechangelog -l "$ROOT/CHANGELOG" -S Version)"
   check_match "package maintainer" '^.+ <[^@ ]+@[^> ]+>$' "$(dpkg-deb -f "$deb" Maintainer)"
   local depends dep
   depends=$(dpkg-deb -f "$deb" Depends)
-  for dep in libsdl2-2.0-0 libfreetype6 libpng16-16 libdbus-1-3 fonts-liberation; do
+  for dep in libsdl2-2.0-0 libfreetype6 libdbus-1-3 fonts-liberation; do
     check_match "package depends on $dep" "(^|, )$dep( |,|$)" "$depends"
   done
+  local tags status
+  tags=$(lintian --fail-on error,warning "$deb" 2>&1)
+  status=$?
+  check "lintian --fail-on error,warning: exit status" 0 "$status"
+  check "lintian: no error or warning tags" "" "$(grep -E '^[EW]: ' <<<"$tags")"
+
+  # The program of the package is hardened, and stripped of symbols and the compiler's notes.
+  local tree=$WORK/deb-tree elf
+  dpkg-deb -x "$deb" "$tree"
+  elf=$tree/usr/games/doodlix
+  check "the program is position-independent" DYN "$(readelf -h "$elf" | awk '/Type:/ { print $2 }')"
+  check_match "the program binds now" 'BIND_NOW|FLAGS_1.*NOW' "$(readelf -d "$elf")"
+  check_match "the program has a stack protector" '__stack_chk_fail' "$(readelf --dyn-syms -W "$elf")"
+  check_match "the program uses fortified functions" '__[a-z_]+_chk' "$(readelf --dyn-syms -W "$elf" | grep -v __stack_chk)"
+  check "the program has no symbol table, .comment, .note or debug sections" "" \
+    "$(readelf -S -W "$elf" | grep -oE '\.(symtab|comment|note|debug_[a-z]+) ' | sort -u | tr -d '\n')"
 
   (cd "$dir" && DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 install -y \
     "./$(basename "$deb")" >"$WORK/apt.log" 2>&1 </dev/null)
-  local status=$?
+  status=$?
   [[ $(dpkg-query -W -f='${db:Status-Status}' doodlix 2>/dev/null) == installed ]] && DEB_INSTALLED=1
   check "apt-get install ./$(basename "$deb"): exit status" 0 "$status"
   if ((!DEB_INSTALLED)); then
     fail "package installed" "dpkg does not list doodlix as installed: $(tail -n 5 "$WORK/apt.log")"
     return
   fi
-  local program
-  for program in doodlix doodlix-sim doodlix-idle; do
-    check "$program on the PATH" "/usr/bin/$program" "$(PATH=/usr/local/bin:/usr/bin:/bin command -v "$program")"
+  # A user's PATH on Debian (login.defs) has the games folder.
+  local program user_path=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games
+  check "doodlix on a user's PATH" /usr/games/doodlix "$(PATH=$user_path command -v doodlix)"
+  check "doodlix-idle on a user's PATH" /usr/bin/doodlix-idle "$(PATH=$user_path command -v doodlix-idle)"
+  for program in doodlix-sim doodlix-fuzz; do
+    check "developer tool $program not installed" "" "$(PATH=$user_path command -v "$program")"
   done
+  check_installed_tree "installed package" /usr
 
-  # The installed program finds its font and shows the about window on this display.
-  /usr/bin/doodlix /c >>"$WORK/doodlix.out" 2>>"$WORK/doodlix.err" &
+  # The installed program finds its font, shows the about window on this display and plays the
+  # package's TADA.WAV (there is none in the current folder or beside the program): SDL's disk
+  # audio driver writes what is played to a file, which then holds the fanfare's samples.
+  tail -c +45 /usr/share/doodlix/TADA.WAV >"$WORK/fanfare.samples"
+  mkdir -p "$WORK/no-sound-here"
+  (cd "$WORK/no-sound-here" && exec env -u XDG_DATA_HOME -u XDG_DATA_DIRS SDL_AUDIODRIVER=disk \
+    SDL_DISKAUDIOFILE="$WORK/fanfare.raw" /usr/games/doodlix /c \
+    >>"$WORK/doodlix.out" 2>>"$WORK/doodlix.err") &
   local pid=$!
   PIDS+=("$pid")
   if wait_title "About Doodlix'N Tavs!" 5 >/dev/null; then pass "installed doodlix /c shows the about window"; else
     fail "installed doodlix /c shows the about window" "none within 5 s: $(tail -n 2 "$WORK/doodlix.err")"; fi
+  local found=0
+  hex_bytes "$WORK/fanfare.samples" >"$WORK/fanfare.hex"   # too long for a command line
+  for ((i = 0; i < 50; i++)); do
+    if [[ -f "$WORK/fanfare.raw" ]] && hex_bytes "$WORK/fanfare.raw" | grep -qF -f "$WORK/fanfare.hex"; then
+      found=1
+      break
+    fi
+    sleep 0.1
+  done
+  check "installed doodlix /c plays the package's fanfare (its samples in order in SDL's output)" 1 "$found"
   kill -TERM "$pid" 2>/dev/null
   wait_gone "$pid" 3
   stop_all
-  printf 'start /c\nwait 100\n' >"$WORK/about.txt"
-  check_match "installed doodlix-sim runs a scenario" '"ev":"load","form":"frmAboutDoodlix"' \
-    "$(/usr/bin/doodlix-sim "$WORK/about.txt" 2>&1)"
 
   # The NAME line of each page as a reader sees it (justification's runs of blanks squeezed), or
   # man's complaint.
   local text
   text=$(MANPAGER=cat MANWIDTH=80 man 6 doodlix 2>&1 | tr -s ' ' | sed -n '/^NAME/{n;p;q}; /manual entry/p')
   check_match "man 6 doodlix renders" "doodlix - the Doodlix'N Tavs! screen saver" "$text"
-  text=$(MANPAGER=cat MANWIDTH=80 man 1 doodlix-sim 2>&1 | tr -s ' ' | sed -n '/^NAME/{n;p;q}; /manual entry/p')
-  check_match "man 1 doodlix-sim renders" 'doodlix-sim - run the Doodlix' "$text"
   text=$(MANPAGER=cat MANWIDTH=80 man 1 doodlix-idle 2>&1 | tr -s ' ' | sed -n '/^NAME/{n;p;q}; /manual entry/p')
   check_match "man 1 doodlix-idle renders" 'doodlix-idle - start the doodlix screen saver' "$text"
   check "desktop-file-validate accepts the installed entry" "" \
@@ -402,8 +588,8 @@ case_deb() {
 
   local listed files=() f
   listed=$(dpkg -L doodlix)
-  while read -r f; do [[ -f $f ]] && files+=("$f"); done <<<"$listed"
-  check "dpkg -L lists the installed files" "/usr/${INSTALLED_FILES//$'\n'/$'\n'/usr/}" \
+  while read -r f; do [[ -f $f || -L $f ]] && files+=("$f"); done <<<"$listed"
+  check "dpkg -L lists the installed files and links" "/usr/${INSTALLED_FILES//$'\n'/$'\n'/usr/}" \
     "$(printf '%s\n' "${files[@]}" | sort)"
 
   DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 remove -y doodlix \
@@ -412,12 +598,13 @@ case_deb() {
   [[ $(dpkg-query -W -f='${db:Status-Status}' doodlix 2>/dev/null) == installed ]] || DEB_INSTALLED=0
   check "package no longer installed" 0 "$DEB_INSTALLED"
   local left=()
-  for f in "${files[@]}"; do [[ -e $f ]] && left+=("$f"); done
-  [[ -d /usr/share/doc/doodlix ]] && left+=(/usr/share/doc/doodlix)
-  check "no file of the package left after remove" "" "${left[*]}"
+  for f in "${files[@]}"; do [[ -e $f || -L $f ]] && left+=("$f"); done
+  for f in /usr/share/doc/doodlix /usr/share/doodlix; do [[ -d $f ]] && left+=("$f"); done
+  check "no file, link or folder of the package left after remove" "" "${left[*]}"
 }
 
-ALL_CASES="case_idle_start case_forced_start case_desktop_timer_runs case_idle_without_logind
-  case_cmake_install case_deb"
+ALL_CASES="case_plain_build case_debian_flags_build case_clang_build
+  case_idle_start case_forced_start case_desktop_timer_runs case_idle_without_logind
+  case_cmake_install case_man_pages case_reproducible case_deb"
 DOODLIX_DESKTOP_CASES=${DOODLIX_CITIZEN_CASES:-}
 desktop_run_cases "$ALL_CASES"

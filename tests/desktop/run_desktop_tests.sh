@@ -158,8 +158,12 @@ case_no_display() {
 
 # sndPlaySound("TADA.WAV") of /c plays a WAV found in the current folder under either case of
 # its name, and plays nothing for a file that is not a WAV or is a folder; the program goes on.
+# The program runs as a copy in a folder of its own and with empty XDG data folders, so that
+# neither the build's own TADA.WAV beside it nor an installed one is found instead.
 case_sound() {
-  local kind
+  local kind exe="$WORK/sound-exe/doodlix" data="$WORK/sound-data"
+  mkdir -p "${exe%/*}" "$data"
+  cp "$DOODLIX" "$exe"
   for kind in wav-upper wav-lower garbage folder missing; do
     local dir="$WORK/sound-$kind"
     mkdir -p "$dir"
@@ -170,8 +174,8 @@ case_sound() {
       folder) mkdir -p "$dir/TADA.WAV" ;;
       missing) ;;
     esac
-    (cd "$dir" && SDL_DISKAUDIOFILE="$dir/played.raw" exec "$DOODLIX" /c \
-      >>"$WORK/doodlix.out" 2>>"$WORK/doodlix.err") &
+    (cd "$dir" && SDL_DISKAUDIOFILE="$dir/played.raw" XDG_DATA_HOME="$data" XDG_DATA_DIRS="$data" \
+      exec "$exe" /c >>"$WORK/doodlix.out" 2>>"$WORK/doodlix.err") &
     local pid=$!
     PIDS+=("$pid")
     if ! wait_title "About Doodlix'N Tavs!" 5 >/dev/null; then

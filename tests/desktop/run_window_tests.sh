@@ -206,10 +206,6 @@ case_saver_ends_or_stays() {
   done
 }
 
-# hex_bytes FILE: the file's bytes as " xx xx ...", one blank before each, so that a search in
-# it only matches whole bytes.
-hex_bytes() { od -An -v -tx1 "$1" | tr -s ' \n' '  ' | sed 's/ *$//'; }
-
 # "doodlix /c" run from a folder without TADA.WAV plays the one beside the program (a copy of the
 # program in a folder with the sound), and its shortened about window is topmost: above an
 # ordinary window opened and activated after it, by the window manager's stacking and by what

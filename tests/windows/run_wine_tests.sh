@@ -227,9 +227,10 @@ case_file() {
   version=$(wrestool -x --raw --type=16 "$SCR" 2>/dev/null | tr -d '\0')
   check_match "version information: InternalName" 'InternalName[^A-Za-z]*DOODLIX!' "$version"
   check_match "version information: FileDescription" "FileDescription[^A-Za-z]*SCRNSAVE:Doodlix'N Tavs!" "$version"
-  # The icon has the pixels of its XPM, transparency included (both laid on magenta to compare).
+  # The icon's 32 px image (the second of 16, 32, 48 and 256) has the pixels of its XPM,
+  # transparency included (both laid on magenta to compare).
   wrestool -x --type=14 --name=1 -o "$WORK/icon.ico" "$SCR" 2>/dev/null
-  convert "$WORK/icon.ico" -background magenta -flatten "$WORK/icon.png" 2>/dev/null
+  convert "$WORK/icon.ico[1]" -background magenta -flatten "$WORK/icon.png" 2>/dev/null
   convert "$ROOT/resources/saver_icon.xpm" -background magenta -flatten "$WORK/icon_xpm.png" 2>/dev/null
   check "icon resource equals resources/saver_icon.xpm (differing pixels)" 0 \
     "$(same_pixels "$WORK/icon.png" "$WORK/icon_xpm.png")"

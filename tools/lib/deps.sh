@@ -5,15 +5,19 @@
 # The lists are used by the scripts that source this file.
 # shellcheck disable=SC2034
 
-# What building needs (tools/run builds before it runs, so it needs these too).
-# The desktop program speaks X through XCB (with RandR, Xinerama and XKB) and xkbcommon-x11, and
-# plays sound through SDL2's audio alone; libx11-dev is for the benchmarks' probes.
+# What building and running the program needs (tools/run builds before it runs, so it needs these
+# too, and no more). The desktop program speaks X through XCB (with RandR, Xinerama and XKB) and
+# xkbcommon-x11, and plays sound through SDL2's audio alone; libx11-dev is for the benchmarks'
+# probes.
 DOODLIX_BUILD_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libxcb1-dev libxcb-randr0-dev libxcb-xinerama0-dev libxcb-xkb-dev libxkbcommon-x11-dev
-  libsdl2-dev libfreetype-dev libpng-dev libdbus-1-dev libx11-dev libgtest-dev
+  libsdl2-dev libfreetype-dev libpng-dev libdbus-1-dev libx11-dev
   fonts-liberation
 )
+# What the unit and simulation tests need on top (the build leaves them out without it), and git,
+# whose last commit dates the package's files.
+DOODLIX_UNIT_TEST_PACKAGES=(libgtest-dev git)
 # What the desktop tests need on top: a real X server, a window manager and X tools, and the X
 # headers their small probe (tests/desktop/x_probe.c) is built against; xset for the X server's
 # screen saver, and Xorg with its dummy driver for a desktop of two monitors (run_fault_tests.sh).
@@ -24,14 +28,16 @@ DOODLIX_DESKTOP_TEST_PACKAGES=(xvfb openbox xdotool wmctrl x11-utils imagemagick
 # and with test files of their own.
 DOODLIX_DESKTOP_TEST_PACKAGES+=(i3lock xscreensaver util-linux)
 # And for the citizen tests (run_citizen_tests.sh): idle start through xss-lock with a private
-# bus, the manual pages, the menu entry, and dpkg-shlibdeps for the package's dependencies.
-DOODLIX_DESKTOP_TEST_PACKAGES+=(xss-lock dbus-daemon man-db desktop-file-utils dpkg-dev)
+# bus, the manual pages (man-db, and mandoc's checks), the menu entry, dpkg-shlibdeps for the
+# package's dependencies and dpkg-buildflags for the Debian-flags build, clang for the clang
+# build, lintian for the package.
+DOODLIX_DESKTOP_TEST_PACKAGES+=(xss-lock dbus-daemon man-db mandoc desktop-file-utils dpkg-dev clang lintian)
 
 # The Windows build (tools/build-windows): the cross compiler and its binutils (windres, objdump);
-# the build machine's own compiler, FreeType and the fonts for the tools that bake the glyphs and make
-# the icon.
+# the build machine's own compiler, FreeType and the fonts for the tools that bake the glyphs, and libpng
+# for the one that makes the icons (its 256 px image is a PNG).
 DOODLIX_WINDOWS_BUILD_PACKAGES=(
-  cmake ninja-build g++ pkg-config libfreetype-dev fonts-liberation
+  cmake ninja-build g++ pkg-config libfreetype-dev libpng-dev fonts-liberation
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
 )
 # What the Wine tests need on top: Wine, an X server with a window manager and X tools, image
