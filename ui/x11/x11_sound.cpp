@@ -10,13 +10,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <mutex>
 #include <new>
 #include <system_error>
 #include <vector>
 
+#include "ui/sound_search.h"
 #include "ui/x11/x11_library.h"
 
 namespace ui::x11 {
@@ -81,26 +80,12 @@ bool IsRegularFile(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Where a sound named the original way ("TADA.WAV") may be: the current folder first, then the
-// program's own, under the name as given, in upper case and in lower case, since the files of a
-// Linux installation usually have lower-case names. The first regular file decides; one too
-// large to play is not passed over for another.
+// The first candidate of the layer's search order that is a regular file (the current folder,
+// beside the program, then the program's own TADA.WAV under the XDG data folders), if it is small
+// enough to play: one too large is not passed over for another.
 std::string FindSoundFile(const std::string& name) {
-  if (name.empty()) return {};
-  if (name.find('/') != std::string::npos) return Playable(name) ? name : std::string{};
-  std::string upper = name, lower = name;
-  std::transform(upper.begin(), upper.end(), upper.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  std::vector<std::string> dirs{"."};
-  if (const std::string exe_dir = ExecutableDir(); !exe_dir.empty()) dirs.push_back(exe_dir);
-  for (const std::string& dir : dirs) {
-    for (const std::string* n :
-         {&name, static_cast<const std::string*>(&upper), static_cast<const std::string*>(&lower)}) {
-      const std::string path = dir + "/" + *n;
-      if (IsRegularFile(path)) return Playable(path) ? path : std::string{};
-    }
+  for (const std::string& path : SoundCandidates(name, DesktopSoundPlaces(ExecutableDir()))) {
+    if (IsRegularFile(path)) return Playable(path) ? path : std::string{};
   }
   return {};
 }
