@@ -257,7 +257,7 @@ case_settings_preview() {
 }
 
 # Hack mode by hand, on a 200 x 150 window of the probe's: how the window is given, and how the
-# program is ended. Each way draws there without a window, a grab or a change to the cursor, and
+# program is ended; then a window of a 32-bit visual. Each way draws there without a window, a grab or a change to the cursor, and
 # ends with status 0, leaving the window in place when it is not the one that went away. The
 # first way also compares the finished page (2 s of stamps, held for 5 s) with the simulation's,
 # and follows a resize to 320 x 240.
@@ -334,6 +334,32 @@ case_hack_mode() {
     fi
     stop_all
   done
+  # A window of a 32-bit visual, as a compositing desktop gives: the page in its colours, and every
+  # pixel opaque (a compositor would show a pixel of alpha 0 as a hole).
+  "$WORK/x_probe" host32 200 150 >"$WORK/host32.out" 2>&1 &
+  PIDS+=("$!")
+  if wait_line "$WORK/host32.out" '^window ' 3; then
+    local win32 geo32 x32 y32
+    win32=$(sed -n 's/^window //p' "$WORK/host32.out")
+    sleep 0.3
+    start_doodlix --window-id "$win32"
+    local pid32=$STARTED
+    geo32=$(window_geometry "$win32")
+    IFS=', x' read -r x32 y32 _ <<<"${geo32/ /,}"
+    sleep 3
+    match_shot small "200x150+$x32+$y32" 4
+    check "hack mode (a 32-bit window): the finished page equals the simulation's (differing pixels; $MATCH_SHOTS shots)" \
+      0 "$MATCH_AE"
+    check "hack mode (a 32-bit window): every pixel opaque" "window pixels=30000 opaque=30000" \
+      "$("$WORK/x_probe" opaque "$win32" | sed 's/ nonblack=.*//')"
+    kill -TERM "$pid32"
+    wait_exit "$pid32" 3
+    check "hack mode (a 32-bit window): ends on SIGTERM with status 0" 0 "$?"
+  else
+    fail "hack mode (a 32-bit window)" "no window of a 32-bit visual: $(cat "$WORK/host32.out")"
+  fi
+  stop_all
+
   local err status
   err=$(timeout 5 "$DOODLIX" --window-id 0x7ffffff0 2>&1 >/dev/null)
   status=$?

@@ -36,6 +36,12 @@
  *                    "0xID WxH+X+Y override=0|1 pid=N" (pid as for maps).
  *   x_probe host W H shows an ordinary black window of W x H (named "probe-host") for a program
  *                    to draw into, prints "window 0xID" once it is mapped, and runs until killed.
+ *   x_probe host32 W H
+ *                    the same with a 32-bit TrueColor visual (ARGB, as a compositing desktop's
+ *                    windows have), opaque black at first; status 1 when the screen has none.
+ *   x_probe opaque ID
+ *                    prints "window pixels=N opaque=N nonblack=N" for the window's own pixels
+ *                    (opaque: alpha 0xFF, for a 32-bit window; nonblack: any colour bit set).
  * Exit status 2 when the display cannot be opened. */
 #include <stdio.h>
 #include <stdlib.h>
@@ -374,14 +380,29 @@ static int ReportStack(Display* d) {
   return 0;
 }
 
-static int ShowHost(Display* d, int width, int height) {
+static int ShowHost(Display* d, int width, int height, int argb) {
   const int screen = DefaultScreen(d);
   XSetWindowAttributes attrs;
   attrs.background_pixel = BlackPixel(d, screen);
   attrs.event_mask = StructureNotifyMask;
+  unsigned long mask = CWBackPixel | CWEventMask;
+  int depth = CopyFromParent;
+  Visual* visual = CopyFromParent;
+  if (argb) {
+    XVisualInfo info;
+    if (!XMatchVisualInfo(d, screen, 32, TrueColor, &info)) {
+      fprintf(stderr, "x_probe: no 32-bit TrueColor visual\n");
+      return 1;
+    }
+    depth = 32;
+    visual = info.visual;
+    attrs.colormap = XCreateColormap(d, RootWindow(d, screen), visual, AllocNone);
+    attrs.background_pixel = 0xFF000000;
+    attrs.border_pixel = 0;
+    mask |= CWColormap | CWBorderPixel;
+  }
   Window w = XCreateWindow(d, RootWindow(d, screen), 10, 10, (unsigned)width, (unsigned)height, 0,
-                           CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask,
-                           &attrs);
+                           depth, InputOutput, visual, mask, &attrs);
   XSizeHints hints = {0};
   hints.flags = USPosition | PPosition;
   XSetWMNormalHints(d, w, &hints);
@@ -398,13 +419,35 @@ static int ShowHost(Display* d, int width, int height) {
   return 0;
 }
 
+static int ReportOpaque(Display* d, Window w) {
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(d, w, &a)) return 1;
+  XImage* img = XGetImage(d, w, 0, 0, (unsigned)a.width, (unsigned)a.height, AllPlanes, ZPixmap);
+  if (img == NULL) {
+    fprintf(stderr, "x_probe: cannot read the window\n");
+    return 1;
+  }
+  long opaque = 0, nonblack = 0;
+  for (int j = 0; j < a.height; ++j) {
+    for (int i = 0; i < a.width; ++i) {
+      const unsigned long p = XGetPixel(img, i, j);
+      if ((p & 0xFF000000UL) == 0xFF000000UL) ++opaque;
+      if ((p & 0xFFFFFF) != 0) ++nonblack;
+    }
+  }
+  printf("window pixels=%ld opaque=%ld nonblack=%ld\n", (long)a.width * a.height, opaque, nonblack);
+  XDestroyImage(img);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   const int region = argc == 6 && strcmp(argv[1], "region") == 0;
-  const int host = argc == 4 && strcmp(argv[1], "host") == 0;
+  const int host = argc == 4 && (strcmp(argv[1], "host") == 0 || strcmp(argv[1], "host32") == 0);
+  const int opaque = argc == 3 && strcmp(argv[1], "opaque") == 0;
   const int thief = argc == 3 && strcmp(argv[1], "thief") == 0;
-  if (argc != 2 && !region && !host && !thief) {
+  if (argc != 2 && !region && !host && !thief && !opaque) {
     fprintf(stderr, "usage: x_probe cursor|grabs|dock|cover|cover-or|popup|bells|saver|maps|stack|"
-                    "thief [give-back]|host W H|region X Y W H\n");
+                    "thief [give-back]|host W H|host32 W H|opaque ID|region X Y W H\n");
     return 1;
   }
   Display* d = XOpenDisplay(NULL);
@@ -427,7 +470,8 @@ int main(int argc, char** argv) {
   else if (strcmp(argv[1], "thief") == 0)
     rc = StealFocus(d, argc == 3 && strcmp(argv[2], "give-back") == 0);
   else if (strcmp(argv[1], "stack") == 0) rc = ReportStack(d);
-  else if (host) rc = ShowHost(d, atoi(argv[2]), atoi(argv[3]));
+  else if (host) rc = ShowHost(d, atoi(argv[2]), atoi(argv[3]), strcmp(argv[1], "host32") == 0);
+  else if (opaque) rc = ReportOpaque(d, (Window)strtoul(argv[2], NULL, 0));
   else if (strcmp(argv[1], "region") == 0)
     rc = ReportRegion(d, atoi(argv[2]), atoi(argv[3]), atoi(argv[4]), atoi(argv[5]));
   else fprintf(stderr, "x_probe: unknown question %s\n", argv[1]);
