@@ -5,8 +5,8 @@
 // audio driver and opens a device in the file's format and queues its samples, as on a desktop;
 // closing that device waits for the driver's buffer, so this runs a few inputs a second. Either
 // way, what the host decides must agree with SDL's WAV reader on the same bytes: what the reader
-// rejects is never played, and what it accepts comes back as a sample buffer that can be read to
-// its end. Never a crash.
+// (or the host's own check of the chunk lengths, which comes first) rejects is never played, and
+// what it accepts comes back as a sample buffer that can be read to its end. Never a crash.
 #include <SDL.h>
 #include <stdlib.h>  // mkdtemp, setenv
 #include <unistd.h>  // unlink, rmdir
@@ -18,6 +18,7 @@
 #include <string>
 
 #include "ui/x11/x11_sound.h"
+#include "ui/x11/x11_wav.h"
 
 namespace {
 
@@ -59,6 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::fclose(f);
 
   const bool played = g_player->Play(g_wav, true);
+
+  // A chunk that claims more than the file holds is refused before SDL sees it (SDL would reserve
+  // what it claims), so it is not handed to SDL's reader here either.
+  if (!ui::x11::WavChunksFit(data, size)) {
+    if (played) Die("played a file whose chunks claim more bytes than it has");
+    return 0;
+  }
 
   // The same bytes through SDL's reader, from memory.
   SDL_AudioSpec format;

@@ -17,6 +17,7 @@
 
 #include "ui/sound_search.h"
 #include "ui/x11/x11_library.h"
+#include "ui/x11/x11_wav.h"
 
 namespace ui::x11 {
 namespace {
@@ -143,6 +144,7 @@ bool SoundPlayer::LoadOrNothing(const std::string& path) {
 bool SoundPlayer::Load(const std::string& path) {
   std::vector<std::uint8_t> bytes;
   if (!ReadBounded(path, bytes) || stopping_) return false;
+  if (!WavChunksFit(bytes.data(), bytes.size())) return false;
   const SdlAudio* sdl = Sdl();
   if (sdl == nullptr) return false;  // no SDL on this system: no sound
   // The WAV parser rejects anything that is not a well-formed WAV and returns null.
