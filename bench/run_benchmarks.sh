@@ -1,45 +1,51 @@
 #!/usr/bin/env bash
 # The performance benchmarks of doodlix, run by hand (never by the tests): CPU time of the saver and
-# of the X server on its behalf, wake-ups, start-up time, peak memory, timer accuracy and the
-# simulation's speed, against a minimal SDL2 floor (bench/floor.c) and two xscreensaver hacks, each
-# on its own Xvfb. Prints medians and ratios; docs/performance.md explains every figure.
+# of the X server on its behalf, wake-ups while stamping, start-up time, peak memory, timer accuracy
+# and the simulation's speed, side by side in one run with two floors doing the same drawing, a
+# plain Xlib program (bench/xlib_floor.c) and a minimal SDL2 one (bench/floor.c), each program on
+# its own Xvfb of each size. Prints medians and ratios; docs/performance.md explains every figure.
 #
-#   bench/run_benchmarks.sh [--quick] [--rounds N] [--seconds S] [--programs L] [--callgrind]
-#                           [--out DIR]
+#   bench/run_benchmarks.sh [--quick] [--rounds N] [--seconds S] [--programs L] [--sizes L]
+#                           [--callgrind] [--out DIR]
 #
-#   --quick       short runs (3 rounds of 3 s, 5 s of ticks), to check that everything works
-#                 (under 3 minutes)
+#   --quick       short runs (2 rounds of 3 s, 5 s of ticks), to check that everything works
 #   --rounds N    rounds of the interleaved runs (default 3)
-#   --seconds S   measured seconds of each CPU run (default 60; the timer runs take 60 s, 5 s with
-#                 --quick)
-#   --programs L  which programs to run, comma-separated (default doodlix,floor,deco,greynetic)
-#   --callgrind   also count instructions per saver second of doodlix and the floor on Xvfb
-#                 (3840x2160) under valgrind (slow; the simulation's count is always taken)
+#   --seconds S   measured seconds of each CPU run (default 15, so that at 640x480 the whole run
+#                 falls within doodlix's first page, while it stamps); the timer runs take 60 s
+#                 (5 s with --quick), all sizes at once
+#   --programs L  which programs to run, comma-separated (default doodlix,xlib,floor; the
+#                 xscreensaver hacks deco and greynetic can be added)
+#   --sizes L     screen sizes, comma-separated (default 640x480,1920x1080,3840x2160,7680x4320)
+#   --callgrind   also count instructions: per saver second on the simulation host, and per second
+#                 of doodlix and both floors on Xvfb (3840x2160) under valgrind (slow)
 #   --out DIR     where raw results go (default: a new folder under /tmp)
 #
-# Needs: Xvfb (xvfb), xsetroot (x11-xserver-utils), the hacks deco (xscreensaver-data) and
-# greynetic (xscreensaver-data-extra), valgrind, and the build tools. Environment: BUILD_DIR (default
-# /tmp/build-bench) is the Release build the script makes and uses.
+# Needs: Xvfb (xvfb), xsetroot (x11-xserver-utils), the build tools with libsdl2-dev and
+# libx11-dev, valgrind for --callgrind, and for the hacks xscreensaver-data (deco) and
+# xscreensaver-data-extra (greynetic). Environment: BUILD_DIR (default /tmp/build-bench) is the
+# Release build the script makes and uses.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 repo="$(cd "$here/.." && pwd)"
 build="${BUILD_DIR:-/tmp/build-bench}"
 rounds=3
-seconds=60
+seconds=15
 warmup=2
 idle=5
 timer_seconds=60
 quick=0
 callgrind=0
-programs=(doodlix floor deco greynetic)
+programs=(doodlix xlib floor)
+sizes=(640x480 1920x1080 3840x2160 7680x4320)
 out=""
 while [[ $# -gt 0 ]]; do
   case "$1" in
-    --quick) quick=1; seconds=3; warmup=1; idle=1; timer_seconds=5 ;;
+    --quick) quick=1; rounds=2; seconds=3; warmup=1; idle=1; timer_seconds=5 ;;
     --rounds) rounds="$2"; shift ;;
     --seconds) seconds="$2"; shift ;;
     --programs) IFS=, read -r -a programs <<<"$2"; shift ;;
+    --sizes) IFS=, read -r -a sizes <<<"$2"; shift ;;
     --callgrind) callgrind=1 ;;
     --out) out="$2"; shift ;;
     -h|--help) sed -n '2,/^set -e/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
@@ -51,12 +57,22 @@ done
 mkdir -p "$out"
 
 hacks=/usr/libexec/xscreensaver
-for tool in Xvfb xsetroot cmake ninja valgrind "$hacks/deco" "$hacks/greynetic"; do
+tools=(Xvfb xsetroot cmake ninja)
+[[ $callgrind -eq 1 ]] && tools+=(valgrind)
+[[ " ${programs[*]} " == *" deco "* ]] && tools+=("$hacks/deco")
+[[ " ${programs[*]} " == *" greynetic "* ]] && tools+=("$hacks/greynetic")
+for tool in "${tools[@]}"; do
   if ! command -v "$tool" >/dev/null; then
     echo "run_benchmarks: $tool is missing; apt-get install -y xvfb x11-xserver-utils" \
          "xscreensaver-data xscreensaver-data-extra valgrind cmake ninja-build" >&2
     exit 2
   fi
+done
+# The programs started with first_frame: the saver and the floors, not the hacks (they draw on the
+# root window, whose pixel the probe reads, only when they first draw).
+starters=()
+for name in "${programs[@]}"; do
+  case "$name" in doodlix|xlib|floor) starters+=("$name") ;; esac
 done
 
 log() { echo "[$(date +%H:%M:%S)] $*" >&2; }
@@ -64,10 +80,13 @@ log() { echo "[$(date +%H:%M:%S)] $*" >&2; }
 log "building $build (Release)"
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDOODLIX_BUILD_TESTS=OFF \
   >"$out/build.log" 2>&1
-ninja -C "$build" doodlix doodlix-sim doodlix-floor doodlix-first-frame >>"$out/build.log" 2>&1
+# A shared machine: at most 8 jobs.
+ninja -C "$build" -j8 doodlix doodlix-sim doodlix-floor doodlix-xlib-floor doodlix-first-frame \
+  >>"$out/build.log" 2>&1
 
 doodlix="$build/doodlix"
 floor="$build/bench/doodlix-floor"
+xlib_floor="$build/bench/doodlix-xlib-floor"
 first_frame="$build/bench/doodlix-first-frame"
 sim="$build/doodlix-sim"
 
@@ -130,6 +149,7 @@ set_cmd() {
   case "$1" in
     doodlix) cmd=("$doodlix") ;;
     floor) cmd=("$floor") ;;
+    xlib) cmd=("$xlib_floor") ;;
     deco) cmd=("$hacks/deco" -root) ;;
     greynetic) cmd=("$hacks/greynetic" -root) ;;
   esac
@@ -213,9 +233,9 @@ startup_run() {  # ROUND SIZE NAME: exec to first frame, appended to startup.tsv
 
 # ---- (a) (b) (c) CPU, wake-ups, peak memory, start-up ------------------------------------------
 
-sizes=(640x480 3840x2160)
 for size in "${sizes[@]}"; do start_xvfb "$size"; done
 log "Xvfb ${sizes[*]} on ${xvfb_display[*]}; results in $out"
+load_before="$(cut -d' ' -f1-3 /proc/loadavg)"
 
 printf 'round\tsize\tprogram\tcpu_ms_per_min\tcpu_stat_ms_per_min\txvfb_ms_per_min\ttotal_ms_per_min\tcore_percent\twakeups_per_s\tvmhwm_kb\tseconds\n' \
   >"$out/raw.tsv"
@@ -225,7 +245,7 @@ printf 'round\tsize\tprogram\tfirst_frame_ms\n' >"$out/startup.tsv"
 # files and the fonts in the page cache alike.
 # Those are round 0, which the report leaves out.
 for size in "${sizes[@]}"; do
-  for name in doodlix floor; do startup_run 0 "$size" "$name"; done
+  for name in "${starters[@]}"; do startup_run 0 "$size" "$name"; done
 done
 
 for round in $(seq "$rounds"); do
@@ -238,8 +258,9 @@ for round in $(seq "$rounds"); do
       log "round $round $size $name"
       measure_run "$round" "$size" "$name"
     done
-    for name in doodlix floor; do startup_run "$round" "$size" "$name"; done
-    for name in floor doodlix; do startup_run "$round" "$size" "$name"; done
+    # Two starts of each, the second time in the other order.
+    for name in "${starters[@]}"; do startup_run "$round" "$size" "$name"; done
+    for ((i = ${#starters[@]} - 1; i >= 0; i--)); do startup_run "$round" "$size" "${starters[i]}"; done
   done
 done
 
@@ -251,90 +272,62 @@ timer_run() {  # SIZE
   DISPLAY="${xvfb_display[$size]}" XDG_RUNTIME_DIR="$rt" DOODLIX_TRACE="$trace" "$doodlix" \
     >"$out/timer-$size.log" 2>&1 &
   pid=$!
-  sleep "$((timer_seconds + 1))"
+  sleep "$((timer_seconds + 2))"
   stop_pid "$pid"
   rm -rf "$rt"
 }
-for size in "${sizes[@]}"; do
-  log "timer accuracy $size ($timer_seconds s)"
-  timer_run "$size"
-done
+# All sizes at once, each on its own server: the timer runs only ask for the program's own trace.
+log "timer accuracy ${sizes[*]} ($timer_seconds s)"
+timer_jobs=()
+for size in "${sizes[@]}"; do timer_run "$size" & timer_jobs+=("$!"); done
+wait "${timer_jobs[@]}"
 
-# Lateness of each tmrDoodlix tick in the first WINDOW ms after the timer was first armed:
-# t - (t0 + 100 k), k counting the ticks since the timer was (re-)enabled at t0. A re-enabling is
-# traced ("timer" ... "enabled":true) and gives t0 exactly; the first arming is not, so there t0 is
-# the earliest t - 100 k of that period (no tick fires early). Also counts the ticks against the
-# 100 ms slots the timer was enabled for.
-lateness() {  # TRACE WINDOW_MS -> "LATE..." lines and a final "count N expected M"
-  awk -v window="$2" -F'[,:{}"]+' '
-    function field(name,   i) { for (i = 1; i < NF; ++i) if ($i == name) return $(i + 1); return "" }
-    {
-      t = field("t") + 0; ev = field("ev"); nm = field("name")
-      if (nm != "tmrDoodlix") next
-      if (ev == "tick") {
-        ++k
-        if (first) { off[k] = t - 100 * k; if (!have_min || off[k] < min) { min = off[k]; have_min = 1 } }
-        else { if (t - base <= window) late[++nl] = t - t0 - 100 * k }
-        last = t
-      } else if (ev == "timer") {
-        if (first) finish_first()
-        if (field("enabled") == "true") { t0 = t; k = 0; enabled = 1 }
-        else if (enabled) { expected += slots(t); enabled = 0 }
-      }
-    }
-    function slots(end) { if (end > base + window) end = base + window
-                          return end > t0 ? int((end - t0) / 100) : 0 }
-    function finish_first(   j) {
-      first = 0; t0 = min; base = min
-      for (j = 1; j <= k; ++j) if (off[j] + 100 * j - base <= window) late[++nl] = off[j] - min
-      enabled = 1
-    }
-    BEGIN { first = 1; enabled = 0 }
-    END {
-      if (first) finish_first()
-      if (enabled) expected += slots(base + window)
-      for (j = 1; j <= nl; ++j) print late[j]
-      print "count", nl, "expected", expected
-    }' "$1"
+# Lateness of each tick in the first WINDOW ms, and the ticks counted against the slots
+# (bench/lateness.awk says how).
+lateness() {  # TRACE WINDOW_MS -> one lateness a line, then "count N expected M"
+  awk -v window="$2" -F'[,:{}"]+' -f "$here/lateness.awk" "$1"
 }
 
 # ---- (e) Simulation speed and instruction counts ------------------------------------------------
 
 log "simulation speed"
-printf 'start\nwait 3600000\n' >"$out/hour-640x480.txt"
-printf 'screen 3840 2160\nstart\nwait 3600000\n' >"$out/hour-3840x2160.txt"
 printf 'round\tsize\twall_ms\tspeed\n' >"$out/sim.tsv"
+for size in "${sizes[@]}"; do
+  printf 'screen %s %s\nstart\nwait 3600000\n' "${size%x*}" "${size#*x}" >"$out/hour-$size.txt"
+done
 for round in $(seq "$rounds"); do
   for size in "${sizes[@]}"; do
     t0=$(now_ns)
     "$sim" "$out/hour-$size.txt" --trace "$out/sim-hour-$size.jsonl"
     t1=$(now_ns)
+    rm -f "$out/sim-hour-$size.jsonl"
     awk -v r="$round" -v s="$size" -v t="$((t1 - t0))" \
       'BEGIN { printf "%s\t%s\t%.1f\t%.0f\n", r, s, t / 1e6, 3600000 / (t / 1e6) }' >>"$out/sim.tsv"
   done
 done
 
-# Instructions per saver second on the simulation host: a run of N saver seconds less a run of
-# none, over N.
+# Instructions, with --callgrind: per saver second on the simulation host (a run of N saver
+# seconds less a run of none, over N), and per second on Xvfb, counters zeroed after start-up and
+# dumped S seconds later. At 3840x2160 doodlix's first page lasts longer than the run, so every
+# program ticks all along.
 callgrind_total() { awk '/^summary:/ { print $2; exit }' "$1"; }
+declare -A real_ir
+sim_ir_per_s=""
 sim_seconds=600
 [[ $quick -eq 1 ]] && sim_seconds=60
-printf 'start\n' >"$out/cg-0.txt"
-printf 'start\nwait %d\n' "$((sim_seconds * 1000))" >"$out/cg-n.txt"
-log "callgrind on doodlix-sim ($sim_seconds saver seconds)"
-for f in 0 n; do
-  valgrind --tool=callgrind --callgrind-out-file="$out/cg-sim-$f.out" \
-    "$sim" "$out/cg-$f.txt" --trace /dev/null >/dev/null 2>"$out/cg-sim-$f.log"
-done
-sim_ir_per_s=$(awk -v a="$(callgrind_total "$out/cg-sim-0.out")" \
-  -v b="$(callgrind_total "$out/cg-sim-n.out")" -v n="$sim_seconds" 'BEGIN { printf "%.0f", (b - a) / n }')
-
-# The same on the desktop host, optional: counters zeroed after start-up, dumped N seconds later.
-# At 3840x2160 doodlix's first page lasts longer than the run, so both programs tick all along.
-declare -A real_ir
 if [[ $callgrind -eq 1 ]]; then
-  for name in doodlix floor; do
-    size=3840x2160
+  printf 'start\n' >"$out/cg-0.txt"
+  printf 'start\nwait %d\n' "$((sim_seconds * 1000))" >"$out/cg-n.txt"
+  log "callgrind on doodlix-sim ($sim_seconds saver seconds)"
+  for f in 0 n; do
+    valgrind --tool=callgrind --callgrind-out-file="$out/cg-sim-$f.out" \
+      "$sim" "$out/cg-$f.txt" --trace /dev/null >/dev/null 2>"$out/cg-sim-$f.log"
+  done
+  sim_ir_per_s=$(awk -v a="$(callgrind_total "$out/cg-sim-0.out")" \
+    -v b="$(callgrind_total "$out/cg-sim-n.out")" -v n="$sim_seconds" 'BEGIN { printf "%.0f", (b - a) / n }')
+  size=3840x2160
+  [[ -n ${xvfb_display[$size]:-} ]] || size=${sizes[-1]}
+  for name in "${starters[@]}"; do
     log "callgrind on $name at $size ($seconds s)"
     rt="$(private_runtime)"
     set_cmd "$name"
@@ -367,9 +360,14 @@ paired_ratio() {  # FILE COLUMN SA PA SB PB
     NR > 1 && $2 == sb && $3 == pb { b[$1] = $c }
     END { for (r in a) if ((r in b) && b[r] > 0) printf "%.3f\n", a[r] / b[r] }' "$1" | median
 }
+has_program() { [[ " ${programs[*]} " == *" $1 "* ]]; }
+startup_median() {  # SIZE PROGRAM
+  awk -F'\t' -v s="$1" -v p="$2" 'NR > 1 && $1 > 0 && $2 == s && $3 == p { print $4 }' \
+    "$out/startup.tsv" | median
+}
 
 {
-  echo "doodlix benchmarks: $(date -u +%Y-%m-%dT%H:%MZ), $(nproc) cores, $(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo), load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+  echo "doodlix benchmarks: $(date -u +%Y-%m-%dT%H:%MZ), $(nproc) cores, $(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo), load before: $load_before, after: $(cut -d' ' -f1-3 /proc/loadavg)"
   echo "rounds $rounds, $seconds s measured per run after $warmup s, Xvfb idle baseline over $idle s; raw data: $out"
   echo
   echo "(a) CPU ms per minute of running saver (medians), (b) wake-ups per second, peak RSS"
@@ -384,21 +382,20 @@ paired_ratio() {  # FILE COLUMN SA PA SB PB
   echo
   echo "ratios (median of the per-round ratios)"
   for size in "${sizes[@]}"; do
-    echo "  $size doodlix/floor: program CPU $(paired_ratio "$out/raw.tsv" 4 "$size" doodlix "$size" floor)," \
-      "program+Xvfb $(paired_ratio "$out/raw.tsv" 7 "$size" doodlix "$size" floor)," \
-      "VmHWM $(paired_ratio "$out/raw.tsv" 10 "$size" doodlix "$size" floor)"
-  done
-  for name in doodlix floor; do
-    echo "  $name 3840x2160/640x480: program CPU $(paired_ratio "$out/raw.tsv" 4 3840x2160 "$name" 640x480 "$name")," \
-      "program+Xvfb $(paired_ratio "$out/raw.tsv" 7 3840x2160 "$name" 640x480 "$name")"
+    for base in xlib floor; do
+      has_program doodlix && has_program "$base" || continue
+      echo "  $size doodlix/$base: program CPU $(paired_ratio "$out/raw.tsv" 4 "$size" doodlix "$size" "$base")," \
+        "program+Xvfb $(paired_ratio "$out/raw.tsv" 7 "$size" doodlix "$size" "$base")," \
+        "wake-ups $(paired_ratio "$out/raw.tsv" 9 "$size" doodlix "$size" "$base")," \
+        "VmHWM $(paired_ratio "$out/raw.tsv" 10 "$size" doodlix "$size" "$base")"
+    done
   done
   echo
   echo "(c) exec to first frame, ms (medians of $((rounds * 2)) starts)"
   for size in "${sizes[@]}"; do
-    d=$(awk -F'\t' -v s="$size" 'NR > 1 && $1 > 0 && $2 == s && $3 == "doodlix" { print $4 }' "$out/startup.tsv" | median)
-    f=$(awk -F'\t' -v s="$size" 'NR > 1 && $1 > 0 && $2 == s && $3 == "floor" { print $4 }' "$out/startup.tsv" | median)
-    r=$(awk -v d="$d" -v f="$f" 'BEGIN { printf "%.3f", d / f }')
-    echo "  $size doodlix $d floor $f ratio $r"
+    line="  $size"
+    for name in "${starters[@]}"; do line+=" $name $(startup_median "$size" "$name")"; done
+    echo "$line"
   done
   echo
   echo "(d) timer accuracy: lateness of the tmrDoodlix ticks in $timer_seconds s, ms (1 ms resolution)"
@@ -419,9 +416,10 @@ paired_ratio() {  # FILE COLUMN SA PA SB PB
     sp=$(awk -F'\t' -v s="$size" 'NR > 1 && $2 == s { print $4 }' "$out/sim.tsv" | median)
     echo "  $size wall ${w} ms, program time / wall time ${sp}x"
   done
-  echo "  callgrind: ${sim_ir_per_s} instructions per saver second on the simulation host (640x480, $sim_seconds s)"
   if [[ $callgrind -eq 1 ]]; then
-    echo "  callgrind on Xvfb 3840x2160: doodlix ${real_ir[doodlix]}, floor ${real_ir[floor]} instructions per second" \
-      "(ratio $(awk -v a="${real_ir[doodlix]}" -v b="${real_ir[floor]}" 'BEGIN { printf "%.3f", a / b }'))"
+    echo "  callgrind: ${sim_ir_per_s} instructions per saver second on the simulation host (640x480, $sim_seconds s)"
+    line="  callgrind on Xvfb $size, instructions per second:"
+    for name in "${starters[@]}"; do line+=" $name ${real_ir[$name]}"; done
+    echo "$line"
   fi
 } | tee "$out/summary.txt"

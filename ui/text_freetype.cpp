@@ -86,6 +86,11 @@ class FreeTypeSource final : public GlyphSource {
       throw std::runtime_error("font file " + path + " is missing; install the Debian package " +
                                kFontPackage + " (apt-get install " + kFontPackage + ")");
     }
+    // Anything else in its place (a FIFO, a device) could hang or feed the font reader forever.
+    if (!std::filesystem::is_regular_file(path)) {
+      throw std::runtime_error("font file " + path + " is not a regular file; reinstall the Debian package " +
+                               kFontPackage);
+    }
     FT_Face face = nullptr;
     if (const FT_Error e = FT_New_Face(library_.get(), path.c_str(), 0, &face); e != 0) {
       throw std::runtime_error("font file " + path + " cannot be opened (FreeType error " +

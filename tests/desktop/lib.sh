@@ -128,6 +128,48 @@ stop_all() {
   sleep 0.1
 }
 
+# wait_named TITLE [SECONDS]: waits for a mapped window with exactly that name, with or without a
+# window manager; prints its id. With 0 seconds it looks once.
+wait_named() {
+  local tries=$(( ${2:-5} * 20 )) id pattern
+  ((tries > 0)) || tries=1
+  pattern="^$(sed 's/[][\\.^$*+?(){}|]/\\&/g' <<<"$1")\$"
+  for ((i = 0; i < tries; i++)); do
+    id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1)
+    if [[ -n "$id" ]]; then echo "$id"; return 0; fi
+    sleep 0.05
+  done
+  return 1
+}
+
+# wait_line FILE REGEX [SECONDS]: waits until a line of FILE matches; status 1 if none does.
+wait_line() {
+  local tries=$(( ${3:-5} * 20 ))
+  for ((i = 0; i < tries; i++)); do
+    grep -qE -- "$2" "$1" 2>/dev/null && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# The desktop is as it was before the program: the cursor shows, nobody holds keyboard or
+# pointer, no window of the program is left. $1 names the situation.
+check_desktop_given_back() {
+  check_match "$1: cursor shown" 'opaque=[1-9]' "$("$WORK/x_probe" cursor)"
+  check "$1: grabs released" "keyboard free pointer free" "$("$WORK/x_probe" grabs)"
+  check "$1: no window left" "" "$(xdotool search --onlyvisible --name "Doodlix'N Tavs!" 2>/dev/null)"
+}
+
+# The next start works: the configure window comes up (and is ended again).
+check_next_start() {
+  start_doodlix /c
+  local pid=$STARTED
+  if wait_named "About Doodlix'N Tavs!" 5 >/dev/null; then pass "$1: the next start works"; else
+    fail "$1: the next start works" "no about window within 5 s"; fi
+  kill -TERM "$pid"
+  wait_exit "$pid" 3 >/dev/null
+}
+
 # A screenshot to look at; -silent, or import rings the X bell that the bell cases count.
 shot() { import -silent -window root "$WORK/$1.png" 2>/dev/null; }
 

@@ -23,24 +23,6 @@ echo "fault tests on display $DISPLAY with $DOODLIX"
 
 ABOUT="About Doodlix'N Tavs!"
 
-# The desktop is as it was before the program: the cursor shows, nobody holds keyboard or
-# pointer, no window of the program is left. $1 names the situation.
-check_desktop_given_back() {
-  check_match "$1: cursor shown" 'opaque=[1-9]' "$("$WORK/x_probe" cursor)"
-  check "$1: grabs released" "keyboard free pointer free" "$("$WORK/x_probe" grabs)"
-  check "$1: no window left" "" "$(wmctrl -l | grep -F "Doodlix'N Tavs!")"
-}
-
-# The next start works: the configure window comes up (and is ended again).
-check_next_start() {
-  start_doodlix /c
-  local pid=$STARTED
-  if wait_title "$ABOUT" 5 >/dev/null; then pass "$1: the next start works"; else
-    fail "$1: the next start works" "no about window within 5 s"; fi
-  kill -TERM "$pid"
-  wait_exit "$pid" 3 >/dev/null
-}
-
 # ---- Cases
 
 # Twenty copies let go at the same moment (all blocked on one pipe until it is opened): one

@@ -6,9 +6,10 @@
  *   x_probe grabs    prints "keyboard free|grabbed pointer free|grabbed", found by trying to
  *                    grab each one and letting it go at once.
  *   x_probe region X Y W H
- *                    prints "region pixels=N nonblack=N red=N" for that part of the screen as it is
- *                    shown (red: pure #FF0000, the colour of the probe's own panel; green: pure
- *                    #00FF00, that of its cover window).
+ *                    prints "region pixels=N nonblack=N red=N green=N magenta=N" for that part
+ *                    of the screen as it is shown (red: pure #FF0000, the colour of the probe's
+ *                    own panel; green: pure #00FF00, that of its cover windows; magenta: pure
+ *                    #FF00FF, a root colour no drawing of the saver has).
  *   x_probe bells    prints "ready", then "bell" each time a client rings the bell, until killed.
  *   x_probe dock     shows a red 30-pixel panel along the top of the screen (a dock window that
  *                    reserves its strip, like a desktop's task bar) until it is killed.
@@ -19,6 +20,28 @@
  *   x_probe maps     prints "ready", then "map 0xID pid=N" each time a top-level window (or its
  *                    window manager's frame) is mapped, N being the _NET_WM_PID of the client
  *                    ("pid=?" when it has none), until killed.
+ *   x_probe cover-or the same green window as cover, but override-redirect (no window manager
+ *                    stacks it) and raised once more after it is mapped; it takes no grab, so it
+ *                    is no locker. Until killed.
+ *   x_probe popup    a green override-redirect window (no window manager stacks it) of 320 x 240
+ *                    in the middle of the screen, as a notification pops up, raised once more
+ *                    after it is mapped, until killed.
+ *   x_probe thief [give-back]
+ *                    an ordinary window ("probe-thief") that takes the input focus once it is
+ *                    mapped (XSetInputFocus, and _NET_ACTIVE_WINDOW for a window manager) and
+ *                    prints "focus taken"; with give-back it hands the focus back to where it was
+ *                    0.3 s later and prints "focus given back". Then it prints "key KEYSYM" for
+ *                    every key that reaches it, until killed.
+ *   x_probe stack    prints the mapped children of the root window, bottom to top, one a line:
+ *                    "0xID WxH+X+Y override=0|1 pid=N" (pid as for maps).
+ *   x_probe host W H shows an ordinary black window of W x H (named "probe-host") for a program
+ *                    to draw into, prints "window 0xID" once it is mapped, and runs until killed.
+ *   x_probe host32 W H
+ *                    the same with a 32-bit TrueColor visual (ARGB, as a compositing desktop's
+ *                    windows have), opaque black at first; status 1 when the screen has none.
+ *   x_probe opaque ID
+ *                    prints "window pixels=N opaque=N nonblack=N" for the window's own pixels
+ *                    (opaque: alpha 0xFF, for a 32-bit window; nonblack: any colour bit set).
  * Exit status 2 when the display cannot be opened. */
 #include <stdio.h>
 #include <stdlib.h>
@@ -72,16 +95,18 @@ static int ReportRegion(Display* d, int x, int y, int w, int h) {
     fprintf(stderr, "x_probe: cannot read the screen\n");
     return 1;
   }
-  long nonblack = 0, red = 0, green = 0;
+  long nonblack = 0, red = 0, green = 0, magenta = 0;
   for (int j = 0; j < h; ++j) {
     for (int i = 0; i < w; ++i) {
       const unsigned long p = XGetPixel(img, i, j) & 0xFFFFFF;
       if (p != 0) ++nonblack;
       if (p == 0xFF0000) ++red;
       if (p == 0x00FF00) ++green;
+      if (p == 0xFF00FF) ++magenta;
     }
   }
-  printf("region pixels=%ld nonblack=%ld red=%ld green=%ld\n", (long)w * h, nonblack, red, green);
+  printf("region pixels=%ld nonblack=%ld red=%ld green=%ld magenta=%ld\n", (long)w * h, nonblack, red,
+         green, magenta);
   XDestroyImage(img);
   return 0;
 }
@@ -242,9 +267,187 @@ static int ReportMaps(Display* d) {
   return 0;
 }
 
+// An override-redirect green window of W x H in the middle of the screen, named NAME, mapped and
+// raised again 0.2 s later.
+static int ShowOverride(Display* d, int width, int height, const char* name) {
+  const int screen = DefaultScreen(d);
+  XSetWindowAttributes attrs;
+  attrs.background_pixel = 0x00FF00;
+  attrs.override_redirect = True;
+  Window w = XCreateWindow(d, RootWindow(d, screen), (DisplayWidth(d, screen) - width) / 2,
+                           (DisplayHeight(d, screen) - height) / 2, (unsigned)width,
+                           (unsigned)height, 0, CopyFromParent, InputOutput, CopyFromParent,
+                           CWBackPixel | CWOverrideRedirect, &attrs);
+  XStoreName(d, w, name);
+  XMapRaised(d, w);
+  XFlush(d);
+  struct timeval pause = {0, 200000};
+  select(0, NULL, NULL, NULL, &pause);
+  XRaiseWindow(d, w);
+  XFlush(d);
+  for (;;) {
+    XEvent ev;
+    XNextEvent(d, &ev);
+  }
+  return 0;
+}
+
+// Waits up to MS milliseconds for an event of TYPE on the connection; 1 when it came.
+static int WaitFor(Display* d, int type, int ms) {
+  for (int waited = 0; waited < ms; waited += 10) {
+    while (XPending(d) > 0) {
+      XEvent ev;
+      XNextEvent(d, &ev);
+      if (ev.type == type) return 1;
+    }
+    struct timeval tick = {0, 10000};
+    fd_set fds;
+    FD_ZERO(&fds);
+    FD_SET(ConnectionNumber(d), &fds);
+    select(ConnectionNumber(d) + 1, &fds, NULL, NULL, &tick);
+  }
+  return 0;
+}
+
+static int StealFocus(Display* d, int give_back) {
+  const int screen = DefaultScreen(d);
+  const Window root = RootWindow(d, screen);
+  XSetWindowAttributes attrs;
+  attrs.background_pixel = 0x0000FF;
+  attrs.event_mask = KeyPressMask | FocusChangeMask | StructureNotifyMask;
+  Window w = XCreateWindow(d, root, 50, 50, 200, 100, 0, CopyFromParent, InputOutput,
+                           CopyFromParent, CWBackPixel | CWEventMask, &attrs);
+  XSizeHints hints = {0};
+  hints.flags = USPosition | PPosition;
+  XSetWMNormalHints(d, w, &hints);
+  XStoreName(d, w, "probe-thief");
+  Window before;
+  int revert;
+  XGetInputFocus(d, &before, &revert);
+  XMapRaised(d, w);
+  XFlush(d);
+  WaitFor(d, MapNotify, 3000);
+  XSetInputFocus(d, w, RevertToPointerRoot, CurrentTime);
+  XEvent msg = {0};
+  msg.xclient.type = ClientMessage;
+  msg.xclient.window = w;
+  msg.xclient.message_type = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+  msg.xclient.format = 32;
+  msg.xclient.data.l[0] = 2;  // a pager's request: window managers honour it at once
+  msg.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &msg);
+  XSync(d, False);
+  WaitFor(d, FocusIn, 500);
+  Window now;
+  XGetInputFocus(d, &now, &revert);
+  printf("focus taken%s\n", now == w ? "" : " (asked; the focus is elsewhere)");
+  fflush(stdout);
+  if (give_back) {
+    struct timeval hold = {0, 300000};
+    select(0, NULL, NULL, NULL, &hold);
+    XSetInputFocus(d, before, RevertToPointerRoot, CurrentTime);
+    XSync(d, False);
+    printf("focus given back\n");
+    fflush(stdout);
+  }
+  for (;;) {
+    XEvent ev;
+    XNextEvent(d, &ev);
+    if (ev.type == KeyPress) {
+      const char* name = XKeysymToString(XLookupKeysym(&ev.xkey, 0));
+      printf("key %s\n", name != NULL ? name : "?");
+      fflush(stdout);
+    }
+  }
+  return 0;
+}
+
+static int ReportStack(Display* d) {
+  XSetErrorHandler(IgnoreErrors);  // a window may be gone before it is looked at
+  Window root, parent, *children = NULL;
+  unsigned int n = 0;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n)) return 1;
+  for (unsigned int i = 0; i < n; ++i) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
+    const long pid = PidOf(d, children[i], 3);
+    printf("0x%lx %dx%d+%d+%d override=%d pid=", children[i], a.width, a.height, a.x, a.y,
+           a.override_redirect ? 1 : 0);
+    if (pid != 0) printf("%ld\n", pid);
+    else printf("?\n");
+  }
+  if (children != NULL) XFree(children);
+  return 0;
+}
+
+static int ShowHost(Display* d, int width, int height, int argb) {
+  const int screen = DefaultScreen(d);
+  XSetWindowAttributes attrs;
+  attrs.background_pixel = BlackPixel(d, screen);
+  attrs.event_mask = StructureNotifyMask;
+  unsigned long mask = CWBackPixel | CWEventMask;
+  int depth = CopyFromParent;
+  Visual* visual = CopyFromParent;
+  if (argb) {
+    XVisualInfo info;
+    if (!XMatchVisualInfo(d, screen, 32, TrueColor, &info)) {
+      fprintf(stderr, "x_probe: no 32-bit TrueColor visual\n");
+      return 1;
+    }
+    depth = 32;
+    visual = info.visual;
+    attrs.colormap = XCreateColormap(d, RootWindow(d, screen), visual, AllocNone);
+    attrs.background_pixel = 0xFF000000;
+    attrs.border_pixel = 0;
+    mask |= CWColormap | CWBorderPixel;
+  }
+  Window w = XCreateWindow(d, RootWindow(d, screen), 10, 10, (unsigned)width, (unsigned)height, 0,
+                           depth, InputOutput, visual, mask, &attrs);
+  XSizeHints hints = {0};
+  hints.flags = USPosition | PPosition;
+  XSetWMNormalHints(d, w, &hints);
+  XStoreName(d, w, "probe-host");
+  XMapWindow(d, w);
+  XFlush(d);
+  WaitFor(d, MapNotify, 3000);
+  printf("window 0x%lx\n", w);
+  fflush(stdout);
+  for (;;) {
+    XEvent ev;
+    XNextEvent(d, &ev);
+  }
+  return 0;
+}
+
+static int ReportOpaque(Display* d, Window w) {
+  XWindowAttributes a;
+  if (!XGetWindowAttributes(d, w, &a)) return 1;
+  XImage* img = XGetImage(d, w, 0, 0, (unsigned)a.width, (unsigned)a.height, AllPlanes, ZPixmap);
+  if (img == NULL) {
+    fprintf(stderr, "x_probe: cannot read the window\n");
+    return 1;
+  }
+  long opaque = 0, nonblack = 0;
+  for (int j = 0; j < a.height; ++j) {
+    for (int i = 0; i < a.width; ++i) {
+      const unsigned long p = XGetPixel(img, i, j);
+      if ((p & 0xFF000000UL) == 0xFF000000UL) ++opaque;
+      if ((p & 0xFFFFFF) != 0) ++nonblack;
+    }
+  }
+  printf("window pixels=%ld opaque=%ld nonblack=%ld\n", (long)a.width * a.height, opaque, nonblack);
+  XDestroyImage(img);
+  return 0;
+}
+
 int main(int argc, char** argv) {
-  if (argc != 2 && !(argc == 6 && strcmp(argv[1], "region") == 0)) {
-    fprintf(stderr, "usage: x_probe cursor|grabs|dock|cover|bells|saver|maps|region X Y W H\n");
+  const int region = argc == 6 && strcmp(argv[1], "region") == 0;
+  const int host = argc == 4 && (strcmp(argv[1], "host") == 0 || strcmp(argv[1], "host32") == 0);
+  const int opaque = argc == 3 && strcmp(argv[1], "opaque") == 0;
+  const int thief = argc == 3 && strcmp(argv[1], "thief") == 0;
+  if (argc != 2 && !region && !host && !thief && !opaque) {
+    fprintf(stderr, "usage: x_probe cursor|grabs|dock|cover|cover-or|popup|bells|saver|maps|stack|"
+                    "thief [give-back]|host W H|host32 W H|opaque ID|region X Y W H\n");
     return 1;
   }
   Display* d = XOpenDisplay(NULL);
@@ -260,6 +463,15 @@ int main(int argc, char** argv) {
   else if (strcmp(argv[1], "cover") == 0) rc = ShowCover(d);
   else if (strcmp(argv[1], "saver") == 0) rc = ReportSaver(d);
   else if (strcmp(argv[1], "maps") == 0) rc = ReportMaps(d);
+  else if (strcmp(argv[1], "popup") == 0) rc = ShowOverride(d, 320, 240, "probe-popup");
+  else if (strcmp(argv[1], "cover-or") == 0)
+    rc = ShowOverride(d, DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d)),
+                      "probe-cover-or");
+  else if (strcmp(argv[1], "thief") == 0)
+    rc = StealFocus(d, argc == 3 && strcmp(argv[2], "give-back") == 0);
+  else if (strcmp(argv[1], "stack") == 0) rc = ReportStack(d);
+  else if (host) rc = ShowHost(d, atoi(argv[2]), atoi(argv[3]), strcmp(argv[1], "host32") == 0);
+  else if (opaque) rc = ReportOpaque(d, (Window)strtoul(argv[2], NULL, 0));
   else if (strcmp(argv[1], "region") == 0)
     rc = ReportRegion(d, atoi(argv[2]), atoi(argv[3]), atoi(argv[4]), atoi(argv[5]));
   else fprintf(stderr, "x_probe: unknown question %s\n", argv[1]);

@@ -1,12 +1,12 @@
-// libFuzzer target: the desktop host's sound path (SdlHost::StartSound, ui/sdl/sdl_sound.cpp) on
-// arbitrary bytes as TADA.WAV. The host opens with SDL's dummy video driver, so no display is
-// needed. By default it has no audio driver: StartSound then finds, reads and frees the file and
-// plays nothing, thousands of times a second. With DOODLIX_WAV_FUZZ_AUDIO=1 it gets SDL's dummy
+// libFuzzer target: the desktop host's sound path (SoundPlayer, ui/x11/x11_sound.cpp) on arbitrary
+// bytes as TADA.WAV, played on the calling thread so that its answer can be checked; no display
+// is needed. By default it has no audio driver: the player then finds, reads and frees the file
+// and plays nothing, thousands of times a second. With DOODLIX_WAV_FUZZ_AUDIO=1 it gets SDL's dummy
 // audio driver and opens a device in the file's format and queues its samples, as on a desktop;
 // closing that device waits for the driver's buffer, so this runs a few inputs a second. Either
 // way, what the host decides must agree with SDL's WAV reader on the same bytes: what the reader
-// rejects is never played, and what it accepts comes back as a sample buffer that can be read to
-// its end. Never a crash.
+// (or the host's own check of the chunk lengths, which comes first) rejects is never played, and
+// what it accepts comes back as a sample buffer that can be read to its end. Never a crash.
 #include <SDL.h>
 #include <stdlib.h>  // mkdtemp, setenv
 #include <unistd.h>  // unlink, rmdir
@@ -17,17 +17,17 @@
 #include <cstdlib>
 #include <string>
 
-#include "ui/sdl/sdl_host.h"
+#include "ui/x11/x11_sound.h"
+#include "ui/x11/x11_wav.h"
 
 namespace {
 
-ui::sdl::SdlHost* g_host = nullptr;
+ui::x11::SoundPlayer* g_player = nullptr;
 std::string g_dir;  // a private folder
 std::string g_wav;  // the sound file in it
 
 void RemoveFolder() {
   unlink(g_wav.c_str());
-  unlink((g_dir + "/doodlix.lock").c_str());
   rmdir(g_dir.c_str());
 }
 
@@ -39,23 +39,17 @@ void RemoveFolder() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // A private folder: the sound file is written there (named with its folder, which the host takes
-  // as it is, so libFuzzer's relative corpus paths keep working), and the host's single-instance
-  // lock goes there instead of the user's runtime folder, where it would make a real saver think
-  // another copy runs.
+  // A private folder: the sound file is written there, named with its folder, which the player
+  // takes as it is, so libFuzzer's relative corpus paths keep working.
   char dir[] = "/tmp/doodlix-wav-fuzz-XXXXXX";
   if (mkdtemp(dir) == nullptr) Die("cannot make a working folder");
   g_dir = dir;
   g_wav = g_dir + "/TADA.WAV";
   std::atexit(RemoveFolder);
-  setenv("XDG_RUNTIME_DIR", dir, 1);
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
   const char* audio = std::getenv("DOODLIX_WAV_FUZZ_AUDIO");
   const bool with_audio = audio != nullptr && std::string(audio) == "1";
   setenv("SDL_AUDIODRIVER", with_audio ? "dummy" : "doodlix-no-audio", 1);
-  g_host = new ui::sdl::SdlHost();  // kept to the end: SDL is shut down when the process ends
-  std::string error;
-  if (!g_host->Open(error)) Die(("the host does not open: " + error).c_str());
+  g_player = new ui::x11::SoundPlayer();  // kept to the end: SDL is shut down when the process ends
   return 0;
 }
 
@@ -65,7 +59,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > 0 && std::fwrite(data, 1, size, f) != size) Die("cannot write TADA.WAV");
   std::fclose(f);
 
-  const bool played = g_host->StartSound(g_wav, {true, true});
+  const bool played = g_player->Play(g_wav, true);
+
+  // A chunk that claims more than the file holds is refused before SDL sees it (SDL would reserve
+  // what it claims), so it is not handed to SDL's reader here either.
+  if (!ui::x11::WavChunksFit(data, size)) {
+    if (played) Die("played a file whose chunks claim more bytes than it has");
+    return 0;
+  }
 
   // The same bytes through SDL's reader, from memory.
   SDL_AudioSpec format;

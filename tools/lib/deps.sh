@@ -6,10 +6,13 @@
 # shellcheck disable=SC2034
 
 # What building and running the program needs (tools/run builds before it runs, so it needs these
-# too, and no more).
+# too, and no more). The desktop program speaks X through XCB (with RandR, Xinerama and XKB) and
+# xkbcommon-x11, and plays sound through SDL2's audio alone; libx11-dev is for the benchmarks'
+# probes.
 DOODLIX_BUILD_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  libsdl2-dev libfreetype-dev libpng-dev libdbus-1-dev libx11-dev libxinerama-dev
+  libxcb1-dev libxcb-randr0-dev libxcb-xinerama0-dev libxcb-xkb-dev libxkbcommon-x11-dev
+  libsdl2-dev libfreetype-dev libpng-dev libdbus-1-dev libx11-dev
   fonts-liberation
 )
 # What the unit and simulation tests need on top (the build leaves them out without it), and git,
@@ -20,6 +23,10 @@ DOODLIX_UNIT_TEST_PACKAGES=(libgtest-dev git)
 # screen saver, and Xorg with its dummy driver for a desktop of two monitors (run_fault_tests.sh).
 DOODLIX_DESKTOP_TEST_PACKAGES=(xvfb openbox xdotool wmctrl x11-utils imagemagick libx11-dev libxfixes-dev
   libxss-dev x11-xserver-utils xserver-xorg-core xserver-xorg-video-dummy)
+# And for the neighbour and xscreensaver tests: Debian's i3lock beside the saver, the XScreenSaver
+# daemon with its settings dialog, and util-linux's setpriv and unshare to run them unprivileged
+# and with test files of their own.
+DOODLIX_DESKTOP_TEST_PACKAGES+=(i3lock xscreensaver util-linux)
 # And for the citizen tests (run_citizen_tests.sh): idle start through xss-lock with a private
 # bus, the manual pages (man-db, and mandoc's checks), the menu entry, dpkg-shlibdeps for the
 # package's dependencies and dpkg-buildflags for the Debian-flags build, clang for the clang

@@ -1,0 +1,28 @@
+// The desktop's services that the program asks for: the bell, sounds, and the message box.
+#include "ui/x11/x11_host.h"
+
+namespace ui::x11 {
+
+// The X server's bell, which the desktop turns into its alert sound or a flash as the user set
+// it up; a program on the screen usually has no terminal to ring.
+void X11Host::RingBell() {
+  if (conn_ == nullptr) return;
+  xcb_bell(conn_, 0);
+  xcb_flush(conn_);
+}
+
+// A missing file plays no default sound, whatever the options say: the desktop has no default
+// sound to play.
+bool X11Host::StartSound(const std::string& file, SoundOptions options) {
+  if (!open_) return false;
+  return sound_.Play(file, !options.asynchronous);
+}
+
+// The desktop has no message box of its own that would be modal within this program, keep to its
+// grabs and end with it: the layer draws its own.
+std::optional<MessageAnswer> X11Host::ShowSystemMessageBox(const MessageBoxRequest& request) {
+  (void)request;
+  return std::nullopt;
+}
+
+}  // namespace ui::x11
