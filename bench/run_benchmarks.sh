@@ -383,7 +383,7 @@ startup_median() {  # SIZE PROGRAM
   echo "ratios (median of the per-round ratios)"
   for size in "${sizes[@]}"; do
     for base in xlib floor; do
-      has_program doodlix && has_program "$base" || continue
+      if ! has_program doodlix || ! has_program "$base"; then continue; fi
       echo "  $size doodlix/$base: program CPU $(paired_ratio "$out/raw.tsv" 4 "$size" doodlix "$size" "$base")," \
         "program+Xvfb $(paired_ratio "$out/raw.tsv" 7 "$size" doodlix "$size" "$base")," \
         "wake-ups $(paired_ratio "$out/raw.tsv" 9 "$size" doodlix "$size" "$base")," \

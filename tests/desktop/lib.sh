@@ -170,6 +170,20 @@ check_next_start() {
   wait_exit "$pid" 3 >/dev/null
 }
 
+# bound_command SRC DEST CMD...: sets BOUND to a command that runs CMD with the file or folder SRC
+# mounted over DEST in a private mount namespace, so that the test's file is seen by CMD alone;
+# status 1 (and BOUND is CMD as it stands) where no such namespace can be made here.
+bound_command() {
+  local src=$1 dest=$2
+  shift 2
+  # shellcheck disable=SC2034  # the scripts read it
+  BOUND=("$@")
+  unshare --mount --propagation private true 2>/dev/null || return 1
+  # shellcheck disable=SC2016,SC2034  # the inner shell expands them; the scripts read BOUND
+  BOUND=(unshare --mount --propagation private sh -c 'mount --bind "$0" "$1" && shift && exec "$@"'
+    "$src" "$dest" "$@")
+}
+
 # A screenshot to look at; -silent, or import rings the X bell that the bell cases count.
 shot() { import -silent -window root "$WORK/$1.png" 2>/dev/null; }
 

@@ -174,13 +174,9 @@ case_window_over_saver() {
 case_i3lock_beside_saver() {
   local pam="$WORK/pam-i3lock" lock_cmd unlock=password
   printf 'auth sufficient pam_permit.so\naccount sufficient pam_permit.so\n' >"$pam"
-  lock_cmd=(i3lock --nofork --no-unlock-indicator --color=00ff00)
-  if unshare --mount --propagation private true 2>/dev/null; then
-    lock_cmd=(unshare --mount --propagation private sh -c \
-      'mount --bind "$0" /etc/pam.d/i3lock && exec "$@"' "$pam" "${lock_cmd[@]}")
-  else
+  bound_command "$pam" /etc/pam.d/i3lock i3lock --nofork --no-unlock-indicator --color=00ff00 ||
     unlock=SIGTERM
-  fi
+  lock_cmd=("${BOUND[@]}")
   local wm
   for wm in openbox none; do
     with_wm "$wm"
@@ -242,9 +238,11 @@ case_screen_resized() {
   local xvfb=$XVFB_PID
   local DISPLAY=":$XVFB_NUMBER"
   export DISPLAY
-  xrandr --newmode 640x480 25.175 640 656 752 800 480 490 492 525 2>>"$WORK/xrandr.err"
-  xrandr --addmode screen 640x480 2>>"$WORK/xrandr.err"
-  xrandr -s 640x480 2>>"$WORK/xrandr.err"
+  {
+    xrandr --newmode 640x480 25.175 640 656 752 800 480 490 492 525
+    xrandr --addmode screen 640x480
+    xrandr -s 640x480
+  } 2>>"$WORK/xrandr.err"
   check "resize: the server is at 640x480 to begin with" "640x480" \
     "$(xdpyinfo | sed -n 's/^ *dimensions: *\([0-9x]*\) pixels.*/\1/p')"
   start_wm openbox-randr || { fail "resize: window manager" "openbox did not start"; return; }

@@ -198,15 +198,10 @@ case_settings_preview() {
     kill "$xvfb"
     return
   fi
-  local settings=(xscreensaver-settings --debug) with_xml=0
-  if unshare --mount --propagation private true 2>/dev/null; then
-    settings=(unshare --mount --propagation private sh -c \
-      'mount --bind "$0" /usr/share/xscreensaver/config && exec "$@"' "$XSS/config" \
-      "${AS_USER[@]}" "${settings[@]}")
-    with_xml=1
-  else
-    settings=("${AS_USER[@]}" "${settings[@]}")
-  fi
+  local settings with_xml=1
+  bound_command "$XSS/config" /usr/share/xscreensaver/config "${AS_USER[@]}" \
+    xscreensaver-settings --debug || with_xml=0
+  settings=("${BOUND[@]}")
   "$WORK/x_probe" maps >"$WORK/preview-maps.out" &
   PIDS+=("$!")
   wait_line "$WORK/preview-maps.out" '^ready' 3
