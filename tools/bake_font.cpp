@@ -170,8 +170,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    auto text = argc == 3 ? std::make_unique<ui::TextRenderer>(argv[2])
-                          : std::make_unique<ui::TextRenderer>();
+    auto text = std::make_unique<ui::TextRenderer>(ui::MakeFreeTypeGlyphSource(argc == 3 ? argv[2] : ""));
     std::vector<BakedFont> fonts;
     for (const ui::FontSpec& wanted : kProgramFonts) fonts.push_back(Bake(*text, wanted));
     const std::string source = Source(fonts);
