@@ -1,7 +1,7 @@
 // The Windows host's life cycle, clock, waiting, screen (the monitors at a whole scale factor, or
 // the preview picture), owner, cursor and the services of the system: the single-instance mutex,
-// beep, message box, log-off, sounds and the glyphs. Windows and messages live in win32_windows.cpp and
-// win32_events.cpp, drawing in win32_gdi_target.cpp.
+// beep, message box, log-off, sounds and the glyphs. Windows and messages live in
+// win32_windows.cpp and win32_events.cpp, drawing in win32_gdi_target.cpp.
 #include "ui/win32/win32_host.h"
 
 #include <algorithm>
