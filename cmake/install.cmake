@@ -130,18 +130,19 @@ It runs on its own, as an XScreenSaver hack, or after a time without input
 through doodlix-idle, which uses the X server's own screen-saver timer and
 xss-lock.")
 
-# The font the text is drawn with is a data package, found by no library scan, so it is named;
-# so are SDL2 and libdbus, which doodlix loads (dlopen) only to play a sound or end the session.
-# The linked libraries come from dpkg-shlibdeps, which knows the versions the programs were linked
-# against. Without dpkg-shlibdeps (dpkg-dev) they are listed by name.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation, libsdl2-2.0-0, libdbus-1-3")
+# SDL2 and libdbus, which doodlix loads (dlopen) only to play a sound or end the session, are
+# found by no library scan, so they are named. The font is not a dependency: its glyphs are baked
+# into doodlix at build time. The linked libraries come from dpkg-shlibdeps, which knows the
+# versions the programs were linked against. Without dpkg-shlibdeps (dpkg-dev) they are listed by
+# name.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, libdbus-1-3")
 find_program(DOODLIX_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DOODLIX_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   message(STATUS "dpkg-shlibdeps not found: the package's library dependencies are listed by name")
   string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS
-         ", libc6, libstdc++6, libgcc-s1, libfreetype6, libpng16-16, libxcb1, libxcb-randr0, libxcb-xinerama0, libxcb-xkb1, libxkbcommon0, libxkbcommon-x11-0")
+         ", libc6, libstdc++6, libgcc-s1, libxcb1, libxcb-randr0, libxcb-xinerama0, libxcb-xkb1, libxkbcommon0, libxkbcommon-x11-0")
 endif()
 # doodlix-idle needs xset and xss-lock; the program runs without them, and without XScreenSaver.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xss-lock, x11-xserver-utils")

@@ -1,10 +1,7 @@
 # The parts of the Windows build that also build on Linux, so that the Linux tests cover them: the
-# font baker and the baked text renderer (compared with FreeType's pixels), the icon maker,
-# the fanfare synthesiser and the saver command-line mapping. Included by the top-level CMakeLists.txt.
-
-# Renders the program's characters through ui/text.cpp into a glyph table.
-add_executable(doodlix-bake-font ${CMAKE_SOURCE_DIR}/tools/bake_font.cpp)
-target_link_libraries(doodlix-bake-font PRIVATE doodlix_ui)
+# icon maker, the fanfare synthesiser and the saver command-line mapping. The tests also link the
+# baked glyphs (the desktop host's text, made in the top-level CMakeLists.txt), which one of them
+# compares with FreeType's pixels. Included by the top-level CMakeLists.txt.
 
 # Makes the icons of every size from the XPM art: the Windows .ico and the hicolor PNGs.
 add_library(doodlix_icons STATIC ${CMAKE_SOURCE_DIR}/tools/icons.cpp)
@@ -26,20 +23,6 @@ add_custom_command(
   COMMENT "Synthesising TADA.WAV"
   VERBATIM)
 add_custom_target(doodlix_tada_wav ALL DEPENDS ${DOODLIX_TADA_WAV})
-
-set(DOODLIX_BAKED_FONT_SOURCE ${CMAKE_BINARY_DIR}/generated/baked_font_data.cpp)
-add_custom_command(
-  OUTPUT ${DOODLIX_BAKED_FONT_SOURCE}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
-  COMMAND doodlix-bake-font ${DOODLIX_BAKED_FONT_SOURCE} ${DOODLIX_FONT_DIR}
-  DEPENDS doodlix-bake-font
-  COMMENT "Baking the program's glyphs"
-  VERBATIM)
-
-# Only the ui::baked functions (no second TextRenderer), so that tests can link both renderers.
-add_library(doodlix_text_baked STATIC ${CMAKE_SOURCE_DIR}/ui/text_baked.cpp ${DOODLIX_BAKED_FONT_SOURCE})
-target_compile_definitions(doodlix_text_baked PRIVATE DOODLIX_TEXT_BAKED_ONLY)
-target_include_directories(doodlix_text_baked PUBLIC ${CMAKE_SOURCE_DIR})
 
 add_library(doodlix_win32_command_line STATIC ${CMAKE_SOURCE_DIR}/ui/win32/win32_command_line.cpp)
 target_include_directories(doodlix_win32_command_line PUBLIC ${CMAKE_SOURCE_DIR})

@@ -21,7 +21,7 @@ namespace {
 constexpr Color kMarker = Rgb(0, 128, 128);  // what lies behind; never drawn by the layer itself
 
 TextRenderer& Text() {
-  static TextRenderer renderer;
+  static TextRenderer renderer(MakeFreeTypeGlyphSource());
   return renderer;
 }
 
@@ -154,7 +154,7 @@ TEST(PaintTest, UnderlineSitsBelowTheChosenCharacter) {
 
 TEST(PaintTest, MissingFontNamesFileAndPackage) {
   try {
-    TextRenderer renderer("/nonexistent-font-dir");
+    TextRenderer renderer(MakeFreeTypeGlyphSource("/nonexistent-font-dir"));
     ADD_FAILURE() << "expected std::runtime_error for a missing font";
   } catch (const std::runtime_error& e) {
     const std::string what = e.what();

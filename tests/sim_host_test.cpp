@@ -135,7 +135,7 @@ TEST(SimHostTest, TitleBarShowsTheWindowShownLastAsActive) {
   ShowFilled(host, 2, second, kGreen);
 
   // What the frame of each looks like, active and inactive, drawn alone on the desktop.
-  TextRenderer text;
+  TextRenderer text(host.MakeGlyphSource());
   auto frame_of = [&](const WindowLayout& info, bool active) {
     SurfaceTarget s(640, 480, kDesktopColor);
     DrawDialogFrame(s, text, info.outer, info.title, active);

@@ -1,6 +1,7 @@
 // doodlix-bake-font: renders the characters the program shows, in each font it uses, through the
-// FreeType glyph source and the glyph loop of ui/text.cpp, and writes them as a C++ glyph table for ui/text_baked.cpp.
-// The Windows build has no FreeType; baking the very pixels text.cpp draws keeps its text the same.
+// FreeType glyph source and the glyph loop of ui/text.cpp, and writes them as a C++ glyph table for
+// ui/text_baked.cpp. The desktop and Windows programs link no FreeType; baking the very pixels
+// text.cpp draws keeps their text the same as the simulation's.
 //
 // usage: doodlix-bake-font OUT.cpp [FONT_DIR]
 //
@@ -170,8 +171,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    auto text = argc == 3 ? std::make_unique<ui::TextRenderer>(argv[2])
-                          : std::make_unique<ui::TextRenderer>();
+    auto text =
+        std::make_unique<ui::TextRenderer>(ui::MakeFreeTypeGlyphSource(argc == 3 ? argv[2] : ""));
     std::vector<BakedFont> fonts;
     for (const ui::FontSpec& wanted : kProgramFonts) fonts.push_back(Bake(*text, wanted));
     const std::string source = Source(fonts);

@@ -1,10 +1,11 @@
 // The host interface: everything the layer needs from the machine it runs on, in the program's own
-// terms. One implementation per folder under ui/ (sim/ for tests and doodlix-sim, sdl/ and x11/ for
-// the desktop, win32/ for Windows); docs/design.md says where a new one goes. The core never
+// terms. One implementation per folder under ui/ (sim/ for tests and doodlix-sim, x11/ for the
+// desktop, win32/ for Windows); docs/design.md says where a new one goes. The core never
 // includes this file, and a host includes no program: it gets the program through ui/entry.h.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,7 @@
 namespace ui {
 
 class DrawTarget;
+class GlyphSource;
 struct Image;
 
 // A window of the layer, numbered by the layer; kNoWindow is none.
@@ -129,6 +131,10 @@ class Host {
   // The layer has finished drawing `dirty` (client pixels) for now; a host that draws off-screen
   // shows that part, one that draws on the screen flushes its requests.
   virtual void ShowDrawn(WindowId id, const Rect& dirty) = 0;
+  // The glyphs the layer draws text with, asked for once: FreeType over the font files, or the
+  // glyphs baked into the program (ui/text.h). Throws std::runtime_error with a clear message
+  // when they cannot be had.
+  virtual std::unique_ptr<GlyphSource> MakeGlyphSource() = 0;
 
   // ---- Cursor and pointer
   // Moves a system-kept cursor display count by one (up when show) and returns the new count; a

@@ -19,7 +19,10 @@ constexpr long kMaxDispatchesPerInstant = 10'000'000;
 }  // namespace
 
 Layer::Layer(App& app, Host& host, TraceSink* trace)
-    : app_(app), host_(host), trace_(trace), text_(std::make_unique<TextRenderer>()) {}
+    : app_(app),
+      host_(host),
+      trace_(trace),
+      text_(std::make_unique<TextRenderer>(host.MakeGlyphSource())) {}
 
 Layer::~Layer() = default;
 

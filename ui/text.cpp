@@ -10,8 +10,6 @@ std::uint64_t NewGlyphMaskId() {
   return ++last;
 }
 
-TextRenderer::TextRenderer() : TextRenderer(MakeGlyphSource()) {}
-TextRenderer::TextRenderer(const std::string& font_dir) : TextRenderer(MakeGlyphSource(font_dir)) {}
 TextRenderer::TextRenderer(std::unique_ptr<GlyphSource> source) : source_(std::move(source)) {}
 TextRenderer::~TextRenderer() = default;
 

@@ -1,7 +1,8 @@
 // Text: lines measured and drawn as runs of glyph masks through a drawing target, without
 // anti-aliasing, for the crisp look of the era's dialogs. The glyphs come from a GlyphSource:
 // FreeType over a font of a Debian package (text_freetype.cpp), or the glyphs baked from it at
-// build time for builds without FreeType (text_baked.cpp); one drawing loop serves both.
+// build time (text_baked.cpp), which the programs for users draw with so that they need neither
+// FreeType nor the font; one drawing loop serves both.
 #pragma once
 
 #include <cstdint>
@@ -53,18 +54,13 @@ class GlyphSource {
 // A glyph mask id no other mask of the run has, for glyph sources to number their masks with.
 std::uint64_t NewGlyphMaskId();
 
-// The build's own source: FreeType with the fonts from `font_dir` (the built-in folder when empty),
-// or the baked glyphs in a build without FreeType. Throws std::runtime_error with a clear message
-// when a font file cannot be opened.
-std::unique_ptr<GlyphSource> MakeGlyphSource(const std::string& font_dir = {});
-// FreeType's source alone (not in the Windows build), for the tools and tests that compare sources.
+// FreeType with the fonts from `font_dir` (the built-in folder when empty); not in the Windows
+// build. Throws std::runtime_error with a clear message when a font file cannot be opened. Which
+// source a program draws with is its host's choice (Host::MakeGlyphSource).
 std::unique_ptr<GlyphSource> MakeFreeTypeGlyphSource(const std::string& font_dir = {});
 
 class TextRenderer {
  public:
-  // Over the build's own glyph source (see MakeGlyphSource).
-  TextRenderer();
-  explicit TextRenderer(const std::string& font_dir);
   explicit TextRenderer(std::unique_ptr<GlyphSource> source);
   ~TextRenderer();
   TextRenderer(const TextRenderer&) = delete;

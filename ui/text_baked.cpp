@@ -1,6 +1,5 @@
-// The glyph source over the table baked at build time: the Windows build's text, which has no
-// FreeType. Built with DOODLIX_TEXT_BAKED_ONLY it provides only ui::baked, so that a test can link
-// it beside the FreeType source and compare the two.
+// The glyph source over the table baked at build time: the text of the desktop and Windows
+// programs, which open no font file and link no FreeType.
 #include "ui/text_baked.h"
 
 #include <algorithm>
@@ -72,14 +71,3 @@ const Font& FontFor(const FontSpec& wanted) {
 std::unique_ptr<GlyphSource> MakeGlyphSource() { return std::make_unique<BakedSource>(); }
 
 }  // namespace ui::baked
-
-#ifndef DOODLIX_TEXT_BAKED_ONLY
-namespace ui {
-
-// Nothing to open: the glyphs are part of the program.
-std::unique_ptr<GlyphSource> MakeGlyphSource(const std::string& /*font_dir*/) {
-  return baked::MakeGlyphSource();
-}
-
-}  // namespace ui
-#endif

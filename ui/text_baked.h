@@ -1,6 +1,7 @@
 // Glyphs baked at build time (tools/bake_font.cpp renders them through the FreeType source), for
-// builds that have no FreeType: the Windows build. The same strings give the same pixels as the
-// FreeType source for every baked character, since both feed the one glyph loop of text.cpp.
+// the programs that link no FreeType: the desktop and Windows ones. The same strings give the same
+// pixels as the FreeType source for every baked character, since both feed the one glyph loop of
+// text.cpp.
 #pragma once
 
 #include <cstddef>

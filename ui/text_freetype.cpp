@@ -147,8 +147,4 @@ std::unique_ptr<GlyphSource> MakeFreeTypeGlyphSource(const std::string& font_dir
   return std::make_unique<FreeTypeSource>(font_dir.empty() ? DOODLIX_FONT_DIR : font_dir);
 }
 
-std::unique_ptr<GlyphSource> MakeGlyphSource(const std::string& font_dir) {
-  return MakeFreeTypeGlyphSource(font_dir);
-}
-
 }  // namespace ui

@@ -512,8 +512,13 @@ case_deb() {
   check_match "package maintainer" '^.+ <[^@ ]+@[^> ]+>$' "$(dpkg-deb -f "$deb" Maintainer)"
   local depends dep
   depends=$(dpkg-deb -f "$deb" Depends)
-  for dep in libsdl2-2.0-0 libfreetype6 libdbus-1-3 fonts-liberation; do
+  for dep in libsdl2-2.0-0 libdbus-1-3; do
     check_match "package depends on $dep" "(^|, )$dep( |,|$)" "$depends"
+  done
+  # The glyphs are baked into the program: no font, no FreeType, and so no libpng.
+  for dep in fonts-liberation libfreetype6 libpng16-16; do
+    if [[ "$depends" =~ (^|, )$dep( |,|$) ]]; then fail "package does not depend on $dep" "Depends: $depends"
+    else pass "package does not depend on $dep"; fi
   done
   local tags status
   tags=$(lintian --fail-on error,warning "$deb" 2>&1)
@@ -525,6 +530,8 @@ case_deb() {
   local tree=$WORK/deb-tree elf
   dpkg-deb -x "$deb" "$tree"
   elf=$tree/usr/games/doodlix
+  check "the program links neither FreeType nor libpng" "" \
+    "$(readelf -d "$elf" | grep -E 'NEEDED.*\[lib(freetype|png)')"
   check "the program is position-independent" DYN "$(readelf -h "$elf" | awk '/Type:/ { print $2 }')"
   check_match "the program binds now" 'BIND_NOW|FLAGS_1.*NOW' "$(readelf -d "$elf")"
   check_match "the program has a stack protector" '__stack_chk_fail' "$(readelf --dyn-syms -W "$elf")"
@@ -550,7 +557,7 @@ case_deb() {
   done
   check_installed_tree "installed package" /usr
 
-  # The installed program finds its font, shows the about window on this display and plays the
+  # The installed program shows the about window on this display and plays the
   # package's TADA.WAV (there is none in the current folder or beside the program): SDL's disk
   # audio driver writes what is played to a file, which then holds the fanfare's samples.
   tail -c +45 /usr/share/doodlix/TADA.WAV >"$WORK/fanfare.samples"

@@ -2,7 +2,8 @@
 # Acceptance tests of the doodlix program's windows on a real X server (the private Xvfb and
 # openbox of lib.sh): the saver's finished page equals, pixel for pixel, the simulation host's
 # screenshot of the same moment; a typed character opens the about window where the formula puts
-# it and it counts down; its keys go back to the saver or end the program; mouse moves end the
+# it and it counts down; the about window's text (the desktop's baked glyphs) equals the
+# simulation's (FreeType's); its keys go back to the saver or end the program; mouse moves end the
 # saver and arrows do not; and "doodlix /c" stays above other windows and plays the TADA.WAV
 # beside the program, as the bytes SDL's disk audio driver wrote show.
 #
@@ -180,6 +181,50 @@ case_enter_ends() {
   check "Enter on the about window ends the program with status 0" 0 "$?"
 }
 
+# The about window's text on the real screen, drawn from the glyphs baked into the program,
+# against the simulation's, drawn by FreeType: the three labels (left of the animated emblem) and
+# the OK button's box, each cut from its window's client area (the desktop's frame is openbox's,
+# the simulation's is its own: 4 px borders and a 24 px caption above the client).
+case_about_text_matches_simulation() {
+  printf 'screen %s %s\nstart /c\nwait 1500\npng about\n' "$SCREEN_W" "$SCREEN_H" >"$WORK/about.scenario"
+  if ! "$SIM" "$WORK/about.scenario" --png-dir "$WORK/sim" --trace "$WORK/about.trace" 2>"$WORK/sim.err"; then
+    fail "simulation screenshot of the about window" "doodlix-sim failed: $(cat "$WORK/sim.err")"
+    return
+  fi
+  local sim_x=$(( (SCREEN_W - ABOUT_OUTER_W) / 2 + 4 )) sim_y=$(( (SCREEN_H - ABOUT_OUTER_H) / 4 + 24 ))
+  start_doodlix /c
+  local pid=$STARTED id
+  if ! id=$(wait_title "$ABOUT" 5); then
+    fail "text: about window of doodlix /c" "none within 5 s"
+    return
+  fi
+  local geo cx cy
+  geo=$(window_geometry "$id")
+  IFS=', x' read -r cx cy _ _ <<<"${geo/ /,}"
+  local part name area ae shots
+  for part in "labels 250x60+0+0" "ok-button 129x42+186+173"; do
+    read -r name area <<<"$part"
+    local size=${area%%+*} offset=${area#*+}
+    local ox=${offset%+*} oy=${offset#*+}
+    convert "$WORK/sim/about.png" -crop "$size+$((sim_x + ox))+$((sim_y + oy))" +repage \
+      "$WORK/sim-about-$name.png"
+    ae="" shots=0
+    # Retaken for a moment: the window may not have painted at the first shot.
+    while ((shots < 10)); do
+      import -silent -window root -crop "$size+$((cx + ox))+$((cy + oy))" +repage \
+        "$WORK/real-about-$name.png" 2>/dev/null
+      shots=$((shots + 1))
+      ae=$(compare -metric AE "$WORK/real-about-$name.png" "$WORK/sim-about-$name.png" \
+        "$WORK/about-$name-diff.png" 2>&1)
+      [[ $ae == 0 ]] && break
+      sleep 0.3
+    done
+    check "text: the about window's $name, pixel for pixel the simulation's (differing pixels; $shots shots)" 0 "$ae"
+  done
+  kill -TERM "$pid" 2>/dev/null
+  wait_exit "$pid" 3
+}
+
 # Mouse moves between two clearings end the saver (the 9th does); arrows never do.
 case_saver_ends_or_stays() {
   local row input count expect
@@ -277,5 +322,5 @@ case_configure_topmost_and_sound() {
   check "configure: ends on SIGTERM with status 0" 0 "$?"
 }
 
-desktop_run_cases "case_page_matches_simulation case_about_window case_enter_ends
-  case_saver_ends_or_stays case_configure_topmost_and_sound"
+desktop_run_cases "case_page_matches_simulation case_about_window case_about_text_matches_simulation
+  case_enter_ends case_saver_ends_or_stays case_configure_topmost_and_sound"

@@ -7,7 +7,8 @@
 
 # What building and running the program needs (tools/run builds before it runs, so it needs these
 # too, and no more). The desktop program speaks X through XCB (with RandR, Xinerama and XKB) and
-# xkbcommon-x11, and plays sound through SDL2's audio alone; libx11-dev is for the benchmarks'
+# xkbcommon-x11, and plays sound through SDL2's audio alone; FreeType and the font are for the
+# glyphs baked into it at build time (and doodlix-sim's text); libx11-dev is for the benchmarks'
 # probes.
 DOODLIX_BUILD_PACKAGES=(
   cmake ninja-build g++ pkg-config

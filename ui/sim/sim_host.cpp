@@ -143,6 +143,8 @@ void SimHost::ShowDrawn(WindowId id, const Rect& dirty) {
   if (!dirty.Empty()) At(id).drawn = true;
 }
 
+std::unique_ptr<GlyphSource> SimHost::MakeGlyphSource() { return MakeFreeTypeGlyphSource(); }
+
 WindowId SimHost::WindowAt(int x, int y) const {
   const std::vector<WindowId> order = ZOrder();
   for (auto it = order.rbegin(); it != order.rend(); ++it)
@@ -197,7 +199,7 @@ Surface SimHost::Compose() {
   for (WindowId id : ZOrder()) {
     const Window& w = windows_.at(id);
     if (w.info.dialog_frame) {
-      if (!text_) text_ = std::make_unique<TextRenderer>();
+      if (!text_) text_ = std::make_unique<TextRenderer>(MakeGlyphSource());
       DrawDialogFrame(screen, *text_, w.info.outer, w.info.title, id == active);
     }
     const Rect& c = w.info.client;

@@ -123,6 +123,8 @@ class SimHost : public Host {
   void SetSystemModal(WindowId id) override;
   DrawTarget& WindowTarget(WindowId id) override { return *At(id).target; }
   void ShowDrawn(WindowId id, const Rect& dirty) override;
+  // FreeType over the font files: the reference the baked glyphs of the other hosts are made from.
+  std::unique_ptr<GlyphSource> MakeGlyphSource() override;
   void SetCursorVisible(bool visible) override { cursor_visible_ = visible; }
   void SetPointerShape(PointerShape shape) override { pointer_ = shape; }
   bool AnotherCopyRunning() override { return another_copy_; }

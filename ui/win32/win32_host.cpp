@@ -1,11 +1,12 @@
 // The Windows host's life cycle, clock, waiting, screen (the monitors at a whole scale factor, or
 // the preview picture), owner, cursor and the services of the system: the single-instance mutex,
-// beep, message box, log-off and sounds. Windows and messages live in win32_windows.cpp and
-// win32_events.cpp, drawing in win32_gdi_target.cpp.
+// beep, message box, log-off, sounds and the glyphs. Windows and messages live in
+// win32_windows.cpp and win32_events.cpp, drawing in win32_gdi_target.cpp.
 #include "ui/win32/win32_host.h"
 
 #include <algorithm>
 
+#include "ui/text_baked.h"
 #include "ui/win32/win32_scale.h"
 
 namespace ui::win32 {
@@ -247,6 +248,8 @@ void Win32Host::SetPointerShape(PointerShape shape) {
 }
 
 void Win32Host::RingBell() { MessageBeep(MB_OK); }
+
+std::unique_ptr<GlyphSource> Win32Host::MakeGlyphSource() { return baked::MakeGlyphSource(); }
 
 // The system's own box; its answers are the layer's (6 Yes, 7 No). The box is kept above the
 // topmost windows.

@@ -70,6 +70,8 @@ class Win32Host final : public ui::Host {
   void SetSystemModal(WindowId id) override;
   DrawTarget& WindowTarget(WindowId id) override;
   void ShowDrawn(WindowId id, const Rect& dirty) override;
+  // The glyphs baked into the program (Windows has no FreeType).
+  std::unique_ptr<GlyphSource> MakeGlyphSource() override;
   // The system's own cursor display count. With the environment variable DOODLIX_CURSOR_LOG
   // naming a file, each call is written to it as a line "layer=N real=N" (N what the real
   // ShowCursor returned, which is the count the layer uses).

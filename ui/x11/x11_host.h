@@ -60,6 +60,8 @@ class X11Host final : public ui::Host {
   void SetSystemModal(WindowId id) override;
   DrawTarget& WindowTarget(WindowId id) override;
   void ShowDrawn(WindowId id, const Rect& dirty) override;
+  // The glyphs baked into the program: the desktop opens no font file.
+  std::unique_ptr<GlyphSource> MakeGlyphSource() override;
   void SetCursorVisible(bool visible) override;
   void SetPointerShape(PointerShape shape) override;
   bool AnotherCopyRunning() override { return another_copy_; }

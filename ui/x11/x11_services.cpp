@@ -1,5 +1,8 @@
-// The desktop's services that the program asks for: the bell, sounds, and the message box.
+// The desktop's services that the program asks for: the bell, sounds, the message box and the
+// glyphs.
 #include "ui/x11/x11_host.h"
+
+#include "ui/text_baked.h"
 
 namespace ui::x11 {
 
@@ -10,6 +13,10 @@ void X11Host::RingBell() {
   xcb_bell(conn_, 0);
   xcb_flush(conn_);
 }
+
+// Baked into the program, so the desktop program needs neither FreeType (nor the libpng it
+// brings) nor a font package at run time.
+std::unique_ptr<GlyphSource> X11Host::MakeGlyphSource() { return baked::MakeGlyphSource(); }
 
 // A missing file plays no default sound, whatever the options say: the desktop has no default
 // sound to play.
