@@ -82,17 +82,17 @@ have_wm() { [[ $TEST_WM != none ]]; }
 
 # titled_windows: "ID TITLE" for each mapped top-level window of a client that has a title, as
 # the window manager lists them (wmctrl), or without one, the mapped children of the root that
-# are not override-redirect, bottom to top. Override-redirect windows (the saver) are in neither.
+# are not override-redirect. Override-redirect windows (the saver) are in neither.
 titled_windows() {
   if have_wm; then
     wmctrl -l 2>/dev/null | awk '{ id=$1; $1=$2=$3=""; sub(/^ +/, ""); print id, $0 }'
     return
   fi
-  local id rest title
-  "$WORK/x_probe" stack | while read -r id rest; do
-    [[ $rest == *override=0* ]] || continue
+  local id title
+  for id in $(xdotool search --maxdepth 1 --onlyvisible --name . 2>/dev/null); do
+    xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: no' || continue
     title=$(xdotool getwindowname "$id" 2>/dev/null) || continue
-    [[ -n $title ]] && echo "$id $title"
+    printf '0x%x %s\n' "$id" "$title"
   done
 }
 
