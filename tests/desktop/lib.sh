@@ -14,8 +14,7 @@
 # DOODLIX_DESKTOP_CASES="case_a case_b" runs only the cases named.
 # DOODLIX_TEST_WM=none runs the cases on the bare X server, without openbox (the default,
 # DOODLIX_TEST_WM=openbox): no frames, no EWMH, and nobody but the program to give its windows the
-# focus. The window helpers below work either way; a case that only means something with a
-# window manager prints "skip NAME: REASON" there instead of its checks.
+# focus. The window helpers below work either way.
 #
 # Every wait is a short bounded poll and every program started is killed at the end, so no
 # script hangs. The program runs with its own runtime folder (so its single-instance lock is the
@@ -45,8 +44,6 @@ fail() { FAILED=$((FAILED + 1)); echo "FAIL $1: $2"; }
 check() {
   if [[ "$2" == "$3" ]]; then pass "$1"; else fail "$1" "expected '$2', got '$3'"; fi
 }
-# skip NAME REASON: a check left out in this mode; it counts neither way.
-skip() { echo "skip $1: $2"; }
 # check_match NAME REGEX ACTUAL
 check_match() {
   if [[ "$3" =~ $2 ]]; then pass "$1"; else fail "$1" "expected to match /$2/, got '$3'"; fi
