@@ -35,6 +35,11 @@ PIDS=()           # what the cases started, killed after each case
 # Tools a script needs beyond the common ones; set before desktop_setup.
 DESKTOP_EXTRA_TOOLS=${DESKTOP_EXTRA_TOOLS:-}
 TEST_WM=${DOODLIX_TEST_WM:-openbox}
+# An X server goes back to its defaults (xset's settings, the root's properties) whenever its last
+# client leaves. The window manager stays connected throughout; without one, -noreset keeps the
+# server as a session's, which always has a client, keeps it. For every start_xvfb of a desktop.
+XVFB_KEEP=()
+[[ $TEST_WM == none ]] && XVFB_KEEP=(-noreset)
 
 # ---- Checks
 
@@ -419,12 +424,7 @@ desktop_setup() {
   # shellcheck disable=SC2034
   SESSION_BUS="unix:path=$WORK/session-bus.socket"
 
-  # An X server goes back to its defaults (xset's settings, the root's properties) whenever its
-  # last client leaves. The window manager stays connected throughout; without one, -noreset
-  # keeps the server as a session's, which always has a client, keeps it.
-  local keep=()
-  have_wm || keep=(-noreset)
-  start_xvfb xvfb -screen 0 640x480x24 "${keep[@]}" || exit 2
+  start_xvfb xvfb -screen 0 640x480x24 "${XVFB_KEEP[@]}" || exit 2
   number=$XVFB_NUMBER
   export DISPLAY=":$number"
   desktop_env

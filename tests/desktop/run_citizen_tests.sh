@@ -152,10 +152,6 @@ for ((i = 0; i < 100; i++)); do
 done
 grep -q ready "$WORK/logind.out" || { echo "the stand-in logind did not start:" >&2; cat "$WORK/logind.out" >&2; exit 2; }
 
-# As in lib.sh's desktop_setup: without a window manager (DOODLIX_TEST_WM=none) nothing else
-# stays connected, and -noreset keeps the server from dropping xset's settings between clients.
-XVFB_KEEP=()
-have_wm || XVFB_KEEP=(-noreset)
 start_xvfb xvfb -screen 0 640x480x24 "${XVFB_KEEP[@]}" || exit 2
 export DISPLAY=":$XVFB_NUMBER"
 
