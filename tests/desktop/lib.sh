@@ -1,7 +1,7 @@
 # shellcheck shell=bash
 # The shared set-up of the desktop test scripts (sourced by run_desktop_tests.sh,
 # run_window_tests.sh, run_fault_tests.sh and soak.sh, not run): a private Xvfb on a free display
-# with openbox, two private D-Bus daemons, a private runtime folder and home, the probes beside
+# with openbox (or no window manager at all), two private D-Bus daemons, a private runtime folder and home, the probes beside
 # this file built, the pass/fail counting, the helpers the cases share, and the clean-up at exit.
 # run_citizen_tests.sh and tests/windows/run_wine_tests.sh set up their own desktops and take
 # only the pieces: the checks, the waits, start_bus, start_xvfb, start_wm, desktop_env,
@@ -12,6 +12,9 @@
 # desktop_run_cases "case_a case_b ...", which runs them and prints "N passed, N failed".
 # DOODLIX_DESKTOP_KEEP=1 keeps the screenshots and logs (they are kept anyway after a failure);
 # DOODLIX_DESKTOP_CASES="case_a case_b" runs only the cases named.
+# DOODLIX_TEST_WM=none runs the cases on the bare X server, without openbox (the default,
+# DOODLIX_TEST_WM=openbox): no frames, no EWMH, and nobody but the program to give its windows the
+# focus. The window helpers below work either way.
 #
 # Every wait is a short bounded poll and every program started is killed at the end, so no
 # script hangs. The program runs with its own runtime folder (so its single-instance lock is the
@@ -31,6 +34,12 @@ DESKTOP_PIDS=()   # X servers, window managers and bus daemons, killed at exit
 PIDS=()           # what the cases started, killed after each case
 # Tools a script needs beyond the common ones; set before desktop_setup.
 DESKTOP_EXTRA_TOOLS=${DESKTOP_EXTRA_TOOLS:-}
+TEST_WM=${DOODLIX_TEST_WM:-openbox}
+# An X server goes back to its defaults (xset's settings, the root's properties) whenever its last
+# client leaves. The window manager stays connected throughout; without one, -noreset keeps the
+# server as a session's, which always has a client, keeps it. For every start_xvfb of a desktop.
+XVFB_KEEP=()
+[[ $TEST_WM == none ]] && XVFB_KEEP=(-noreset)
 
 # ---- Checks
 
@@ -70,17 +79,70 @@ wait_window() {
   return 1
 }
 
-# wait_title TITLE [SECONDS]: waits for a managed window with exactly that title; prints its id.
-# With 0 seconds it looks once.
+# Whether the desktop has a window manager (DOODLIX_TEST_WM is not none).
+have_wm() { [[ $TEST_WM != none ]]; }
+
+# titled_windows: "ID TITLE" for each mapped top-level window of a client that has a title, as
+# the window manager lists them (wmctrl), or without one, the mapped children of the root that
+# are not override-redirect. Override-redirect windows (the saver) are in neither.
+titled_windows() {
+  if have_wm; then
+    wmctrl -l 2>/dev/null | awk '{ id=$1; $1=$2=$3=""; sub(/^ +/, ""); print id, $0 }'
+    return
+  fi
+  local id title
+  for id in $(xdotool search --maxdepth 1 --onlyvisible --name . 2>/dev/null); do
+    xwininfo -id "$id" 2>/dev/null | grep -q 'Override Redirect State: no' || continue
+    title=$(xdotool getwindowname "$id" 2>/dev/null) || continue
+    printf '0x%x %s\n' "$id" "$title"
+  done
+}
+
+# wait_title TITLE [SECONDS]: waits for a top-level window with exactly that title (one of
+# titled_windows); prints its id. With 0 seconds it looks once.
 wait_title() {
   local tries=$(( ${2:-5} * 20 )) id
   ((tries > 0)) || tries=1
   for ((i = 0; i < tries; i++)); do
-    id=$(wmctrl -l 2>/dev/null | awk -v t="$1" '{ id=$1; $1=$2=$3=""; sub(/^ +/, ""); if ($0 == t) print id }' | head -n 1)
+    id=$(titled_windows | awk -v t="$1" '{ id=$1; $1=""; if (substr($0, 2) == t) print id }' | head -n 1)
     if [[ -n "$id" ]]; then echo "$id"; return 0; fi
     sleep 0.05
   done
   return 1
+}
+
+# activate ID: gives the window the focus as a user would, through the window manager. Without
+# one a user has no way to (a click moves no focus), so the program's own focus is what counts,
+# and nothing is done.
+activate() {
+  if have_wm; then xdotool windowactivate --sync "$1" 2>/dev/null; fi
+}
+
+# focused_window: the id (decimal) of the window that has the focus: the window manager's active
+# window, or without one, the X server's input focus.
+focused_window() {
+  if have_wm; then xdotool getactivewindow 2>/dev/null; else xdotool getwindowfocus 2>/dev/null; fi
+}
+
+# stacked_windows: the top-level windows bottom to top, one id a line: the window manager's
+# _NET_CLIENT_LIST_STACKING, or without one, the mapped children of the root.
+stacked_windows() {
+  if have_wm; then
+    xprop -root _NET_CLIENT_LIST_STACKING | sed -n 's/.*# //p' | tr -d ',' | tr ' ' '\n' | grep .
+  else
+    "$WORK/x_probe" stack | awk '{ print $1 }'
+  fi
+}
+
+# frame_extents ID: "LEFT,RIGHT,TOP,BOTTOM" of the frame around a framed window: the window
+# manager's _NET_FRAME_EXTENTS (empty when it published none), or without one "0,0,0,0", as no
+# frame is drawn and the window's own corner is the frame's.
+frame_extents() {
+  if have_wm; then
+    xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.* = //p' | tr -d ' '
+  else
+    echo "0,0,0,0"
+  fi
 }
 
 # wait_geometry PID GEOMETRY [SECONDS]: waits until a mapped window of PID has that geometry
@@ -244,6 +306,10 @@ desktop_cleanup() {
 desktop_prepare() {
   DOODLIX=${1:-${DOODLIX:-$ROOT/build/release/doodlix}}
   DOODLIX=$(cd "$(dirname "$DOODLIX")" 2>/dev/null && pwd)/$(basename "$DOODLIX")
+  if [[ $TEST_WM != openbox && $TEST_WM != none ]]; then
+    echo "DOODLIX_TEST_WM is '$TEST_WM'; it can be openbox or none" >&2
+    exit 2
+  fi
   local missing=() tool
   # shellcheck disable=SC2086  # the extra tools are words
   for tool in Xvfb openbox xdotool wmctrl xwininfo xprop import cc pkg-config dbus-daemon timeout \
@@ -323,7 +389,7 @@ start_xvfb() {
   fi
 }
 
-# start_wm NAME: openbox on $DISPLAY, waited for until it answers as a window manager; its pid in
+# start_wm NAME: openbox on $DISPLAY (the scripts call it only when have_wm), waited for until it answers as a window manager; its pid in
 # WM_PID. Status 1 when it does not.
 start_wm() {
   openbox >"$WORK/$1.log" 2>&1 &
@@ -347,7 +413,7 @@ desktop_env() {
 }
 
 # The whole common set-up, in this order: tools, probes, buses, X server, environment, window
-# manager. $1 is the program (optional).
+# manager (unless DOODLIX_TEST_WM=none). $1 is the program (optional).
 desktop_setup() {
   desktop_prepare "$@"
   start_bus system-bus
@@ -358,12 +424,15 @@ desktop_setup() {
   # shellcheck disable=SC2034
   SESSION_BUS="unix:path=$WORK/session-bus.socket"
 
-  start_xvfb xvfb -screen 0 640x480x24 || exit 2
+  start_xvfb xvfb -screen 0 640x480x24 "${XVFB_KEEP[@]}" || exit 2
   number=$XVFB_NUMBER
   export DISPLAY=":$number"
   desktop_env
 
-  start_wm openbox || { echo "openbox did not start" >&2; exit 2; }
+  if have_wm; then
+    start_wm openbox || { echo "openbox did not start" >&2; exit 2; }
+  fi
+  echo "window manager: $TEST_WM"
 }
 
 # desktop_run_cases "case_a case_b ...": runs the cases (or those in DOODLIX_DESKTOP_CASES) in

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Tests of doodlix as a Linux desktop citizen. First the builds a packager or another compiler
 # makes, each with its unit tests: the plain Release build, Debian's own flags (dpkg-buildflags,
-# build type None) and clang. On a private Xvfb with openbox: idle start through
+# build type None) and clang. On a private Xvfb with openbox (or none, DOODLIX_TEST_WM=none as in
+# lib.sh): idle start through
 # the X server's own screen-saver timer (tools/doodlix-idle running xss-lock, with a stand-in
 # systemd-logind on a private bus), the saver seen in a screenshot, a key ending it as usual, the
 # next idle period starting it again and --stop putting the old X settings back; the desktop's own
@@ -151,7 +152,7 @@ for ((i = 0; i < 100; i++)); do
 done
 grep -q ready "$WORK/logind.out" || { echo "the stand-in logind did not start:" >&2; cat "$WORK/logind.out" >&2; exit 2; }
 
-start_xvfb xvfb -screen 0 640x480x24 || exit 2
+start_xvfb xvfb -screen 0 640x480x24 "${XVFB_KEEP[@]}" || exit 2
 export DISPLAY=":$XVFB_NUMBER"
 
 # lib.sh's environment, with the private system bus, the X server's screen saver left to the
@@ -162,10 +163,12 @@ unset SDL_VIDEO_ALLOW_SCREENSAVER
 export SDL_AUDIODRIVER=dummy
 IDLE_ENV_SET=1
 
-start_wm openbox || { echo "openbox did not start" >&2; exit 2; }
+if have_wm; then
+  start_wm openbox || { echo "openbox did not start" >&2; exit 2; }
+fi
 xsetroot -solid "#$DESKTOP_COLOUR"
 
-echo "citizen tests on display $DISPLAY with $BUILD"
+echo "citizen tests on display $DISPLAY with $BUILD, window manager: $TEST_WM"
 
 # ---- Cases
 

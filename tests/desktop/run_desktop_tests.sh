@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Desktop tests of the doodlix program on a real X server: a private Xvfb with openbox as window
-# manager, the program started as a user would start it, and what it did read back from the X
+# manager (or none, with DOODLIX_TEST_WM=none), the program started as a user would start it, and what it did read back from the X
 # server (windows and their properties with xwininfo/xprop/wmctrl, the cursor, the grabs and the
 # screen's pixels with the small x_probe client beside this script), and the session service it
 # asks to log out played by fake_session on private D-Bus daemons. The desktop itself is set up by
@@ -109,7 +109,7 @@ case_about_and_second_copy() {
   start_doodlix /c
   local pid=$STARTED id
   if ! id=$(wait_title "About Doodlix'N Tavs!" 5); then
-    fail "about window titled \"About Doodlix'N Tavs!\"" "none within 5 s; wmctrl -l: $(wmctrl -l | tr '\n' ';')"
+    fail "about window titled \"About Doodlix'N Tavs!\"" "none within 5 s; windows: $(titled_windows | tr '\n' ';')"
     return
   fi
   pass "about window titled \"About Doodlix'N Tavs!\""
@@ -124,7 +124,7 @@ case_about_and_second_copy() {
   sleep 0.5
   shot about
   local before after
-  before=$(wmctrl -l | wc -l)
+  before=$(titled_windows | wc -l)
   local t0 t1
   t0=$(date +%s%N)
   timeout 5 "$DOODLIX" >>"$WORK/doodlix.out" 2>>"$WORK/doodlix.err"
@@ -134,7 +134,7 @@ case_about_and_second_copy() {
   local ms=$(( (t1 - t0) / 1000000 ))
   if ((ms < 2000)); then pass "second copy ends at once"; else
     fail "second copy ends at once" "expected under 2000 ms, took $ms ms"; fi
-  after=$(wmctrl -l | wc -l)
+  after=$(titled_windows | wc -l)
   check "second copy opened no window" "$before" "$after"
   kill -TERM "$pid"
   wait_exit "$pid" 3
@@ -287,7 +287,7 @@ case_exit_windows() {
       stop_all
       continue
     fi
-    xdotool windowactivate --sync "$about" 2>/dev/null
+    activate "$about"
     xdotool key ctrl+shift+w
     if ! box=$(wait_title "Doodlix'N Tavs!" 3); then
       fail "$tag: message box" "no window titled \"Doodlix'N Tavs!\" within 3 s"
@@ -295,7 +295,7 @@ case_exit_windows() {
       continue
     fi
     shot "exit-$EXIT_ROW-box"
-    xdotool windowactivate --sync "$box" 2>/dev/null
+    activate "$box"
     xdotool key "$key"
     local ended=0
     if [[ $ends == 1 ]]; then
@@ -325,7 +325,7 @@ case_signal_during_message_box() {
     fail "signal during message box: about window" "none within 5 s"
     return
   fi
-  xdotool windowactivate --sync "$about" 2>/dev/null
+  activate "$about"
   xdotool key ctrl+shift+w
   if ! wait_title "Doodlix'N Tavs!" 3 >/dev/null; then
     fail "signal during message box: message box" "none within 3 s"
@@ -336,7 +336,7 @@ case_signal_during_message_box() {
   check "SIGTERM during a message box ends the program with status 0" 0 "$?"
   sleep 0.1
   check "no window left after SIGTERM during a message box" "" \
-    "$(wmctrl -l | grep -F "Doodlix'N Tavs!")"
+    "$(titled_windows | grep -F "Doodlix'N Tavs!")"
   check "grabs free after SIGTERM during a message box" "keyboard free pointer free" \
     "$("$WORK/x_probe" grabs)"
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The doodlix program on a real X server (the private Xvfb and openbox of lib.sh) under faults:
+# The doodlix program on a real X server (the private Xvfb and openbox of lib.sh, or no window
+# manager with DOODLIX_TEST_WM=none) under faults:
 # twenty copies started at once, stop signals while the about window counts down and while the
 # "Exit Windows?" box waits, broken TADA.WAV files, hostile command lines, the X server's own
 # screen saver while the saver runs, and a desktop of two monitors (a Xinerama X server).
@@ -126,7 +127,7 @@ case_signals_about_and_message_box() {
       stop_all
       continue
     fi
-    xdotool windowactivate --sync "$about" 2>/dev/null
+    activate "$about"
     xdotool key ctrl+shift+w
     if ! wait_title "Doodlix'N Tavs!" 3 >/dev/null; then
       fail "$tag: message box" "none within 3 s"
@@ -355,11 +356,14 @@ XORGCONF
   local heads
   heads=$(xdpyinfo -ext XINERAMA 2>/dev/null | sed -n 's/^ *head #[0-9]*: //p' | paste -sd ';' -)
   check "two monitors: the X server has the two heads side by side" "640x480 @ 0,0;640x480 @ 640,0" "$heads"
-  if ! start_wm openbox-dual; then
-    fail "two monitors: window manager" "openbox did not start"
-    return
+  local wm=()  # none without a window manager
+  if have_wm; then
+    if ! start_wm openbox-dual; then
+      fail "two monitors: window manager" "openbox did not start"
+      return
+    fi
+    wm=("$WM_PID")
   fi
-  local wm=$WM_PID
   xdotool mousemove 320 240
   # shellcheck disable=SC2119  # the saver: no arguments
   start_doodlix
@@ -386,7 +390,7 @@ XORGCONF
   else
     local geo extents cx cy left top
     geo=$(window_geometry "$about")
-    extents=$(xprop -id "$about" _NET_FRAME_EXTENTS | sed -n 's/.* = //p' | tr -d ' ')
+    extents=$(frame_extents "$about")
     IFS=', x' read -r cx cy _ <<<"${geo/ /,}"
     IFS=',' read -r left _ top _ <<<"$extents"
     local fx=$((cx - ${left:-0})) fy=$((cy - ${top:-0}))
@@ -403,8 +407,8 @@ XORGCONF
   fi
   kill -TERM "$pid"
   wait_exit "$pid" 3 >/dev/null
-  kill -KILL "$wm" "$xorg" 2>/dev/null
-  wait "$wm" "$xorg" 2>/dev/null
+  kill -KILL "${wm[@]}" "$xorg" 2>/dev/null
+  wait "${wm[@]}" "$xorg" 2>/dev/null
 }
 
 desktop_run_cases "case_twenty_copies case_signals_about_and_message_box case_broken_sound_files

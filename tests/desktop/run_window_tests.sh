@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Acceptance tests of the doodlix program's windows on a real X server (the private Xvfb and
-# openbox of lib.sh): the saver's finished page equals, pixel for pixel, the simulation host's
+# openbox of lib.sh, or no window manager with DOODLIX_TEST_WM=none): the saver's finished page equals, pixel for pixel, the simulation host's
 # screenshot of the same moment; a typed character opens the about window where the formula puts
 # it and it counts down; the about window's text (the desktop's baked glyphs) equals the
 # simulation's (FreeType's); its keys go back to the saver or end the program; mouse moves end the
@@ -107,7 +107,8 @@ case_page_matches_simulation() {
 # counting down; Ctrl+Shift+R brings the saver back, and Ctrl+Shift+Q ends the program.
 # openbox draws its own frame, not ours: the frame's corner is the client's corner less the
 # frame extents the window manager publishes (_NET_FRAME_EXTENTS), and the client is the outer
-# size less our frame.
+# size less our frame. Without a window manager there is no frame, and the client's corner is
+# where the frame's would be.
 case_about_window() {
   start_saver "about" || return
   local pid=$STARTED
@@ -116,7 +117,7 @@ case_about_window() {
   check "saver window gone once the about window is up" 1 "$(windows_of "$pid" | wc -l)"
   local geo extents
   geo=$(window_geometry "$ABOUT_ID")
-  extents=$(xprop -id "$ABOUT_ID" _NET_FRAME_EXTENTS | sed -n 's/.* = //p' | tr -d ' ')
+  extents=$(frame_extents "$ABOUT_ID")
   local cx cy cw ch left top
   IFS=', x' read -r cx cy cw ch <<<"${geo/ /,}"
   IFS=',' read -r left _ top _ <<<"$extents"
@@ -152,7 +153,8 @@ case_about_window() {
   if ((${green1:-0} > 0 && ${green2:-0} > 0)); then pass "counter shows green digits"; else
     fail "counter shows green digits" "expected green pixels in both shots, got ${green1:-none} and ${green2:-none}"; fi
 
-  # No click first: the keys go where the window manager put the focus, as a user's would.
+  # No click first: the keys go where the window manager (or, without one, the program) put the
+  # focus, as a user's would.
   xdotool key ctrl+shift+r
   if wait_geometry "$pid" "0,0 ${SCREEN_W}x${SCREEN_H}" 3 >/dev/null; then
     pass "Ctrl+Shift+R brings the full-screen saver back"
@@ -168,7 +170,7 @@ case_about_window() {
   xdotool key ctrl+shift+q
   wait_exit "$pid" 3
   check "Ctrl+Shift+Q on the about window ends the program with status 0" 0 "$?"
-  check "no window left after Ctrl+Shift+Q" "" "$(wmctrl -l | grep -F "$ABOUT")"
+  check "no window left after Ctrl+Shift+Q" "" "$(titled_windows | grep -F "$ABOUT")"
 }
 
 # Enter on the about window presses its OK button, which ends the program.
@@ -253,8 +255,8 @@ case_saver_ends_or_stays() {
 
 # "doodlix /c" run from a folder without TADA.WAV plays the one beside the program (a copy of the
 # program in a folder with the sound), and its shortened about window is topmost: above an
-# ordinary window opened and activated after it, by the window manager's stacking and by what
-# the screen shows where the about window is.
+# ordinary window opened and activated after it, by the stacking order (the window manager's, or
+# the X server's without one) and by what the screen shows where the about window is.
 case_configure_topmost_and_sound() {
   local exe_dir="$WORK/exe" cwd="$WORK/elsewhere"
   mkdir -p "$exe_dir" "$cwd"
@@ -283,12 +285,16 @@ case_configure_topmost_and_sound() {
   if [[ -z $cover ]]; then
     fail "configure: a cover window to stack against" "the probe's window did not come up"
   else
-    xdotool windowactivate --sync "$cover" 2>/dev/null
+    if have_wm; then
+      activate "$cover"
+    else
+      # Nobody else gives it the focus: it takes it, as a program does on a bare X server.
+      xdotool windowfocus --sync "$cover" 2>/dev/null
+    fi
     sleep 0.3
-    check "configure: the cover window has the focus" "$((cover))" "$(xdotool getactivewindow 2>/dev/null)"
-    # _NET_CLIENT_LIST_STACKING lists the managed windows bottom to top.
+    check "configure: the cover window has the focus" "$((cover))" "$(focused_window)"
     local order="" w
-    for w in $(xprop -root _NET_CLIENT_LIST_STACKING | sed -n 's/.*# //p' | tr -d ','); do
+    for w in $(stacked_windows); do
       ((w == about)) && order+="${order:+ }about"
       ((w == cover)) && order+="${order:+ }cover"
     done
