@@ -303,7 +303,7 @@ void X11Host::HandleEvent(const xcb_generic_event_t* ev) {
       const Window* m = Find(modal_);
       if (m != nullptr && e->window == m->xid && e->state != XCB_VISIBILITY_UNOBSCURED && ModalShown() &&
           yielded_to_ == XCB_NONE) {
-        RaiseModalAgain();
+        RaiseOnTopAgain();
       }
       return;
     }

@@ -6,7 +6,9 @@
 // grabs, and fighting it for them and for the top would leave neither working. The saver lets go
 // of them for a moment: a locker takes the keyboard then, and the saver gives way to it while its
 // window is mapped, taking everything back when it goes; a window that did not take the keyboard
-// is no locker, and the saver comes back above it.
+// is no locker, and the saver comes back above it. The same watch keeps a topmost window (the
+// configure window) above the others where no window manager does.
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -85,7 +87,7 @@ void X11Host::KeepInputIfDue() {
     }
   }
   if (grab_retry_until_ms_ != 0 && NowMs() >= grab_next_try_ms_) TakeInput();
-  if (raise_due_ms_ != 0 && NowMs() >= raise_due_ms_) RaiseModalAgain();
+  if (raise_due_ms_ != 0 && NowMs() >= raise_due_ms_) RaiseOnTopAgain();
 }
 
 std::optional<std::int64_t> X11Host::KeepingDeadline() const {
@@ -97,9 +99,14 @@ std::optional<std::int64_t> X11Host::KeepingDeadline() const {
 }
 
 // Another top-level window was mapped or restacked (seen on the root). Raising is one request
-// and no reply; it is sent only while the saver is up.
+// and no reply. While the saver is up it is raised; otherwise a topmost window is, since on a
+// server without a window manager nobody else keeps it above (with one, the raise changes nothing).
 void X11Host::KeepOnTop(xcb_window_t other, bool override_redirect, bool mapped, const xcb_rectangle_t& r) {
-  if (!ModalShown() || FindByXid(other) != nullptr || other == helper_) return;
+  if (FindByXid(other) != nullptr || other == helper_) return;
+  if (!ModalShown()) {
+    RaiseOnTopAgain();
+    return;
+  }
   if (yielded_to_ != XCB_NONE) return;
   const bool covers_screen =
       r.x <= 0 && r.y <= 0 && r.x + r.width >= screen_size_.w && r.y + r.height >= screen_size_.h;
@@ -109,13 +116,17 @@ void X11Host::KeepOnTop(xcb_window_t other, bool override_redirect, bool mapped,
     locker_check_ms_ = NowMs() + kLockerGraceMs;
     return;
   }
-  RaiseModalAgain();
+  RaiseOnTopAgain();
 }
 
 // At most one raise every kRaiseEveryMs: a client that raises itself whenever it is covered would
 // otherwise trade places with the saver as fast as both can send, a storm of requests that only
 // costs. The raise that is held back goes out when its time comes (KeepInputIfDue).
-void X11Host::RaiseModalAgain() {
+void X11Host::RaiseOnTopAgain() {
+  const bool modal_shown = ModalShown();
+  const bool any_topmost = std::any_of(windows_.begin(), windows_.end(),
+                                       [](const auto& entry) { return entry.second.topmost && entry.second.visible; });
+  if (!modal_shown && !any_topmost) return;
   const std::int64_t now = NowMs();
   if (now < next_raise_ms_) {
     raise_due_ms_ = next_raise_ms_;
@@ -123,7 +134,13 @@ void X11Host::RaiseModalAgain() {
   }
   raise_due_ms_ = 0;
   next_raise_ms_ = now + kRaiseEveryMs;
-  if (const Window* m = Find(modal_); m != nullptr && ModalShown()) Raise(m->xid);
+  if (modal_shown) {
+    if (const Window* m = Find(modal_); m != nullptr) Raise(m->xid);
+    return;
+  }
+  for (const auto& [id, w] : windows_) {
+    if (w.topmost && w.visible) Raise(w.xid);
+  }
 }
 
 void X11Host::SetSystemModal(WindowId id) {

@@ -77,6 +77,7 @@ class X11Host final : public ui::Host {
     bool visible = false;
     bool own = true;       // false: the window we were handed in hack mode
     bool managed = false;  // a framed window the window manager places
+    bool topmost = false;  // kept above every window that is not topmost, for as long as it exists
     int width = 0;         // the X window's size: the client area
     int height = 0;
     std::unique_ptr<ServerTarget> target;
@@ -104,7 +105,9 @@ class X11Host final : public ui::Host {
   void TakeInput();
   void ReleaseInput();
   void KeepOnTop(xcb_window_t other, bool override_redirect, bool mapped, const xcb_rectangle_t& r);
-  void RaiseModalAgain();
+  // Raises what must stay on top: the system-modal window while it is shown, otherwise the shown
+  // topmost windows. At most once every kRaiseEveryMs.
+  void RaiseOnTopAgain();
   // The grab retries, the locker check and a held-back raise, when due; and when the next is.
   void KeepInputIfDue();
   std::optional<std::int64_t> KeepingDeadline() const;

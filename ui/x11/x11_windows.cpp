@@ -257,6 +257,7 @@ void X11Host::SetWindowVisible(WindowId id, bool visible) {
 void X11Host::SetTopmost(WindowId id) {
   Window* w = Find(id);
   if (w == nullptr || !w->own) return;
+  w->topmost = true;
   if (!w->managed) {
     Raise(w->xid);
     return;
