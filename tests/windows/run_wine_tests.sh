@@ -964,6 +964,8 @@ while ((printed < ${#ORDER[@]})); do
   sleep 0.2
 done
 echo "     (all cases in $((SECONDS - t0)) s)"
+# Cases that ended early may leave wineboot at work; it is let finish rather than cut off.
+if [[ -n "$PREFIX_JOB" ]]; then wait "$PREFIX_JOB"; PREFIX_JOB=; fi
 
 echo "$PASSED passed, $FAILED failed"
 ((FAILED == 0))
