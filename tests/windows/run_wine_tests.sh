@@ -894,9 +894,12 @@ CASE_TABLE=(
   "preview 640x480 7"
   "scaled_200 1280x960 32"
 )
-JOBS=${DOODLIX_WINE_JOBS:-$(( $(nproc) / 3 ))}
-((JOBS >= 2)) || JOBS=2
-[[ -n "${DOODLIX_WINE_JOBS:-}" ]] || ((JOBS <= 6)) || JOBS=6
+JOBS=${DOODLIX_WINE_JOBS:-}
+if [[ -z "$JOBS" ]]; then
+  JOBS=$(( $(nproc) / 3 ))
+  ((JOBS >= 2)) || JOBS=2
+  ((JOBS <= 6)) || JOBS=6
+fi
 
 declare -A SIZE_OF=() ENDED=()
 ORDER=()
@@ -933,8 +936,8 @@ if ((need_prefix)); then
   make_prefix &
   PREFIX_JOB=$!
 fi
-# Polled rather than taken from wait -n, which can miss a job that ended while another was
-# being reaped; a job has ended once it is gone (bash reaps its children as they end).
+# Polled, since wait -n was seen to go on waiting after every case had ended: a case has ended
+# once it has written its counts (the last thing it does) or is gone.
 printed=0
 while ((printed < ${#ORDER[@]})); do
   while ((${#CASE_OF[@]} < JOBS && ${#QUEUE[@]} > 0)); do
@@ -952,7 +955,7 @@ while ((printed < ${#ORDER[@]})); do
     echo "     (the Wine prefix was made in $((SECONDS - t0)) s)"
   fi
   for pid in "${!CASE_OF[@]}"; do
-    kill -0 "$pid" 2>/dev/null && continue
+    [[ ! -e "$TOP/${CASE_OF[$pid]}/counts" ]] && kill -0 "$pid" 2>/dev/null && continue
     wait "$pid"
     ENDED[${CASE_OF[$pid]}]=1
     unset "CASE_OF[$pid]"
