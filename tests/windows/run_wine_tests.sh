@@ -8,14 +8,19 @@
 # Usage: tests/windows/run_wine_tests.sh [DOODLIX.SCR [doodlix-sim [settings-standin.exe]]]
 #        (defaults: build/windows/DOODLIX.SCR, build/release/doodlix-sim, and the stand-in for the
 #        Screen Saver Settings beside DOODLIX.SCR, built from tests/windows/settings_standin.cpp)
-#        DOODLIX_WINE_CASES="about configure" runs only the cases named (see the end of the file).
+#        DOODLIX_WINE_CASES="about configure" runs only the cases named (see the end of the file);
+#        DOODLIX_WINE_JOBS=N runs N cases at once (default: a third of the cores, 2 to 6).
 # Needs the Debian packages wine64 xvfb openbox xdotool wmctrl x11-utils imagemagick icoutils
 # libasound2 file, and binutils-mingw-w64-x86-64 for the DLL check (skipped without it). Prints
 # one line per check, then "N passed, N failed"; exits non-zero on any failure.
 # DOODLIX_WINE_KEEP=1 keeps the screenshots and logs.
 #
-# One Wine prefix is made per run (a few seconds) and used by every case. Every wait is a bounded
-# poll; everything started is ended at exit (wineserver -k for the prefix, then the X servers).
+# One Wine prefix is made per run (a few seconds, while the cases run their simulations), and each
+# case works on a copy of its own, on an Xvfb of its own, in a folder of its own: so no case's
+# wineserver, single-copy mutex, windows, keys or sound meet another's, and the cases run side by
+# side, longest first; each case's lines are printed, in the order of the table at the end, once
+# it has ended. Every wait is a bounded poll; everything started is ended at exit (wineserver -k
+# for each prefix, then the X servers).
 # Sound goes to ALSA's "file" device (a private ~/.asoundrc), so what Wine really played can be
 # read back. Time-dependent screens are compared during stretches in which the program draws
 # nothing new: the pause after a full page, and the about window's first seconds. The checks,
@@ -54,15 +59,23 @@ SCR=$(cd "$(dirname "$SCR")" && pwd)/$(basename "$SCR")
 SIM=$(cd "$(dirname "$SIM")" && pwd)/$(basename "$SIM")
 STANDIN=$(cd "$(dirname "$STANDIN")" && pwd)/$(basename "$STANDIN")
 
-WORK=$(mktemp -d /tmp/doodlix-wine.XXXXXX)
-export WINEPREFIX=$WORK/prefix
+# The run's folder; each case's WORK is a folder in it.
+TOP=$(mktemp -d /tmp/doodlix-wine.XXXXXX)
+WORK=$TOP
 DOODLIX_DESKTOP_KEEP=${DOODLIX_WINE_KEEP:-0}
+declare -A CASE_OF=()   # the pid of each case running, and its name
+PREFIX_JOB=
 cleanup() {
-  standin_stop
-  "$WINESERVER" -k >/dev/null 2>&1
+  local pid
+  for pid in "${!CASE_OF[@]}" $PREFIX_JOB; do kill -TERM "$pid" 2>/dev/null; done
+  for pid in "${!CASE_OF[@]}" $PREFIX_JOB; do wait "$pid" 2>/dev/null; done
+  WINEPREFIX=$TOP/prefix "$WINESERVER" -k >/dev/null 2>&1
+  WORK=$TOP
   desktop_teardown
 }
 trap cleanup EXIT
+# So that a run stopped by a signal ends its cases too.
+trap 'exit 143' TERM INT HUP
 
 # ---- Checks and helpers (beyond lib.sh's; wait_title and stop_all are Wine's own)
 
@@ -74,6 +87,7 @@ check_running() {
 # Starts the saver in the background under Wine, from the folder $RUN_DIR (default: the folder
 # the copy of DOODLIX.SCR is in); its pid is in STARTED.
 start_scr() {
+  prefix_ready
   (cd "${RUN_DIR:-$WORK/app}" && exec "$WINE" "$WORK/app/DOODLIX.SCR" "$@") \
     >>"$WORK/wine.out" 2>>"$WORK/wine.err" &
   STARTED=$!
@@ -167,10 +181,8 @@ make_wav() {
   } >"$1"
 }
 
-# start_display WIDTHxHEIGHT: a new Xvfb with openbox; DISPLAY names it. Wine is restarted so
-# that it reads the new screen.
+# start_display WIDTHxHEIGHT: a new Xvfb with openbox; DISPLAY names it.
 start_display() {
-  stop_all
   start_xvfb "xvfb-$1" -screen 0 "$1x24" || exit 2
   export DISPLAY=":$XVFB_NUMBER"
   start_wm "openbox-$1" || { echo "openbox did not start" >&2; exit 2; }
@@ -185,6 +197,7 @@ STANDIN_PID=
 # standin_start: the stand-in runs, its window is up; status 1 if it did not answer in time.
 standin_start() {
   standin_stop
+  prefix_ready
   coproc STANDIN_IO { cd "$WORK/app" && exec "$WINE" "$WORK/app/settings-standin.exe" 'Z:'"${WORK//\//\\}"'\app\DOODLIX.SCR' 2>>"$WORK/standin.err"; }
   STANDIN_PID=$STANDIN_IO_PID
   local line
@@ -220,15 +233,59 @@ wait_state() {
 
 # ---- Set-up
 
-mkdir -p "$WORK/home" "$WORK/app" "$WORK/elsewhere"
-chmod 700 "$WORK/home"
-cp "$SCR" "$WORK/app/DOODLIX.SCR"
-cp "$STANDIN" "$WORK/app/settings-standin.exe"
-export HOME=$WORK/home
-# No Mono or Gecko installers, no debug output; sound to a file.
+# No Mono or Gecko installers, no debug output.
 export WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
 unset WAYLAND_DISPLAY
-cat >"$HOME/.asoundrc" <<EOF
+
+# make_prefix: the run's Wine prefix, $TOP/prefix; writes wineboot's status to $TOP/prefix.status
+# once the prefix's server has ended (so that it can be copied), and ends with that status. The
+# server is ended as soon as wineboot is done: left alone it goes on for some five seconds more,
+# making the desktop's menu entries, which no case needs.
+make_prefix() {
+  local status=0
+  export WINEPREFIX=$TOP/prefix HOME=$TOP/home
+  mkdir -p "$HOME"
+  timeout 120 "$WINE" wineboot -i >"$TOP/wineboot.log" 2>&1 || status=$?
+  stop_all
+  echo "$status" >"$TOP/prefix.status.new" && mv "$TOP/prefix.status.new" "$TOP/prefix.status"
+  return "$status"
+}
+
+# prefix_ready: the case's own copy of the run's prefix is at $WINEPREFIX, made the first time
+# (waiting for the run's prefix if need be); the case ends with status 2 if there is none. The
+# system's modules, which nothing writes, are linked rather than copied; everything else (the
+# registry, the .ini files) is copied, since Wine writes it.
+prefix_ready() {
+  [[ -d "$WINEPREFIX" ]] && return 0
+  local i t0 f
+  t0=$(date +%s%N)
+  for ((i = 0; i < 3000; i++)); do
+    [[ -e "$TOP/prefix.status" ]] && break
+    sleep 0.05
+  done
+  PREFIX_WAIT_MS=$(( ($(date +%s%N) - t0) / 1000000 ))
+  if [[ "$(cat "$TOP/prefix.status" 2>/dev/null)" != 0 ]] || ! cp -al "$TOP/prefix" "$WINEPREFIX"; then
+    echo "no Wine prefix to copy" >&2; exit 2
+  fi
+  while IFS= read -r -d '' f; do
+    cp -p --remove-destination "$TOP/prefix/${f#"$WINEPREFIX"/}" "$f" || exit 2
+  done < <(find "$WINEPREFIX" -type f ! -iregex '.*\.\(dll\|exe\|sys\|drv\|ocx\|cpl\|acm\|nls\|tlb\|ds\|com\)' -print0)
+}
+
+# run_case NAME SIZE: case_NAME in the folder $TOP/NAME, on a display of SIZE of its own ("-": no
+# display), with its copy of the program, its home, its sound file and its prefix there. However
+# it ends, it writes "PASSED FAILED STATUS MILLISECONDS PREFIX_WAIT_MS" to $TOP/NAME/counts.
+run_case() {
+  local name=$1 size=$2
+  CASE_T0=$(date +%s%N) PREFIX_WAIT_MS=0 PASSED=0 FAILED=0 DESKTOP_PIDS=()
+  WORK=$TOP/$name
+  mkdir -p "$WORK/home" "$WORK/app" "$WORK/elsewhere"
+  chmod 700 "$WORK/home"
+  cp "$SCR" "$WORK/app/DOODLIX.SCR"
+  cp "$STANDIN" "$WORK/app/settings-standin.exe"
+  export HOME=$WORK/home WINEPREFIX=$WORK/prefix
+  # Sound to a file.
+  cat >"$HOME/.asoundrc" <<EOF
 pcm.!default {
   type file
   slave.pcm "null"
@@ -236,14 +293,20 @@ pcm.!default {
   format "raw"
 }
 EOF
-
-start_display 320x240
-t0=$SECONDS
-if ! timeout 120 "$WINE" wineboot -i >"$WORK/wineboot.log" 2>&1; then
-  echo "the Wine prefix could not be made:" >&2; cat "$WORK/wineboot.log" >&2; exit 2
-fi
-"$WINESERVER" -w
-echo "Wine tests on display $DISPLAY with $SCR (prefix made in $((SECONDS - t0)) s)"
+  trap case_end EXIT
+  trap 'exit 143' TERM
+  [[ $size == - ]] || start_display "$size"
+  "case_$name"
+  exit 0
+}
+case_end() {
+  local status=$? pid
+  standin_stop
+  [[ -d "$WINEPREFIX" ]] && stop_all
+  for pid in "${DESKTOP_PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null; done
+  wait 2>/dev/null
+  echo "$PASSED $FAILED $status $(( ($(date +%s%N) - CASE_T0) / 1000000 )) $PREFIX_WAIT_MS" >"$WORK/counts"
+}
 
 # ---- Cases
 
@@ -527,6 +590,7 @@ case_configure() {
   local where
   # TADA.WAV in: the program's folder (started from elsewhere), the current folder, Windows' own
   # sounds folder (%WINDIR%\Media), all three (the current folder's is played), nowhere.
+  prefix_ready
   local media=$WINEPREFIX/drive_c/windows/Media
   mkdir -p "$media"
   for where in program current media all none; do
@@ -759,6 +823,7 @@ case_preview() {
 
 # set_dpi DPI: the DPI Wine gives every monitor (read when its server starts again).
 set_dpi() {
+  prefix_ready
   stop_all
   "$WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
   "$WINE" reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
@@ -768,14 +833,15 @@ set_dpi() {
 
 # At 200 % (192 DPI) every pixel of the program is 2 x 2 device pixels: the saver on a 1280 x 960
 # screen is the simulation's 640 x 480 screen doubled, pixel for pixel, and the about window the
-# simulation's doubled, where the layer put it doubled. Run on its own display.
+# simulation's doubled, where the layer put it doubled. The prefix is the case's own, so the DPI
+# is not set back.
 case_scaled_200() {
   set_dpi 192
   saver_pages 1280x960 1 30 2
   start_scr /s
   local pid=$STARTED
   if ! wait_title "Doodlix'N Tavs!" "$FIRST_WINDOW_S" >/dev/null; then
-    fail "saver window at 200 %" "none within $FIRST_WINDOW_S s; $(what_runs "$pid")"; set_dpi 96; return
+    fail "saver window at 200 %" "none within $FIRST_WINDOW_S s; $(what_runs "$pid")"; stop_all; return
   fi
   sleep 0.5
   printf 'screen 640 480\nstart\nwait 500\nkey a\nwait 1000\npng scaled-about\n' >"$WORK/scaled-about.txt"
@@ -803,32 +869,106 @@ case_scaled_200() {
   else
     fail "simulated about window" "doodlix-sim failed"
   fi
-  set_dpi 96
+  stop_all
 }
 
-# DOODLIX_WINE_CASES="about configure" runs only those cases (names as below, without "case_").
-run() {
-  if [[ -z "${DOODLIX_WINE_CASES:-}" || " $DOODLIX_WINE_CASES " == *" $1 "* ]]; then "case_$1"; fi
+# ---- Running the cases
+
+# Each case (without "case_"), the size of its display ("-": none) and about how many seconds it
+# takes on its own, by which they are started, longest first; their lines are printed in this
+# order. DOODLIX_WINE_CASES="about configure" runs only those.
+CASE_TABLE=(
+  "file - 1"
+  "saver_page 320x240 8"
+  "saver_pages_152 152x112 15"
+  "saver_pages_1024 1024x768 45"
+  "about_1024 1024x768 5"
+  "saver_pages_640 640x480 46"
+  "about 640x480 7"
+  "cursor_count 640x480 6"
+  "configure 640x480 17"
+  "exit_windows 640x480 2"
+  "ends_at_once 640x480 3"
+  "command_lines 640x480 7"
+  "configure_owned 640x480 2"
+  "preview 640x480 7"
+  "scaled_200 1280x960 32"
+)
+JOBS=${DOODLIX_WINE_JOBS:-}
+if [[ -z "$JOBS" ]]; then
+  JOBS=$(( $(nproc) / 3 ))
+  ((JOBS >= 2)) || JOBS=2
+  ((JOBS <= 6)) || JOBS=6
+fi
+
+declare -A SIZE_OF=() ENDED=()
+ORDER=()
+need_prefix=0
+for row in "${CASE_TABLE[@]}"; do
+  read -r name size _ <<<"$row"
+  if [[ -z "${DOODLIX_WINE_CASES:-}" || " $DOODLIX_WINE_CASES " == *" $name "* ]]; then
+    ORDER+=("$name")
+    SIZE_OF[$name]=$size
+    [[ $size == - ]] || need_prefix=1
+  fi
+done
+mapfile -t QUEUE < <(for row in "${CASE_TABLE[@]}"; do echo "$row"; done | sort -k3,3nr -s |
+  while read -r name _; do [[ -n "${SIZE_OF[$name]:-}" ]] && echo "$name"; done)
+
+# print_case NAME: its time and lines, and its counts added to the run's.
+print_case() {
+  local name=$1 passed=0 failed=0 status=missing ms=0 wait_ms=0 waited=""
+  read -r passed failed status ms wait_ms 2>/dev/null <"$TOP/$name/counts"
+  ((wait_ms >= 100)) && waited=", $((wait_ms / 1000)).$((wait_ms % 1000 / 100)) s of it waiting for the prefix"
+  echo "-- $name ($((ms / 1000)).$((ms % 1000 / 100)) s$waited)"
+  cat "$TOP/$name.out"
+  [[ -s "$TOP/$name.err" ]] && cat "$TOP/$name.err" >&2
+  PASSED=$((PASSED + passed))
+  FAILED=$((FAILED + failed))
+  [[ $status == 0 ]] || fail "case $name" "it stopped before its end (status $status)"
 }
-run file
-run saver_page
-start_display 152x112
-run saver_pages_152
-start_display 1024x768
-run saver_pages_1024
-run about_1024
-start_display 640x480
-run saver_pages_640
-run about
-run cursor_count
-run configure
-run exit_windows
-run ends_at_once
-run command_lines
-run configure_owned
-run preview
-start_display 1280x960
-run scaled_200
+
+echo "Wine tests of $SCR: ${#ORDER[@]} cases, up to $JOBS at once, each on a display and a prefix of its own"
+t0=$SECONDS
+if ((need_prefix)); then
+  # wineboot is given a screen too.
+  start_display 320x240
+  make_prefix &
+  PREFIX_JOB=$!
+fi
+# Polled, since wait -n was seen to go on waiting after every case had ended: a case has ended
+# once it has written its counts (the last thing it does) or is gone.
+printed=0
+while ((printed < ${#ORDER[@]})); do
+  while ((${#CASE_OF[@]} < JOBS && ${#QUEUE[@]} > 0)); do
+    run_case "${QUEUE[0]}" "${SIZE_OF[${QUEUE[0]}]}" >"$TOP/${QUEUE[0]}.out" 2>"$TOP/${QUEUE[0]}.err" &
+    CASE_OF[$!]=${QUEUE[0]}
+    QUEUE=("${QUEUE[@]:1}")
+  done
+  if [[ -n "$PREFIX_JOB" ]] && ! kill -0 "$PREFIX_JOB" 2>/dev/null; then
+    wait "$PREFIX_JOB"
+    status=$?
+    PREFIX_JOB=
+    if ((status != 0)); then
+      echo "the Wine prefix could not be made:" >&2; cat "$TOP/wineboot.log" >&2; exit 2
+    fi
+    echo "     (the Wine prefix was made in $((SECONDS - t0)) s)"
+  fi
+  for pid in "${!CASE_OF[@]}"; do
+    [[ ! -e "$TOP/${CASE_OF[$pid]}/counts" ]] && kill -0 "$pid" 2>/dev/null && continue
+    wait "$pid"
+    ENDED[${CASE_OF[$pid]}]=1
+    unset "CASE_OF[$pid]"
+  done
+  while ((printed < ${#ORDER[@]})) && [[ -n "${ENDED[${ORDER[printed]}]:-}" ]]; do
+    print_case "${ORDER[printed]}"
+    printed=$((printed + 1))
+  done
+  sleep 0.2
+done
+echo "     (all cases in $((SECONDS - t0)) s)"
+# Cases that ended early may leave wineboot at work; it is let finish rather than cut off.
+if [[ -n "$PREFIX_JOB" ]]; then wait "$PREFIX_JOB"; PREFIX_JOB=; fi
 
 echo "$PASSED passed, $FAILED failed"
 ((FAILED == 0))
