@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "ui/dotted_frame.h"
+
 namespace ui::x11 {
 namespace {
 
@@ -223,23 +225,12 @@ void ServerTarget::TransferTarget(int dx, int dy, int w, int h, const DrawTarget
 
 void ServerTarget::DrawGlyphs(const GlyphRun& run) { canvas_.Glyphs(drawable_, extent_, run); }
 
-// Every other pixel of the outline, counted from its top-left corner, as the memory target does.
+// The same pixels as the memory target's mark, sent as one request of points.
 void ServerTarget::DrawDottedFrame(const Rect& r, const Rect& clip, Color color) {
-  const Rect area = clip.Intersect({0, 0, extent_.w, extent_.h});
   std::vector<xcb_point_t> points;
-  const auto dot = [&](int x, int y) {
-    if (((x - r.x) + (y - r.y)) % 2 == 0 && area.Contains(x, y)) {
-      points.push_back({static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)});
-    }
-  };
-  for (int x = r.x; x < r.x + r.w; ++x) {
-    dot(x, r.y);
-    dot(x, r.y + r.h - 1);
-  }
-  for (int y = r.y + 1; y < r.y + r.h - 1; ++y) {
-    dot(r.x, y);
-    dot(r.x + r.w - 1, y);
-  }
+  ForEachDottedFramePixel(r, clip.Intersect({0, 0, extent_.w, extent_.h}), [&](int x, int y) {
+    points.push_back({static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)});
+  });
   canvas_.Points(drawable_, points, color);
 }
 
