@@ -145,6 +145,28 @@ frame_extents() {
   fi
 }
 
+# check_frame_corner LABEL ID WANT_X WANT_Y: passes when the corner of the frame around window ID
+# (its client corner less the frame extents; without a window manager the client corner) is at
+# (WANT_X, WANT_Y). The program computes in twips (15 to a pixel) and rounds to pixels, so one
+# pixel either way counts.
+check_frame_corner() {
+  local label=$1 id=$2 want_x=$3 want_y=$4 geo extents cx cy left top
+  geo=$(window_geometry "$id")
+  extents=$(frame_extents "$id")
+  IFS=', x' read -r cx cy _ <<<"${geo/ /,}"
+  IFS=',' read -r left _ top _ <<<"$extents"
+  if [[ -z ${top:-} ]]; then
+    fail "$label" "no _NET_FRAME_EXTENTS on the window"
+    return
+  fi
+  local fx=$((cx - left)) fy=$((cy - top))
+  if (( fx - want_x <= 1 && want_x - fx <= 1 && fy - want_y <= 1 && want_y - fy <= 1 )); then
+    pass "$label"
+  else
+    fail "$label" "its frame's corner is at ($fx, $fy) (client $geo, frame extents $extents)"
+  fi
+}
+
 # wait_geometry PID GEOMETRY [SECONDS]: waits until a mapped window of PID has that geometry
 # ("X,Y WxH"); prints its id. Status 1 if none does in time; with 0 seconds it looks once.
 wait_geometry() {

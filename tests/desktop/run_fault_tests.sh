@@ -388,22 +388,9 @@ XORGCONF
   if ! about=$(wait_title "$ABOUT" 3); then
     fail "two monitors: about window" "none within 3 s"
   else
-    local geo extents cx cy left top
-    geo=$(window_geometry "$about")
-    extents=$(frame_extents "$about")
-    IFS=', x' read -r cx cy _ <<<"${geo/ /,}"
-    IFS=',' read -r left _ top _ <<<"$extents"
-    local fx=$((cx - ${left:-0})) fy=$((cy - ${top:-0}))
     # Centred across the primary monitor and a quarter of its free height down, as on one.
-    local want_x=$(( (640 - 343) / 2 )) want_y=$(( (480 - 371) / 4 ))
-    if [[ -z ${top:-} ]]; then
-      fail "two monitors: about window placed on the primary monitor" "no _NET_FRAME_EXTENTS on it"
-    elif (( fx - want_x <= 1 && want_x - fx <= 1 && fy - want_y <= 1 && want_y - fy <= 1 )); then
-      pass "two monitors: about window placed on the primary monitor at ($want_x, $want_y)"
-    else
-      fail "two monitors: about window placed on the primary monitor at ($want_x, $want_y)" \
-        "its frame's corner is at ($fx, $fy) (client $geo, frame extents $extents)"
-    fi
+    check_frame_corner "two monitors: about window placed on the primary monitor at ($(( (640 - 343) / 2 )), $(( (480 - 371) / 4 )))" \
+      "$about" $(( (640 - 343) / 2 )) $(( (480 - 371) / 4 ))
   fi
   kill -TERM "$pid"
   wait_exit "$pid" 3 >/dev/null

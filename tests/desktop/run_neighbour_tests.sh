@@ -282,19 +282,8 @@ case_screen_resized() {
   if ! about=$(wait_title "$ABOUT" 3); then
     fail "resize: about window after the growth" "none within 3 s"
   else
-    local geo extents cx cy left top
-    geo=$(window_geometry "$about")
-    extents=$(xprop -id "$about" _NET_FRAME_EXTENTS | sed -n 's/.* = //p' | tr -d ' ')
-    IFS=', x' read -r cx cy _ <<<"${geo/ /,}"
-    IFS=',' read -r left _ top _ <<<"$extents"
-    local fx=$((cx - ${left:-0})) fy=$((cy - ${top:-0}))
-    local want_x=$(( (960 - 343) / 2 )) want_y=$(( (720 - 371) / 4 ))
-    if (( fx - want_x <= 1 && want_x - fx <= 1 && fy - want_y <= 1 && want_y - fy <= 1 )); then
-      pass "resize: the about window is placed for 960x720, at ($want_x, $want_y)"
-    else
-      fail "resize: the about window is placed for 960x720, at ($want_x, $want_y)" \
-        "its frame's corner is at ($fx, $fy) (client $geo, frame extents $extents)"
-    fi
+    check_frame_corner "resize: the about window is placed for 960x720, at ($(( (960 - 343) / 2 )), $(( (720 - 371) / 4 )))" \
+      "$about" $(( (960 - 343) / 2 )) $(( (720 - 371) / 4 ))
   fi
   kill -TERM "$pid"
   wait_exit "$pid" 3 >/dev/null

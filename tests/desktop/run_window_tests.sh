@@ -115,27 +115,13 @@ case_about_window() {
   open_about "about" || return
   pass "typed character opens \"$ABOUT\""
   check "saver window gone once the about window is up" 1 "$(windows_of "$pid" | wc -l)"
-  local geo extents
+  local geo cx cy cw ch
   geo=$(window_geometry "$ABOUT_ID")
-  extents=$(frame_extents "$ABOUT_ID")
-  local cx cy cw ch left top
   IFS=', x' read -r cx cy cw ch <<<"${geo/ /,}"
-  IFS=',' read -r left _ top _ <<<"$extents"
   check "about client size (outer size less our frame)" \
     "$((ABOUT_OUTER_W - 8))x$((ABOUT_OUTER_H - 28))" "${cw}x${ch}"
-  if [[ -z ${top:-} ]]; then
-    fail "about window placement" "no _NET_FRAME_EXTENTS on the about window"
-  else
-    local fx=$((cx - left)) fy=$((cy - top))
-    local want_x=$(( (SCREEN_W - ABOUT_OUTER_W) / 2 )) want_y=$(( (SCREEN_H - ABOUT_OUTER_H) / 4 ))
-    # The program computes in twips (15 to a pixel) and rounds to pixels: one pixel either way.
-    if (( fx - want_x <= 1 && want_x - fx <= 1 && fy - want_y <= 1 && want_y - fy <= 1 )); then
-      pass "about window's frame corner at ($want_x, $want_y): (W-w)/2 across, (H-h)/4 down"
-    else
-      fail "about window's frame corner at ($want_x, $want_y): (W-w)/2 across, (H-h)/4 down" \
-        "got ($fx, $fy): client at $geo, frame extents $extents"
-    fi
-  fi
+  check_frame_corner "about window's frame corner at ($(( (SCREEN_W - ABOUT_OUTER_W) / 2 )), $(( (SCREEN_H - ABOUT_OUTER_H) / 4 ))): (W-w)/2 across, (H-h)/4 down" \
+    "$ABOUT_ID" $(( (SCREEN_W - ABOUT_OUTER_W) / 2 )) $(( (SCREEN_H - ABOUT_OUTER_H) / 4 ))
 
   # The counter (txtCounter) is 25 x 19 px at (129, 317) in the client; the emblem animates
   # elsewhere, so only the counter's own pixels are compared.
