@@ -26,9 +26,30 @@ constexpr Rect kCoordinateSpace{-32768, -32768, 65535, 65535};
 
 }  // namespace
 
+PixmapCache::~PixmapCache() {
+  for (const Uploaded& u : order_) xcb_free_pixmap(conn_, u.pixmap);
+}
+
+xcb_pixmap_t PixmapCache::Find(std::uint64_t id) const {
+  const auto it = index_.find(id);
+  return it != index_.end() ? it->second->pixmap : XCB_NONE;
+}
+
+void PixmapCache::Add(std::uint64_t id, xcb_pixmap_t pixmap) {
+  if (order_.size() >= capacity_) {
+    xcb_free_pixmap(conn_, order_.front().pixmap);
+    index_.erase(order_.front().id);
+    order_.pop_front();
+  }
+  order_.push_back({id, pixmap});
+  index_[id] = std::prev(order_.end());
+}
+
 ServerCanvas::ServerCanvas(xcb_connection_t* conn, const xcb_setup_t* setup, xcb_drawable_t any,
                            std::uint8_t depth, const PixelFormat& format)
-    : conn_(conn), setup_(setup), screen_drawable_(any), depth_(depth), format_(format) {
+    : conn_(conn), setup_(setup), screen_drawable_(any), depth_(depth), format_(format),
+      bitmaps_(conn, kMaxBitmaps),
+      glyphs_(conn, kMaxGlyphs) {
   // The contexts are made on pixmaps of their depths, since no window of ours may exist yet and
   // the root's depth may differ from ours.
   const xcb_pixmap_t scratch = xcb_generate_id(conn_);
@@ -48,8 +69,6 @@ ServerCanvas::ServerCanvas(xcb_connection_t* conn, const xcb_setup_t* setup, xcb
 }
 
 ServerCanvas::~ServerCanvas() {
-  for (const Uploaded& u : bitmaps_) xcb_free_pixmap(conn_, u.pixmap);
-  for (const Uploaded& u : glyphs_) xcb_free_pixmap(conn_, u.pixmap);
   xcb_free_gc(conn_, gc_);
   xcb_free_gc(conn_, glyph_gc_);
   xcb_free_gc(conn_, mask_gc_);
@@ -101,26 +120,20 @@ void ServerCanvas::PutPixels(xcb_drawable_t d, int dx, int dy, int w, int h, con
 }
 
 xcb_pixmap_t ServerCanvas::PixmapOf(const Bitmap& bitmap) {
-  if (const auto it = bitmap_index_.find(bitmap.id); it != bitmap_index_.end()) return it->second->pixmap;
+  if (const xcb_pixmap_t known = bitmaps_.Find(bitmap.id); known != XCB_NONE) return known;
   const Surface& pixels = bitmap.pixels;
   const xcb_pixmap_t pixmap = xcb_generate_id(conn_);
   xcb_create_pixmap(conn_, depth_, pixmap, screen_drawable_,
                     static_cast<std::uint16_t>(std::max(1, pixels.Width())),
                     static_cast<std::uint16_t>(std::max(1, pixels.Height())));
   PutPixels(pixmap, 0, 0, pixels.Width(), pixels.Height(), pixels, 0, 0);
-  if (bitmaps_.size() >= kMaxBitmaps) {
-    xcb_free_pixmap(conn_, bitmaps_.front().pixmap);
-    bitmap_index_.erase(bitmaps_.front().id);
-    bitmaps_.pop_front();
-  }
-  bitmaps_.push_back({bitmap.id, pixmap});
-  bitmap_index_[bitmap.id] = std::prev(bitmaps_.end());
+  bitmaps_.Add(bitmap.id, pixmap);
   return pixmap;
 }
 
 // A glyph's ink as a 1-bit pixmap, in the bit and byte order the server announced.
 xcb_pixmap_t ServerCanvas::GlyphPixmap(const GlyphMask& mask) {
-  if (const auto it = glyph_index_.find(mask.id); it != glyph_index_.end()) return it->second->pixmap;
+  if (const xcb_pixmap_t known = glyphs_.Find(mask.id); known != XCB_NONE) return known;
   int pad_bits = setup_->bitmap_format_scanline_pad;
   for (auto f = xcb_setup_pixmap_formats_iterator(setup_); f.rem > 0; xcb_format_next(&f)) {
     if (f.data->depth == 1) pad_bits = f.data->scanline_pad;
@@ -152,13 +165,7 @@ xcb_pixmap_t ServerCanvas::GlyphPixmap(const GlyphMask& mask) {
                   static_cast<std::uint16_t>(mask.rows), 0, 0, 0, 1, static_cast<std::uint32_t>(bits.size()),
                   bits.data());
   }
-  if (glyphs_.size() >= kMaxGlyphs) {
-    xcb_free_pixmap(conn_, glyphs_.front().pixmap);
-    glyph_index_.erase(glyphs_.front().id);
-    glyphs_.pop_front();
-  }
-  glyphs_.push_back({mask.id, pixmap});
-  glyph_index_[mask.id] = std::prev(glyphs_.end());
+  glyphs_.Add(mask.id, pixmap);
   return pixmap;
 }
 

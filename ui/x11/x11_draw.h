@@ -18,6 +18,31 @@
 
 namespace ui::x11 {
 
+// Pixmaps uploaded for the layer's ids, oldest first; bounded, so that a run that makes new
+// pictures without end cannot fill the server. Frees the pixmaps it drops and, at the end, the rest.
+class PixmapCache {
+ public:
+  PixmapCache(xcb_connection_t* conn, std::size_t capacity) : conn_(conn), capacity_(capacity) {}
+  ~PixmapCache();
+  PixmapCache(const PixmapCache&) = delete;
+  PixmapCache& operator=(const PixmapCache&) = delete;
+
+  // The pixmap uploaded for id, or XCB_NONE.
+  xcb_pixmap_t Find(std::uint64_t id) const;
+  // Keeps the pixmap for id, dropping the oldest when full.
+  void Add(std::uint64_t id, xcb_pixmap_t pixmap);
+
+ private:
+  struct Uploaded {
+    std::uint64_t id;
+    xcb_pixmap_t pixmap;
+  };
+  xcb_connection_t* conn_;
+  std::size_t capacity_;
+  std::list<Uploaded> order_;
+  std::unordered_map<std::uint64_t, std::list<Uploaded>::iterator> index_;
+};
+
 class ServerCanvas {
  public:
   // depth and format: of the visual every target of ours uses; `any` is a drawable on the screen.
@@ -52,16 +77,8 @@ class ServerCanvas {
   std::uint32_t gc_foreground_ = 0;
   xcb_gcontext_t glyph_gc_ = XCB_NONE;  // fills through a glyph's clip mask
   xcb_gcontext_t mask_gc_ = XCB_NONE;   // uploads into 1-bit pixmaps
-  // Uploaded bitmaps and glyphs, oldest first; bounded, so that a run that makes new pictures
-  // without end cannot fill the server.
-  struct Uploaded {
-    std::uint64_t id;
-    xcb_pixmap_t pixmap;
-  };
-  std::list<Uploaded> bitmaps_;
-  std::unordered_map<std::uint64_t, std::list<Uploaded>::iterator> bitmap_index_;
-  std::list<Uploaded> glyphs_;
-  std::unordered_map<std::uint64_t, std::list<Uploaded>::iterator> glyph_index_;
+  PixmapCache bitmaps_;
+  PixmapCache glyphs_;
 };
 
 class ServerTarget final : public DrawTarget {
