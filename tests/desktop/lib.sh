@@ -167,6 +167,20 @@ check_frame_corner() {
   fi
 }
 
+# check_about_placed LABEL SCREEN_W SCREEN_H: types a character to end the saver, waits for the
+# about window ($ABOUT) and checks where its frame is: centred across the screen and a quarter of
+# the free height down, for its outer size of 343 x 371.
+check_about_placed() {
+  local label=$1 x=$(( ($2 - 343) / 2 )) y=$(( ($3 - 371) / 4 )) about
+  xdotool key a
+  # shellcheck disable=SC2153  # ABOUT is set by the scripts that source this file
+  if ! about=$(wait_title "$ABOUT" 3); then
+    fail "$label" "no about window within 3 s"
+    return
+  fi
+  check_frame_corner "$label at ($x, $y)" "$about" "$x" "$y"
+}
+
 # wait_geometry PID GEOMETRY [SECONDS]: waits until a mapped window of PID has that geometry
 # ("X,Y WxH"); prints its id. Status 1 if none does in time; with 0 seconds it looks once.
 wait_geometry() {

@@ -383,15 +383,8 @@ XORGCONF
   done
   if ((${right:-0} > 0)); then pass "two monitors: stamps appear beyond x = 640"; else
     fail "two monitors: stamps appear beyond x = 640" "the right monitor stayed black for 10 s"; fi
-  xdotool key a
-  local about
-  if ! about=$(wait_title "$ABOUT" 3); then
-    fail "two monitors: about window" "none within 3 s"
-  else
-    # Centred across the primary monitor and a quarter of its free height down, as on one.
-    check_frame_corner "two monitors: about window placed on the primary monitor at ($(( (640 - 343) / 2 )), $(( (480 - 371) / 4 )))" \
-      "$about" $(( (640 - 343) / 2 )) $(( (480 - 371) / 4 ))
-  fi
+  # Centred across the primary monitor and a quarter of its free height down, as on one.
+  check_about_placed "two monitors: about window placed on the primary monitor" 640 480
   kill -TERM "$pid"
   wait_exit "$pid" 3 >/dev/null
   kill -KILL "${wm[@]}" "$xorg" 2>/dev/null

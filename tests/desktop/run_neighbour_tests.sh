@@ -277,14 +277,7 @@ case_screen_resized() {
   wait_geometry "$pid" "0,0 960x720" 3 >/dev/null
   check "resize: grown again, none of the root shows" 0 "$(wait_region_field 0 0 960 720 magenta 0 2)"
   shot resize-grown-again
-  xdotool key a
-  local about
-  if ! about=$(wait_title "$ABOUT" 3); then
-    fail "resize: about window after the growth" "none within 3 s"
-  else
-    check_frame_corner "resize: the about window is placed for 960x720, at ($(( (960 - 343) / 2 )), $(( (720 - 371) / 4 )))" \
-      "$about" $(( (960 - 343) / 2 )) $(( (720 - 371) / 4 ))
-  fi
+  check_about_placed "resize: the about window is placed for 960x720" 960 720
   kill -TERM "$pid"
   wait_exit "$pid" 3 >/dev/null
   # The stamps traced while the screen was 640 x 480 (half a second of margin each side; the
