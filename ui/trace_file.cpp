@@ -8,6 +8,9 @@ namespace ui {
 void FileTrace::Record(const TraceRecord& record) {
   const std::string line = ToJsonLine(record) + '\n';
   std::fwrite(line.data(), 1, line.size(), file_);
+  // Each record reaches the file at once: the tests wait on records while the program runs, and a
+  // killed run leaves its trace up to its last record.
+  std::fflush(file_);
 }
 
 std::unique_ptr<FileTrace> TraceFromEnvironment(std::string& problem) {

@@ -10,7 +10,7 @@
 
 namespace ui {
 
-// Buffered: the file is complete once the sink is gone.
+// Written record by record, so that the file can be read while the program runs.
 class FileTrace final : public TraceSink {
  public:
   explicit FileTrace(std::FILE* file) : file_(file) {}

@@ -54,11 +54,110 @@ check_match() {
   if [[ "$3" =~ $2 ]]; then pass "$1"; else fail "$1" "expected to match /$2/, got '$3'"; fi
 }
 
-# ---- Helpers
+# ---- Waiting for what happened
+#
+# A test waits for an event, never for a time that stands for it: a trace record of the program
+# (DOODLIX_TRACE, one JSON object a line, written as it goes), or a fact of the X server or of a
+# process. Each wait polls its fact until it holds or its deadline (seconds, fractions allowed)
+# has passed; deadlines are generous, since they cost nothing when the event comes. A test about
+# time itself (a countdown, a burst window) measures it on the program's own clock, the trace's t.
 
-# Starts doodlix in the background with the given arguments; its pid is in STARTED.
+# The wall clock in microseconds, and SECONDS (fractions allowed) as microseconds.
+now_us() { echo "${EPOCHREALTIME/./}"; }
+seconds_us() {
+  local whole=${1%%.*} frac=${1#*.}
+  [[ $frac == "$1" ]] && frac=""
+  frac="${frac}000000"
+  echo $(( ${whole:-0} * 1000000 + 10#${frac:0:6} ))
+}
+
+# wait_for SECONDS CMD...: runs CMD until it succeeds (status 0) or SECONDS have passed; CMD's
+# output is the caller's. Status 1 when it never succeeded.
+wait_for() {
+  local until=$(( $(now_us) + $(seconds_us "$1") ))
+  shift
+  while :; do
+    "$@" && return 0
+    (( $(now_us) < until )) || return 1
+    sleep 0.05
+  done
+}
+
+# trace_find FILE FROM NTH EVENT [FIELD=VALUE...]: prints the NTH record after line FROM whose ev is
+# EVENT and whose fields have those values (VALUE as written, a string's without its quotes);
+# status 1 when there is none yet.
+trace_find() {
+  local file=$1 from=$2 nth=$3
+  shift 3
+  [[ -f $file ]] || return 1
+  awk -v from="$from" -v nth="$nth" '
+    function has(line, p,   i, c) {
+      while ((i = index(line, p)) > 0) {
+        c = substr(line, i + length(p), 1)
+        if (c == "," || c == "}") return 1
+        line = substr(line, i + 1)
+      }
+      return 0
+    }
+    BEGIN {
+      for (k = 2; k < ARGC; k++) {
+        key = "ev"; val = ARGV[k]
+        if (k > 2) { eq = index(ARGV[k], "="); key = substr(ARGV[k], 1, eq - 1); val = substr(ARGV[k], eq + 1) }
+        n++; quoted[n] = "\"" key "\":\"" val "\""; bare[n] = "\"" key "\":" val
+        ARGV[k] = ""
+      }
+    }
+    NR > from {
+      for (k = 1; k <= n; k++) if (!has($0, quoted[k]) && !(k > 1 && has($0, bare[k]))) next
+      if (++seen == nth) { print; found = 1; exit }
+    }
+    END { exit !found }' "$file" "$@" 2>/dev/null
+}
+
+# wait_trace [-n NTH] [-f FROM] FILE SECONDS EVENT [FIELD=VALUE...]: waits for a record as trace_find
+# finds it (the first after the start of the file by default) and prints it; status 1, with the
+# trace's last line on stderr, when none comes in time.
+wait_trace() {
+  local nth=1 from=0
+  while [[ $1 == -n || $1 == -f ]]; do
+    if [[ $1 == -n ]]; then nth=$2; else from=$2; fi
+    shift 2
+  done
+  local file=$1 seconds=$2
+  shift 2
+  wait_for "$seconds" trace_find "$file" "$from" "$nth" "$@" && return 0
+  echo "no '$*' record (#$nth after line $from) in $file within $seconds s; last: $(tail -n 1 "$file" 2>/dev/null)" >&2
+  return 1
+}
+
+# trace_lines FILE: how many records the trace has now (a mark for wait_trace -f).
+trace_lines() { if [[ -f $1 ]]; then wc -l <"$1"; else echo 0; fi; }
+# record_t RECORD: the program time (ms) of a trace record; trace_now FILE: that of its last one.
+record_t() { sed -n 's/^{"t":\([0-9]*\),.*/\1/p' <<<"$1"; }
+trace_now() { record_t "$(tail -n 1 "$1" 2>/dev/null)"; }
+trace_count() { trace_find "$@" >/dev/null; }
+
+# wait_program_ms FILE MS [SECONDS]: waits until the program's clock, as its trace shows it, has
+# gone MS past its last record now: the way a test lets program time pass. Status 1 (a line on
+# stderr) when the trace does not get that far within SECONDS (default: MS as seconds plus 10).
+wait_program_ms() {
+  local file=$1 ms=$2 from
+  from=$(trace_now "$file")
+  _trace_past() { local t; t=$(trace_now "$1"); [[ -n $t ]] && ((t >= $2)); }
+  wait_for "${3:-$((ms / 1000 + 10))}" _trace_past "$file" $(( ${from:-0} + ms )) && return 0
+  echo "the program's clock in $file did not pass $(( ${from:-0} + ms )) ms (last: $(trace_now "$file"))" >&2
+  return 1
+}
+
+# ---- Waiting for X facts and processes
+
+# Starts doodlix in the background with the given arguments; its pid is in STARTED and its trace
+# (DOODLIX_TRACE, as the caller set it or a new file in the work folder) in TRACE.
+TRACE_COUNT=0
 start_doodlix() {
-  "$DOODLIX" "$@" >>"$WORK/doodlix.out" 2>>"$WORK/doodlix.err" &
+  TRACE_COUNT=$((TRACE_COUNT + 1))
+  TRACE=${DOODLIX_TRACE:-$WORK/trace-$TRACE_COUNT.jsonl}
+  DOODLIX_TRACE=$TRACE "$DOODLIX" "$@" >>"$WORK/doodlix.out" 2>>"$WORK/doodlix.err" &
   STARTED=$!
   PIDS+=("$STARTED")
 }
@@ -66,18 +165,16 @@ start_doodlix() {
 # The mapped windows of a process, one id a line (SDL sets _NET_WM_PID).
 windows_of() { xdotool search --onlyvisible --pid "$1" 2>/dev/null; }
 
+# first_line CMD...: CMD's first line of output, printed; status 1 when it printed nothing.
+first_line() {
+  local line
+  line=$("$@" | head -n 1)
+  [[ -n $line ]] && echo "$line"
+}
+
 # wait_window PID [SECONDS]: prints the first mapped window of PID once there is one; status 1
 # if none comes in time.
-wait_window() {
-  local pid=$1 tries=$(( ${2:-5} * 20 )) w
-  for ((i = 0; i < tries; i++)); do
-    w=$(windows_of "$pid" | head -n 1)
-    if [[ -n "$w" ]]; then echo "$w"; return 0; fi
-    kill -0 "$pid" 2>/dev/null || return 1
-    sleep 0.05
-  done
-  return 1
-}
+wait_window() { wait_for "${2:-5}" first_line windows_of "$1"; }
 
 # Whether the desktop has a window manager (DOODLIX_TEST_WM is not none).
 have_wm() { [[ $TEST_WM != none ]]; }
@@ -97,19 +194,15 @@ titled_windows() {
     printf '0x%x %s\n' "$id" "$title"
   done
 }
+titled_id() { titled_windows | awk -v t="$1" '{ id=$1; $1=""; if (substr($0, 2) == t) print id }'; }
 
 # wait_title TITLE [SECONDS]: waits for a top-level window with exactly that title (one of
 # titled_windows); prints its id. With 0 seconds it looks once.
-wait_title() {
-  local tries=$(( ${2:-5} * 20 )) id
-  ((tries > 0)) || tries=1
-  for ((i = 0; i < tries; i++)); do
-    id=$(titled_windows | awk -v t="$1" '{ id=$1; $1=""; if (substr($0, 2) == t) print id }' | head -n 1)
-    if [[ -n "$id" ]]; then echo "$id"; return 0; fi
-    sleep 0.05
-  done
-  return 1
-}
+wait_title() { wait_for "${2:-5}" first_line titled_id "$1"; }
+
+# wait_title_gone TITLE [SECONDS]: status 0 once no top-level window has that title.
+no_title() { [[ -z $(titled_id "$1") ]]; }
+wait_title_gone() { wait_for "${2:-5}" no_title "$1"; }
 
 # activate ID: gives the window the focus as a user would, through the window manager. Without
 # one a user has no way to (a click moves no focus), so the program's own focus is what counts,
@@ -144,6 +237,10 @@ frame_extents() {
     echo "0,0,0,0"
   fi
 }
+# wait_framed ID [SECONDS]: status 0 once the window manager has framed the window (it has
+# published the frame's extents); at once without a window manager.
+framed() { [[ -n $(frame_extents "$1") ]]; }
+wait_framed() { wait_for "${2:-5}" framed "$1"; }
 
 # check_frame_corner LABEL ID WANT_X WANT_Y: passes when the corner of the frame around window ID
 # (its client corner less the frame extents; without a window manager the client corner) is at
@@ -174,40 +271,77 @@ check_about_placed() {
   local label=$1 x=$(( ($2 - 343) / 2 )) y=$(( ($3 - 371) / 4 )) about
   xdotool key a
   # shellcheck disable=SC2153  # ABOUT is set by the scripts that source this file
-  if ! about=$(wait_title "$ABOUT" 3); then
-    fail "$label" "no about window within 3 s"
+  if ! about=$(wait_title "$ABOUT" 5); then
+    fail "$label" "no about window within 5 s"
     return
   fi
+  wait_framed "$about" 3
   check_frame_corner "$label at ($x, $y)" "$about" "$x" "$y"
 }
 
 # wait_geometry PID GEOMETRY [SECONDS]: waits until a mapped window of PID has that geometry
 # ("X,Y WxH"); prints its id. Status 1 if none does in time; with 0 seconds it looks once.
-wait_geometry() {
-  local pid=$1 want=$2 tries=$(( ${3:-5} * 10 )) w
-  ((tries > 0)) || tries=1
-  for ((i = 0; i < tries; i++)); do
-    for w in $(windows_of "$pid"); do
-      if [[ "$(window_geometry "$w")" == "$want" ]]; then echo "$w"; return 0; fi
-    done
-    sleep 0.1
+window_with_geometry() {
+  local w
+  for w in $(windows_of "$1"); do
+    if [[ "$(window_geometry "$w")" == "$2" ]]; then echo "$w"; return 0; fi
   done
   return 1
 }
+wait_geometry() { wait_for "${3:-5}" window_with_geometry "$1" "$2"; }
 
-# wait_exit PID [SECONDS]: the exit status of PID, or 124 after killing it if it did not end.
+# wait_exit PID [SECONDS]: the exit status of PID (a child of this shell), or 124 after killing it
+# if it did not end in time.
+alive() { kill -0 "$1" 2>/dev/null; }
+gone() { ! kill -0 "$1" 2>/dev/null; }
 wait_exit() {
-  local pid=$1 tries=$(( ${2:-5} * 20 ))
-  for ((i = 0; i < tries; i++)); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  if kill -0 "$pid" 2>/dev/null; then
-    kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
+  if ! wait_for "${2:-5}" gone "$1"; then
+    kill -KILL "$1" 2>/dev/null
+    wait "$1" 2>/dev/null
     return 124
   fi
-  wait "$pid" 2>/dev/null
+  wait "$1" 2>/dev/null
+}
+# wait_gone PID [SECONDS]: status 0 once the process (anyone's child) has ended.
+wait_gone() { wait_for "${2:-5}" gone "$1"; }
+
+# The X facts of x_probe: who holds keyboard and pointer ("keyboard grabbed pointer grabbed",
+# "keyboard free pointer free"), and whether the cursor shows ("hidden", "shown").
+grabs_are() { [[ "$("$WORK/x_probe" grabs)" == "$1" ]]; }
+cursor_is() {
+  local c
+  c=$("$WORK/x_probe" cursor | grep -o 'opaque=[0-9]*')
+  if [[ $1 == hidden ]]; then [[ $c == opaque=0 ]]; else [[ $c =~ opaque=[1-9] ]]; fi
+}
+# wait_grabs STATE [SECONDS], wait_cursor hidden|shown [SECONDS]
+wait_grabs() { wait_for "${2:-5}" grabs_are "$1"; }
+wait_cursor() { wait_for "${2:-5}" cursor_is "$1"; }
+
+# wait_saver_ready [TRACE [FROM]]: the saver (the program whose trace is TRACE, default the last
+# started) has painted its window after line FROM of its trace (before that, mouse moves do not
+# count) and holds keyboard and pointer (before that, keys may go elsewhere). Status 1, after a
+# line on stderr, when it does not get there in time.
+wait_saver_ready() {
+  wait_trace -f "${2:-0}" "${1:-$TRACE}" 10 paint form=frmDoodlix >/dev/null &&
+    { wait_grabs "keyboard grabbed pointer grabbed" 5 || { echo "the saver holds no grabs" >&2; return 1; }; }
+}
+
+# wait_pixels "X Y W H" FIELD OP VALUE [SECONDS]: waits until x_probe region's FIELD of that part
+# of the screen compares with VALUE by OP (an arithmetic operator: == < > ...); prints the last
+# value seen.
+pixels_are() {
+  local v
+  # shellcheck disable=SC2086  # the area is four numbers
+  v=$(region_field $1 "$2")
+  PIXELS=$v
+  (( ${v:-0} $3 $4 ))
+}
+wait_pixels() {
+  local status=0
+  PIXELS=""
+  wait_for "${5:-5}" pixels_are "$1" "$2" "$3" "$4" || status=1
+  echo "$PIXELS"
+  return "$status"
 }
 
 # Kills and quietly reaps what a case started (PIDS).
@@ -220,41 +354,34 @@ stop_pids() {
   PIDS=()
 }
 
-# Stops whatever a case left running and lets the desktop settle.
+# Stops whatever a case left running and waits for the desktop to be free again.
 stop_all() {
   stop_pids
-  sleep 0.1
+  # The X server lets go of what a killed client held once it has seen it go.
+  [[ -x $WORK/x_probe ]] && wait_grabs "keyboard free pointer free" 3
+  return 0
 }
 
 # wait_named TITLE [SECONDS]: waits for a mapped window with exactly that name, with or without a
 # window manager; prints its id. With 0 seconds it looks once.
-wait_named() {
-  local tries=$(( ${2:-5} * 20 )) id pattern
-  ((tries > 0)) || tries=1
-  pattern="^$(sed 's/[][\\.^$*+?(){}|]/\\&/g' <<<"$1")\$"
-  for ((i = 0; i < tries; i++)); do
-    id=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1)
-    if [[ -n "$id" ]]; then echo "$id"; return 0; fi
-    sleep 0.05
-  done
-  return 1
+named_id() {
+  xdotool search --onlyvisible --name "^$(sed 's/[][\\.^$*+?(){}|]/\\&/g' <<<"$1")\$" 2>/dev/null | head -n 1
 }
+wait_named() { wait_for "${2:-5}" first_line named_id "$1"; }
+no_named() { [[ -z $(xdotool search --onlyvisible --name "$1" 2>/dev/null) ]]; }
 
 # wait_line FILE REGEX [SECONDS]: waits until a line of FILE matches; status 1 if none does.
-wait_line() {
-  local tries=$(( ${3:-5} * 20 ))
-  for ((i = 0; i < tries; i++)); do
-    grep -qE -- "$2" "$1" 2>/dev/null && return 0
-    sleep 0.05
-  done
-  return 1
-}
+wait_line() { wait_for "${3:-5}" grep -qE -- "$2" "$1" 2>/dev/null; }
 
 # The desktop is as it was before the program: the cursor shows, nobody holds keyboard or
-# pointer, no window of the program is left. $1 names the situation.
+# pointer, no window of the program is left (each waited for: the X server frees what a client
+# held once it has seen the client go). $1 names the situation.
 check_desktop_given_back() {
+  wait_cursor shown 3
   check_match "$1: cursor shown" 'opaque=[1-9]' "$("$WORK/x_probe" cursor)"
+  wait_grabs "keyboard free pointer free" 3
   check "$1: grabs released" "keyboard free pointer free" "$("$WORK/x_probe" grabs)"
+  wait_for 3 no_named "Doodlix'N Tavs!"
   check "$1: no window left" "" "$(xdotool search --onlyvisible --name "Doodlix'N Tavs!" 2>/dev/null)"
 }
 
@@ -448,9 +575,25 @@ desktop_env() {
   export SDL_AUDIODRIVER=disk
 }
 
+# use_fixture_desktop: with DOODLIX_TEST_X=DIR (a desktop of tests/harness/x_fixture.sh, which CTest
+# starts for the tests that share it), DISPLAY and the window manager are that desktop's; status 1
+# without one. Exits with status 2 when the fixture's desktop does not answer.
+use_fixture_desktop() {
+  [[ -n ${DOODLIX_TEST_X:-} ]] || return 1
+  if [[ ! -s $DOODLIX_TEST_X/display ]] || ! DISPLAY=$(cat "$DOODLIX_TEST_X/display") xdpyinfo >/dev/null 2>&1; then
+    echo "the desktop of the fixture in $DOODLIX_TEST_X does not answer" >&2
+    exit 2
+  fi
+  DISPLAY=$(cat "$DOODLIX_TEST_X/display")
+  TEST_WM=$(cat "$DOODLIX_TEST_X/wm")
+  export DISPLAY
+}
+
 # The whole common set-up, in this order: tools, probes, buses, X server, environment, window
-# manager (unless DOODLIX_TEST_WM=none). $1 is the program (optional).
+# manager (unless DOODLIX_TEST_WM=none); the X server and window manager are the fixture's when
+# DOODLIX_TEST_X names one. $1 is the program (optional).
 desktop_setup() {
+  [[ -n ${DOODLIX_TEST_X:-} ]] && TEST_WM=$(cat "$DOODLIX_TEST_X/wm" 2>/dev/null || echo openbox)
   desktop_prepare "$@"
   start_bus system-bus
   start_bus session-bus
@@ -460,14 +603,15 @@ desktop_setup() {
   # shellcheck disable=SC2034
   SESSION_BUS="unix:path=$WORK/session-bus.socket"
 
-  start_xvfb xvfb -screen 0 640x480x24 "${XVFB_KEEP[@]}" || exit 2
-  number=$XVFB_NUMBER
-  export DISPLAY=":$number"
-  desktop_env
-
-  if have_wm; then
-    start_wm openbox || { echo "openbox did not start" >&2; exit 2; }
+  if ! use_fixture_desktop; then
+    start_xvfb xvfb -screen 0 640x480x24 "${XVFB_KEEP[@]}" || exit 2
+    export DISPLAY=":$XVFB_NUMBER"
+    if have_wm; then
+      start_wm openbox || { echo "openbox did not start" >&2; exit 2; }
+    fi
   fi
+  number=${DISPLAY#:}
+  desktop_env
   echo "window manager: $TEST_WM"
 }
 
