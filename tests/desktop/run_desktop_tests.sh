@@ -27,12 +27,8 @@ case_saver_covers_screen() {
   "$WORK/x_probe" dock &
   local dock=$!
   PIDS+=("$dock")
-  for ((i = 0; i < 100; i++)); do
-    [[ "$(region_field 0 0 640 30 red)" == 19200 ]] && break
-    sleep 0.05
-  done
   local panel
-  panel=$(region_field 0 0 640 30 red)
+  panel=$(wait_pixels "0 0 640 30" red == 19200 5)
   check "panel shown before the saver (red pixels in the top strip)" 19200 "$panel"
   [[ $panel == 19200 ]] || xwininfo -name probe-dock | grep -E 'Absolute|Width|Height|Map State'
 
@@ -43,17 +39,17 @@ case_saver_covers_screen() {
     fail "saver window" "no window within 5 s"
     return
   fi
-  local geo
-  geo=$(xwininfo -id "$w" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
-                                 /Width:/{wd=$NF} /Height:/{h=$NF} END{print x "," y " " wd "x" h}')
-  check "saver window geometry" "0,0 640x480" "$geo"
-  sleep 1
+  check "saver window geometry" "0,0 640x480" "$(window_geometry "$w")"
+  # Ten stamps traced: the saver is up and drawing.
+  wait_trace -n 10 "$TRACE" 10 blit dst=frmDoodlix >/dev/null
   shot saver
+  wait_cursor hidden 3
   check "cursor hidden over the saver (XFixes cursor image)" "opaque=0" \
     "$("$WORK/x_probe" cursor | grep -o 'opaque=[0-9]*')"
+  wait_grabs "keyboard grabbed pointer grabbed" 3
   check "saver holds keyboard and pointer" "keyboard grabbed pointer grabbed" "$("$WORK/x_probe" grabs)"
   local red drawn
-  red=$(region_field 0 0 640 30 red)
+  red=$(wait_pixels "0 0 640 30" red "<" $((19200 / 2)) 3)
   if [[ $panel != 19200 ]]; then
     fail "panel covered by the saver" "no panel to cover"
   elif ((red < 19200 / 2)); then
@@ -61,9 +57,9 @@ case_saver_covers_screen() {
   else
     fail "panel covered by the saver" "expected under 9600 red pixels in the top strip, got $red"
   fi
-  drawn=$(region_field 0 0 640 480 nonblack)
+  drawn=$(wait_pixels "0 0 640 480" nonblack ">" 0 3)
   if ((drawn > 0)); then pass "saver has drawn"; else
-    fail "saver has drawn" "expected non-black pixels after 1 s, got $drawn"; fi
+    fail "saver has drawn" "expected non-black pixels once ten stamps were traced, got $drawn"; fi
 }
 
 # Stopped by a signal, or killed outright, the program leaves the desktop as it was and the next
@@ -74,11 +70,10 @@ case_signal_ends_cleanly() {
     xdotool mousemove 320 240
     start_doodlix
     local pid=$STARTED
-    if ! wait_window "$pid" 5 >/dev/null; then
-      fail "saver window before SIG$sig" "no window within 5 s"
+    if ! wait_window "$pid" 5 >/dev/null || ! wait_saver_ready; then
+      fail "saver window before SIG$sig" "no painted window holding the input within 10 s"
       continue
     fi
-    sleep 0.3
     kill -"$sig" "$pid"
     wait_exit "$pid" 3 2>/dev/null  # quiet: bash reports a job killed by a signal
     local status=$?
@@ -87,8 +82,9 @@ case_signal_ends_cleanly() {
     else
       check "SIG$sig ends the saver with status 0" 0 "$status"
     fi
-    sleep 0.1
+    wait_cursor shown 3
     check_match "cursor shown again after SIG$sig" 'opaque=[1-9]' "$("$WORK/x_probe" cursor)"
+    wait_grabs "keyboard free pointer free" 3
     check "grabs released after SIG$sig" "keyboard free pointer free" "$("$WORK/x_probe" grabs)"
     check "no window left after SIG$sig" "" "$(windows_of "$pid")"
   done
@@ -121,7 +117,7 @@ case_about_and_second_copy() {
   maxsize=$(sed -n 's/.*maximum size: //p' <<<"$hints")
   if [[ -n "$minsize" && "$minsize" == "$maxsize" ]]; then pass "about window cannot be resized"; else
     fail "about window cannot be resized" "expected equal minimum and maximum size, got '$minsize' and '$maxsize'"; fi
-  sleep 0.5
+  wait_trace "$TRACE" 5 paint form=frmAboutDoodlix >/dev/null
   shot about
   local before after
   before=$(titled_windows | wc -l)
@@ -175,21 +171,28 @@ case_sound() {
       missing) ;;
     esac
     (cd "$dir" && SDL_DISKAUDIOFILE="$dir/played.raw" XDG_DATA_HOME="$data" XDG_DATA_DIRS="$data" \
-      exec "$exe" /c >>"$WORK/doodlix.out" 2>>"$WORK/doodlix.err") &
+      DOODLIX_TRACE="$dir/trace.jsonl" exec "$exe" /c >>"$WORK/doodlix.out" 2>>"$WORK/doodlix.err") &
     local pid=$!
     PIDS+=("$pid")
     if ! wait_title "About Doodlix'N Tavs!" 5 >/dev/null; then
       fail "sound $kind: about window" "none within 5 s"
       continue
     fi
-    sleep 0.8
-    local bytes=0
-    [[ -f "$dir/played.raw" ]] && bytes=$(stat -c %s "$dir/played.raw")
+    # The program says whether it played; the driver's file says what reached it.
+    local played bytes=0
+    played=$(wait_trace "$dir/trace.jsonl" 5 sndPlaySound | sed -n 's/.*"played":\([a-z]*\).*/\1/p')
     if [[ $kind == wav-* ]]; then
-      if ((bytes > 0)); then pass "sound $kind: played"; else
-        fail "sound $kind: played" "expected audio written to the disk driver's file, got $bytes bytes"; fi
+      wait_for 5 test -s "$dir/played.raw"
+      [[ -f "$dir/played.raw" ]] && bytes=$(stat -c %s "$dir/played.raw")
+      if [[ $played == true ]] && ((bytes > 0)); then pass "sound $kind: played"; else
+        fail "sound $kind: played" "expected audio written to the disk driver's file, got $bytes bytes (traced played: ${played:-no record})"; fi
     else
-      check "sound $kind: nothing played" 0 "$bytes"
+      # A file that exists is loaded on a thread of its own: what it might still write is given
+      # 800 ms of the program's time.
+      wait_program_ms "$dir/trace.jsonl" 800
+      [[ -f "$dir/played.raw" ]] && bytes=$(stat -c %s "$dir/played.raw")
+      check "sound $kind: the program asked to play, and nothing was played (bytes written)" "asked 0" \
+        "$([[ -n $played ]] && echo asked || echo "no sndPlaySound record") $bytes"
     fi
     kill -TERM "$pid"
     wait_exit "$pid" 3
@@ -212,12 +215,11 @@ case_saver_input() {
     xdotool mousemove 320 240
     start_doodlix
     local pid=$STARTED
-    if ! wait_window "$pid" 5 >/dev/null; then
-      fail "input $input: saver window" "none within 5 s"
+    if ! wait_window "$pid" 5 >/dev/null || ! wait_saver_ready; then
+      fail "input $input: saver window" "no painted window holding the input within 10 s"
       stop_all
       continue
     fi
-    sleep 0.4  # until it has painted: before that, mouse moves do not count
     if [[ $input == moves ]]; then
       for ((i = 1; i <= 12; i++)); do xdotool mousemove $((100 + 20 * i)) $((100 + 10 * i)); done
     else
@@ -225,9 +227,10 @@ case_saver_input() {
     fi
     local ended=0
     if [[ $expect == 1 ]]; then
-      wait_title "About Doodlix'N Tavs!" 2 >/dev/null && ended=1
+      wait_title "About Doodlix'N Tavs!" 5 >/dev/null && ended=1
     else
-      sleep 0.7
+      # Staying is seen over 700 ms of the program's own time after the input.
+      wait_program_ms "$TRACE" 700
       wait_title "About Doodlix'N Tavs!" 0 >/dev/null && ended=1
     fi
     check "input $input: the saver ${what[$expect]}" "${what[$expect]}" "${what[$ended]}"
@@ -268,17 +271,15 @@ case_exit_windows() {
       DBUS_SESSION_BUS_ADDRESS=$SESSION_BUS "$WORK/fake_session" gnome "$gnome" >"$dir/gnome.out" 2>&1 &
       PIDS+=("$!")
     fi
-    for ((i = 0; i < 60; i++)); do
-      { [[ $login1 == - ]] || grep -q ready "$dir/login1.out"; } &&
-        { [[ $gnome == - ]] || grep -q ready "$dir/gnome.out"; } && break
-      sleep 0.05
-    done
+    [[ $login1 == - ]] || wait_line "$dir/login1.out" '^ready' 5
+    [[ $gnome == - ]] || wait_line "$dir/gnome.out" '^ready' 5
     "$WORK/x_probe" bells >"$dir/bells.out" &
     PIDS+=("$!")
+    wait_line "$dir/bells.out" '^ready' 5
     local session_env=(-u XDG_SESSION_ID)
     [[ -n $sid ]] && session_env=(XDG_SESSION_ID="$sid")
     env "${session_env[@]}" DBUS_SYSTEM_BUS_ADDRESS="$SYSTEM_BUS" DBUS_SESSION_BUS_ADDRESS="$SESSION_BUS" \
-      "$DOODLIX" /c >>"$WORK/doodlix.out" 2>>"$WORK/doodlix.err" &
+      DOODLIX_TRACE="$dir/trace.jsonl" "$DOODLIX" /c >>"$WORK/doodlix.out" 2>>"$WORK/doodlix.err" &
     local pid=$!
     PIDS+=("$pid")
     local about box
@@ -299,9 +300,13 @@ case_exit_windows() {
     xdotool key "$key"
     local ended=0
     if [[ $ends == 1 ]]; then
-      wait_exit "$pid" 3 && ended=1
+      wait_exit "$pid" 5 && ended=1
     else
-      sleep 1
+      # Going on is seen once the program has taken the answer and, after a Yes, beeped for the
+      # refusal, and the X server has rung the bells it asked for.
+      wait_trace "$dir/trace.jsonl" 5 msgbox >/dev/null
+      [[ $key == Return ]] && wait_trace "$dir/trace.jsonl" 5 beep >/dev/null
+      wait_for 3 test "$(grep -c '^bell$' "$dir/bells.out")" -ge "$bells"
       kill -0 "$pid" 2>/dev/null || ended=1
     fi
     local seen
@@ -310,6 +315,7 @@ case_exit_windows() {
     check "$tag: the program ${what[$ends]}" "${what[$ends]}" "${what[$ended]}"
     check "$tag: bells" "$bells" "$(grep -c '^bell$' "$dir/bells.out")"
     if [[ $ends == 0 ]]; then
+      wait_title_gone "Doodlix'N Tavs!" 3
       check "$tag: message box gone" "" "$(wait_title "Doodlix'N Tavs!" 0)"
     fi
     stop_all
@@ -332,9 +338,10 @@ case_signal_during_message_box() {
     return
   fi
   kill -TERM "$pid"
-  wait_exit "$pid" 2
+  wait_exit "$pid" 3
   check "SIGTERM during a message box ends the program with status 0" 0 "$?"
-  sleep 0.1
+  wait_for 3 no_named "Doodlix'N Tavs!"
+  wait_grabs "keyboard free pointer free" 3
   check "no window left after SIGTERM during a message box" "" \
     "$(titled_windows | grep -F "Doodlix'N Tavs!")"
   check "grabs free after SIGTERM during a message box" "keyboard free pointer free" \

@@ -26,17 +26,20 @@ ABOUT="About Doodlix'N Tavs!"
 
 # ---- Cases
 
-# Twenty copies let go at the same moment (all blocked on one pipe until it is opened): one
+# Twenty copies let go at the same moment (all blocked on one pipe until it is written): one
 # takes the single-instance lock and runs; the other nineteen end at once with status 0, and no
 # window of theirs is ever mapped (every map on the screen is watched with x_probe maps).
 case_twenty_copies() {
   "$WORK/x_probe" maps >"$WORK/maps.out" &
   PIDS+=("$!")
-  for ((i = 0; i < 60; i++)); do grep -q ready "$WORK/maps.out" && break; sleep 0.05; done
+  wait_line "$WORK/maps.out" '^ready' 5
+  # The pipe is held open for writing here, so a copy's read waits for its line and none is lost.
   mkfifo "$WORK/go"
-  local wrappers=() n
+  local go wrappers=() n
+  exec {go}<>"$WORK/go"
   for ((n = 1; n <= 20; n++)); do
     (
+      echo "$n" >>"$WORK/waiting"
       read -r _ <"$WORK/go"
       t0=$(date +%s%N)
       "$DOODLIX" >>"$WORK/doodlix.out" 2>>"$WORK/doodlix.err"
@@ -46,18 +49,13 @@ case_twenty_copies() {
     wrappers+=("$!")
     PIDS+=("$!")
   done
-  sleep 0.3  # all twenty waiting on the pipe
-  : >"$WORK/go"
-  # The nineteen should be gone well within this; the one that runs is still there.
-  local done_count=0
-  for ((i = 0; i < 100; i++)); do
-    done_count=$(find "$WORK" -maxdepth 1 -name 'copy-*.result' | wc -l)
-    ((done_count >= 19)) && break
-    sleep 0.1
-  done
-  sleep 1  # a twentieth that ended late would show now
-  done_count=$(find "$WORK" -maxdepth 1 -name 'copy-*.result' | wc -l)
-  check "twenty copies: nineteen ended" 19 "$done_count"
+  all_waiting() { [[ $(wc -l <"$WORK/waiting") == 20 ]]; }
+  wait_for 10 all_waiting
+  printf 'go\n%.0s' {1..20} >&"$go"
+  exec {go}>&-
+  results() { find "$WORK" -maxdepth 1 -name 'copy-*.result' | wc -l; }
+  nineteen_ended() { (($(results) >= 19)); }
+  wait_for 15 nineteen_ended
   local statuses slowest
   statuses=$(cat "$WORK"/copy-*.result 2>/dev/null | awk '{print $1}' | sort -u | paste -sd ' ' -)
   slowest=$(cat "$WORK"/copy-*.result 2>/dev/null | awk '$2 > m {m = $2} END {print m + 0}')
@@ -73,6 +71,9 @@ case_twenty_copies() {
       runner=$child
     done
   done
+  # A twentieth that ended late shows once the one left has its window up.
+  [[ -n $runner ]] && wait_window "$runner" 10 >/dev/null
+  check "twenty copies: nineteen ended" 19 "$(results)"
   if [[ -z $runner ]]; then
     fail "twenty copies: one runs" "no copy still running"
     return
@@ -98,23 +99,22 @@ case_signals_about_and_message_box() {
     # shellcheck disable=SC2119  # the saver: no arguments
     start_doodlix
     local pid=$STARTED
-    if ! wait_geometry "$pid" "0,0 640x480" 5 >/dev/null; then
-      fail "$tag: saver window" "none within 5 s"
+    if ! wait_geometry "$pid" "0,0 640x480" 5 >/dev/null || ! wait_saver_ready; then
+      fail "$tag: saver window" "no painted window holding the input within 10 s"
       stop_all
       continue
     fi
-    sleep 0.4
     xdotool key a
-    if ! wait_title "$ABOUT" 3 >/dev/null; then
-      fail "$tag: about window" "none within 3 s"
+    if ! wait_title "$ABOUT" 5 >/dev/null; then
+      fail "$tag: about window" "none within 5 s"
       stop_all
       continue
     fi
-    sleep 1.5  # counting
+    # Counting: the counter has shown its first number.
+    wait_trace "$TRACE" 5 text control=txtCounter >/dev/null
     kill -"$sig" "$pid"
     wait_exit "$pid" 3 2>/dev/null
     check "$tag: ends within 3 s with status 0" 0 "$?"
-    sleep 0.1
     check_desktop_given_back "$tag"
     check_next_start "$tag"
   done
@@ -137,7 +137,6 @@ case_signals_about_and_message_box() {
     kill -"$sig" "$pid"
     wait_exit "$pid" 3 2>/dev/null
     check "$tag: ends within 3 s with status 0" 0 "$?"
-    sleep 0.1
     check_desktop_given_back "$tag"
     check_next_start "$tag"
   done
@@ -169,7 +168,7 @@ case_broken_sound_files() {
     fi
     local exe=$DOODLIX
     [[ ${#as_user[@]} -gt 0 ]] && exe="$dir/doodlix"
-    (cd "$dir/cwd" && XDG_RUNTIME_DIR="$dir/run" SDL_DISKAUDIOFILE="$dir/played.raw" \
+    (cd "$dir/cwd" && XDG_RUNTIME_DIR="$dir/run" SDL_DISKAUDIOFILE="$dir/played.raw" DOODLIX_TRACE="$dir/trace.jsonl" \
       exec "${as_user[@]}" "$exe" /c >>"$dir/doodlix.out" 2>>"$dir/doodlix.err") &
     local pid=$!
     PIDS+=("$pid")
@@ -184,7 +183,11 @@ case_broken_sound_files() {
       continue
     fi
     pass "sound $kind: configure window shown"
-    sleep 1
+    # The program asked for the sound; what a load on its own thread might still write is given a
+    # second of the program's time.
+    if wait_trace "$dir/trace.jsonl" 5 sndPlaySound >/dev/null; then pass "sound $kind: asked to play"; else
+      fail "sound $kind: asked to play" "no sndPlaySound record"; fi
+    wait_program_ms "$dir/trace.jsonl" 1000
     local bytes=0
     [[ -f "$dir/played.raw" ]] && bytes=$(stat -c %s "$dir/played.raw")
     check "sound $kind: nothing played (bytes written by the audio driver)" 0 "$bytes"
@@ -219,10 +222,10 @@ case_hostile_command_lines() {
       continue
     fi
     pass "command line $kind: the saver runs"
-    sleep 0.4
+    wait_saver_ready
     xdotool key a
-    if wait_title "$ABOUT" 3 >/dev/null; then pass "command line $kind: a key opens the about window"; else
-      fail "command line $kind: a key opens the about window" "none within 3 s"; fi
+    if wait_title "$ABOUT" 5 >/dev/null; then pass "command line $kind: a key opens the about window"; else
+      fail "command line $kind: a key opens the about window" "none within 5 s"; fi
     kill -TERM "$pid"
     wait_exit "$pid" 3 2>/dev/null
     check "command line $kind: ends on SIGTERM with status 0" 0 "$?"
@@ -249,11 +252,8 @@ case_x_screen_saver_still_activates() {
       continue
     fi
     local state=""
-    for ((i = 0; i < 60; i++)); do
-      state=$("$WORK/x_probe" saver)
-      [[ $state == "saver on"* ]] && break
-      sleep 0.1
-    done
+    saver_on() { state=$("$WORK/x_probe" saver); [[ $state == "saver on"* ]]; }
+    wait_for 10 saver_on
     check_match "$tag: the X server's screen saver comes on while the program runs" '^saver on' "$state"
     if kill -0 "$pid" 2>/dev/null; then pass "$tag: the program was still running"; else
       fail "$tag: the program was still running" "it had ended"; fi
@@ -339,11 +339,8 @@ XORGCONF
     -nolisten tcp -novtswitch -sharevts -logfile "$WORK/xorg.log" >"$WORK/xorg.out" 2>&1 &
   local xorg=$!
   DESKTOP_PIDS+=("$xorg")
-  for ((i = 0; i < 200; i++)); do
-    [[ -s "$WORK/xorg.display" ]] && break
-    kill -0 "$xorg" 2>/dev/null || break
-    sleep 0.05
-  done
+  xorg_up() { [[ -s "$WORK/xorg.display" ]] || ! kill -0 "$xorg" 2>/dev/null; }
+  wait_for 20 xorg_up
   exec {fd}>&-
   local xnum
   xnum=$(tr -dc '0-9' <"$WORK/xorg.display")
@@ -375,12 +372,8 @@ XORGCONF
       "windows: $(for w in $(windows_of "$pid"); do window_geometry "$w"; done | paste -sd ';' -)"
   fi
   # The stamps run along the rows of the whole area: the first row reaches the right monitor.
-  local right=0
-  for ((i = 0; i < 100; i++)); do
-    right=$(region_field 640 0 640 480 nonblack)
-    ((${right:-0} > 0)) && break
-    sleep 0.1
-  done
+  local right
+  right=$(wait_pixels "640 0 640 480" nonblack ">" 0 10)
   if ((${right:-0} > 0)); then pass "two monitors: stamps appear beyond x = 640"; else
     fail "two monitors: stamps appear beyond x = 640" "the right monitor stayed black for 10 s"; fi
   # Centred across the primary monitor and a quarter of its free height down, as on one.

@@ -32,16 +32,6 @@ SCREEN_H=480
 ABOUT_OUTER_W=343
 ABOUT_OUTER_H=371
 
-# wait_title_gone TITLE [SECONDS]: status 0 once no managed window has that title.
-wait_title_gone() {
-  local tries=$(( ${2:-5} * 20 ))
-  for ((i = 0; i < tries; i++)); do
-    wait_title "$1" 0 >/dev/null || return 0
-    sleep 0.05
-  done
-  return 1
-}
-
 # Starts the saver with the mouse parked and waits for its full-screen window; the pid is in
 # STARTED. Status 1 (after a failed check) when no window comes.
 start_saver() {
@@ -52,14 +42,14 @@ start_saver() {
     fail "$1: saver window" "no full-screen window within 5 s"
     return 1
   fi
-  sleep 0.4  # until it has painted: before that, mouse moves do not count
+  wait_saver_ready || { fail "$1: saver ready" "it did not paint and take the input"; return 1; }
 }
 
 # Ends the saver with a typed character and waits for the about window; its id is in ABOUT_ID.
 open_about() {
   xdotool key a
-  if ! ABOUT_ID=$(wait_title "$ABOUT" 3); then
-    fail "$1: about window after a typed character" "none within 3 s"
+  if ! ABOUT_ID=$(wait_title "$ABOUT" 5); then
+    fail "$1: about window after a typed character" "none within 5 s"
     return 1
   fi
 }
@@ -67,9 +57,9 @@ open_about() {
 # ---- Cases
 
 # The saver's first page, finished (175 stamps, the last at 17.5 s) and held still for the 5 s
-# pause, against doodlix-sim's screenshot at 19 s. The real clock is the machine's, so the shot
-# is retaken until it matches or the pause must be over: only the finished page can match, since
-# every stamp changes it and the pause ends with a cleared screen. The cursor cannot be in the
+# pause, against doodlix-sim's screenshot at 19 s. Once the trace has the 175th stamp the shot
+# is retaken until it matches or the trace shows the pause over (the screen cleared): only the
+# finished page can match, since every stamp changes it. The cursor cannot be in the
 # shot: the saver hides it (checked through XFixes at the moment of the shot), and the X server
 # never puts its cursor into the pixels GetImage reads (import -window root reads those).
 case_page_matches_simulation() {
@@ -79,21 +69,23 @@ case_page_matches_simulation() {
     return
   fi
   start_saver "page" || return
-  local pid=$STARTED t0=$SECONDS ae="" shots=0 cursor=""
-  # The window came up within the last half second; the page is complete 17.5 s after that.
-  sleep 17
-  while ((SECONDS - t0 < 24)); do
+  local pid=$STARTED ae="" shots=0 cursor="" last
+  if ! last=$(wait_trace -n 175 "$TRACE" 40 blit dst=frmDoodlix); then
+    fail "the page's 175 stamps traced" "only $(grep -c '"ev":"blit"' "$TRACE") in 40 s"
+    return
+  fi
+  page_shot() {
     cursor=$("$WORK/x_probe" cursor | grep -o 'opaque=[0-9]*')
     import -silent -window root "$WORK/real-page.png" 2>/dev/null
     shots=$((shots + 1))
     ae=$(compare -metric AE "$WORK/real-page.png" "$WORK/sim/page.png" "$WORK/page-diff.png" 2>&1)
-    [[ $ae == 0 ]] && break
-    sleep 0.3
-  done
+    [[ $ae == 0 ]] || trace_count "$TRACE" "$(grep -nF -- "$last" "$TRACE" | cut -d: -f1)" 1 cls
+  }
+  wait_for 10 page_shot
   check "finished page equals the simulation's, pixel for pixel (differing pixels; $shots shots)" 0 "$ae"
   check "cursor hidden when the page was shot" "opaque=0" "$cursor"
   if [[ $ae == 0 ]]; then
-    sleep 1
+    sleep 1  # a second of the 5 s pause, the time this check is about
     import -silent -window root "$WORK/real-page-later.png" 2>/dev/null
     check "page still shown a second later (the pause)" 0 \
       "$(compare -metric AE "$WORK/real-page-later.png" "$WORK/sim/page.png" null: 2>&1)"
@@ -112,6 +104,8 @@ case_page_matches_simulation() {
 case_about_window() {
   start_saver "about" || return
   local pid=$STARTED
+  local mark
+  mark=$(trace_lines "$TRACE")
   open_about "about" || return
   pass "typed character opens \"$ABOUT\""
   check "saver window gone once the about window is up" 1 "$(windows_of "$pid" | wc -l)"
@@ -124,23 +118,30 @@ case_about_window() {
     "$ABOUT_ID" $(( (SCREEN_W - ABOUT_OUTER_W) / 2 )) $(( (SCREEN_H - ABOUT_OUTER_H) / 4 ))
 
   # The counter (txtCounter) is 25 x 19 px at (129, 317) in the client; the emblem animates
-  # elsewhere, so only the counter's own pixels are compared.
-  local area="25x19+$((cx + 129))+$((cy + 317))" green1 green2
-  sleep 1.2  # the counter is blank until the first second has passed
+  # elsewhere, so only the counter's own pixels are compared. It is blank until the first second
+  # has passed, and then set once a second of the program's clock (its text records).
+  local area="25x19+$((cx + 129))+$((cy + 317))" counter="$((cx + 129)) $((cy + 317)) 25 19" green1 green2
+  local first second
+  first=$(wait_trace -f "$mark" "$TRACE" 5 text control=txtCounter)
+  green1=$(wait_pixels "$counter" green ">" 0 3)
   import -silent -window root -crop "$area" +repage "$WORK/counter-1.png" 2>/dev/null
-  green1=$(region_field $((cx + 129)) $((cy + 317)) 25 19 green)
-  sleep 2.5
-  import -silent -window root -crop "$area" +repage "$WORK/counter-2.png" 2>/dev/null
-  green2=$(region_field $((cx + 129)) $((cy + 317)) 25 19 green)
-  local diff
-  diff=$(compare -metric AE "$WORK/counter-1.png" "$WORK/counter-2.png" null: 2>&1)
-  if [[ $diff =~ ^[0-9]+$ ]] && ((diff > 0)); then pass "counter changes within 2.5 s"; else
-    fail "counter changes within 2.5 s" "expected differing pixels in the counter area, got '$diff'"; fi
+  second=$(wait_trace -f "$mark" -n 2 "$TRACE" 5 text control=txtCounter)
+  counter_changed() {
+    import -silent -window root -crop "$area" +repage "$WORK/counter-2.png" 2>/dev/null
+    diff=$(compare -metric AE "$WORK/counter-1.png" "$WORK/counter-2.png" null: 2>&1)
+    [[ $diff =~ ^[0-9]+$ ]] && ((diff > 0))
+  }
+  local diff="" gap=$(( $(record_t "$second") - $(record_t "$first") ))
+  wait_for 3 counter_changed
+  green2=$(region_field $counter green)
+  if [[ $diff =~ ^[0-9]+$ ]] && ((diff > 0 && gap <= 2500)); then pass "counter changes within 2.5 s"; else
+    fail "counter changes within 2.5 s" "expected differing pixels in the counter area, got '$diff', $gap ms apart by the program's clock"; fi
   if ((${green1:-0} > 0 && ${green2:-0} > 0)); then pass "counter shows green digits"; else
     fail "counter shows green digits" "expected green pixels in both shots, got ${green1:-none} and ${green2:-none}"; fi
 
   # No click first: the keys go where the window manager (or, without one, the program) put the
   # focus, as a user's would.
+  mark=$(trace_lines "$TRACE")
   xdotool key ctrl+shift+r
   if wait_geometry "$pid" "0,0 ${SCREEN_W}x${SCREEN_H}" 3 >/dev/null; then
     pass "Ctrl+Shift+R brings the full-screen saver back"
@@ -151,7 +152,7 @@ case_about_window() {
     fail "about window gone after Ctrl+Shift+R" "still there"; fi
   check "cursor hidden again over the saver" "opaque=0" "$("$WORK/x_probe" cursor | grep -o 'opaque=[0-9]*')"
 
-  sleep 0.4
+  wait_saver_ready "$TRACE" "$mark" || fail "saver back: ready" "it did not paint and take the input"
   open_about "about, second time" || return
   xdotool key ctrl+shift+q
   wait_exit "$pid" 3
@@ -189,6 +190,7 @@ case_about_text_matches_simulation() {
   local geo cx cy
   geo=$(window_geometry "$id")
   IFS=', x' read -r cx cy _ _ <<<"${geo/ /,}"
+  wait_trace "$TRACE" 5 paint form=frmAboutDoodlix >/dev/null
   local part name area ae shots
   for part in "labels 250x60+0+0" "ok-button 129x42+186+173"; do
     read -r name area <<<"$part"
@@ -197,16 +199,16 @@ case_about_text_matches_simulation() {
     convert "$WORK/sim/about.png" -crop "$size+$((sim_x + ox))+$((sim_y + oy))" +repage \
       "$WORK/sim-about-$name.png"
     ae="" shots=0
-    # Retaken for a moment: the window may not have painted at the first shot.
-    while ((shots < 10)); do
+    # Retaken for a moment: what the trace says was painted may not be on the screen yet.
+    text_shot() {
       import -silent -window root -crop "$size+$((cx + ox))+$((cy + oy))" +repage \
         "$WORK/real-about-$name.png" 2>/dev/null
       shots=$((shots + 1))
       ae=$(compare -metric AE "$WORK/real-about-$name.png" "$WORK/sim-about-$name.png" \
         "$WORK/about-$name-diff.png" 2>&1)
-      [[ $ae == 0 ]] && break
-      sleep 0.3
-    done
+      [[ $ae == 0 ]]
+    }
+    wait_for 5 text_shot
     check "text: the about window's $name, pixel for pixel the simulation's (differing pixels; $shots shots)" 0 "$ae"
   done
   kill -TERM "$pid" 2>/dev/null
@@ -228,9 +230,9 @@ case_saver_ends_or_stays() {
     fi
     local seen=stays
     if [[ $expect == ends ]]; then
-      wait_title "$ABOUT" 3 >/dev/null && seen=ends
+      wait_title "$ABOUT" 5 >/dev/null && seen=ends
     else
-      sleep 1
+      wait_program_ms "$TRACE" 1000  # staying, over a second of the program's time
       wait_title "$ABOUT" 0 >/dev/null && seen=ends
       wait_geometry "$pid" "0,0 ${SCREEN_W}x${SCREEN_H}" 0 >/dev/null || seen="saver window gone"
     fi
@@ -249,7 +251,7 @@ case_configure_topmost_and_sound() {
   cp "$DOODLIX" "$exe_dir/doodlix"
   make_wav "$exe_dir/TADA.WAV" 4000
   tail -c 4000 "$exe_dir/TADA.WAV" >"$WORK/tada.samples"
-  (cd "$cwd" && SDL_DISKAUDIOFILE="$WORK/played.raw" exec "$exe_dir/doodlix" /c \
+  (cd "$cwd" && SDL_DISKAUDIOFILE="$WORK/played.raw" DOODLIX_TRACE="$WORK/configure.jsonl" exec "$exe_dir/doodlix" /c \
     >>"$WORK/doodlix.out" 2>>"$WORK/doodlix.err") &
   local pid=$!
   PIDS+=("$pid")
@@ -264,11 +266,7 @@ case_configure_topmost_and_sound() {
   "$WORK/x_probe" cover &
   PIDS+=("$!")
   local cover=""
-  for ((i = 0; i < 60 && ${#cover} == 0; i++)); do
-    cover=$(xdotool search --onlyvisible --name '^probe-cover$' 2>/dev/null | head -n 1)
-    [[ -n $cover ]] || sleep 0.05
-  done
-  if [[ -z $cover ]]; then
+  if ! cover=$(wait_named probe-cover 5); then
     fail "configure: a cover window to stack against" "the probe's window did not come up"
   else
     if have_wm; then
@@ -277,19 +275,26 @@ case_configure_topmost_and_sound() {
       # Nobody else gives it the focus: it takes it, as a program does on a bare X server.
       xdotool windowfocus --sync "$cover" 2>/dev/null
     fi
-    sleep 0.3
+    has_focus() { [[ "$(focused_window)" == "$((cover))" ]]; }
+    wait_for 3 has_focus
     check "configure: the cover window has the focus" "$((cover))" "$(focused_window)"
-    local order="" w
-    for w in $(stacked_windows); do
-      ((w == about)) && order+="${order:+ }about"
-      ((w == cover)) && order+="${order:+ }cover"
-    done
+    local order=""
+    stacking() {
+      local w
+      order=""
+      for w in $(stacked_windows); do
+        ((w == about)) && order+="${order:+ }about"
+        ((w == cover)) && order+="${order:+ }cover"
+      done
+      [[ $order == "cover about" ]]
+    }
+    wait_for 3 stacking
     check "configure: stacked above the activated cover window (bottom to top)" "cover about" "$order"
     local geo cx cy cw ch
     geo=$(window_geometry "$about")
     IFS=', x' read -r cx cy cw ch <<<"${geo/ /,}"
     check "configure: none of the cover's green shows through the about window" 0 \
-      "$(region_field "$cx" "$cy" "$cw" "$ch" green)"
+      "$(wait_pixels "$cx $cy $cw $ch" green == 0 3)"
     local around
     around=$(region_field 0 0 "$SCREEN_W" "$SCREEN_H" green)
     if ((around > 0)); then pass "configure: the cover is shown around it"; else
@@ -298,14 +303,11 @@ case_configure_topmost_and_sound() {
 
   # Half a second of sound; the disk driver writes it out at the sound's own pace.
   local found=0
-  for ((i = 0; i < 40; i++)); do
-    if [[ -f "$WORK/played.raw" ]] &&
-       grep -qF -- "$(hex_bytes "$WORK/tada.samples")" <<<"$(hex_bytes "$WORK/played.raw")"; then
-      found=1
-      break
-    fi
-    sleep 0.1
-  done
+  samples_played() {
+    [[ -f "$WORK/played.raw" ]] &&
+      grep -qF -- "$(hex_bytes "$WORK/tada.samples")" <<<"$(hex_bytes "$WORK/played.raw")"
+  }
+  wait_for 6 samples_played && found=1
   local bytes=0
   [[ -f "$WORK/played.raw" ]] && bytes=$(stat -c %s "$WORK/played.raw")
   check "configure: the audio SDL produced holds TADA.WAV's samples, in order ($bytes bytes written)" 1 "$found"
