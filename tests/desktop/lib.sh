@@ -373,6 +373,22 @@ no_named() { [[ -z $(xdotool search --onlyvisible --name "$1" 2>/dev/null) ]]; }
 # wait_line FILE REGEX [SECONDS]: waits until a line of FILE matches; status 1 if none does.
 wait_line() { wait_for "${3:-5}" grep -qE -- "$2" "$1" 2>/dev/null; }
 
+# maps_flush FILE: waits until x_probe maps (writing FILE) has printed every map made so far:
+# a window of x_probe's own is mapped, and its map waited for (the X server reports maps in
+# order). Prints how many lines FILE had before that window's; status 1 when its map is not seen.
+maps_flush() {
+  local before sentinel status=0
+  before=$(wc -l <"$1")
+  "$WORK/x_probe" host 8 8 >/dev/null 2>&1 &
+  sentinel=$!
+  _maps_grew() { (( $(wc -l <"$1") > $2 )); }
+  wait_for 5 _maps_grew "$1" "$before" || status=1
+  kill -KILL "$sentinel" 2>/dev/null
+  wait "$sentinel" 2>/dev/null
+  echo "$before"
+  return "$status"
+}
+
 # The desktop is as it was before the program: the cursor shows, nobody holds keyboard or
 # pointer, no window of the program is left (each waited for: the X server frees what a client
 # held once it has seen the client go). $1 names the situation.

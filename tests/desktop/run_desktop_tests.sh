@@ -306,7 +306,8 @@ case_exit_windows() {
       # refusal, and the X server has rung the bells it asked for.
       wait_trace "$dir/trace.jsonl" 5 msgbox >/dev/null
       [[ $key == Return ]] && wait_trace "$dir/trace.jsonl" 5 beep >/dev/null
-      wait_for 3 test "$(grep -c '^bell$' "$dir/bells.out")" -ge "$bells"
+      bells_rung() { (( $(grep -c '^bell$' "$dir/bells.out") >= bells )); }
+      wait_for 3 bells_rung
       kill -0 "$pid" 2>/dev/null || ended=1
     fi
     local seen

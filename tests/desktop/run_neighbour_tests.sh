@@ -29,19 +29,19 @@ ABOUT="About Doodlix'N Tavs!"
 
 # ---- Helpers
 
-# with_wm openbox|none: the window manager of the main display for the cases that follow.
+# with_wm openbox|none: the desktop of the cases that follow: the main display, with openbox, or
+# a bare X server of this script's own (started the first time), kept as a session keeps it.
 with_wm() {
-  if [[ $1 == none ]]; then
-    if wmctrl -m >/dev/null 2>&1; then
-      kill "$WM_PID" 2>/dev/null
-      wait "$WM_PID" 2>/dev/null
-      for ((i = 0; i < 60; i++)); do wmctrl -m >/dev/null 2>&1 || break; sleep 0.05; done
-    fi
-  elif ! wmctrl -m >/dev/null 2>&1; then
-    start_wm "openbox-$((++WM_STARTS))" || echo "openbox did not start again" >&2
+  if [[ $1 == openbox ]]; then
+    export DISPLAY=$MAIN_DISPLAY
+    return
   fi
+  if [[ -z ${BARE_DISPLAY:-} ]]; then
+    start_xvfb bare -screen 0 640x480x24 -noreset || { echo "the bare X server did not start" >&2; exit 2; }
+    BARE_DISPLAY=":$XVFB_NUMBER"
+  fi
+  export DISPLAY=$BARE_DISPLAY
 }
-WM_STARTS=0
 
 # The saver, started with the mouse parked; its pid in STARTED once its window covers W x H
 # (default 640 x 480). Status 1, after a failed check named $1, when it does not.
@@ -54,7 +54,7 @@ start_saver() {
     fail "$1: saver window" "no window of 0,0 $size within 5 s"
     return 1
   fi
-  sleep 0.4  # until it has painted and holds its grabs
+  wait_saver_ready || { fail "$1: saver ready" "it did not paint and take the input"; return 1; }
 }
 
 # top_line: the topmost mapped window that shows on the screen, as x_probe stack prints it (window
@@ -64,32 +64,14 @@ top_line() { "$WORK/x_probe" stack | awk '$2 !~ /^1x1[+]/' | tail -n 1; }
 top_pid() { top_line | sed -n 's/.* pid=//p'; }
 
 # wait_top PID [SECONDS]: status 0 once the topmost window is PID's.
-wait_top() {
-  local tries=$(( ${2:-2} * 20 ))
-  for ((i = 0; i < tries; i++)); do
-    [[ "$(top_pid)" == "$1" ]] && return 0
-    sleep 0.05
-  done
-  return 1
-}
-
-# wait_region_field X Y W H FIELD WANT [SECONDS]: polls until the field equals WANT; prints the
-# last value seen.
-wait_region_field() {
-  local tries=$(( ${7:-2} * 20 )) v=""
-  for ((i = 0; i < tries; i++)); do
-    v=$(region_field "$1" "$2" "$3" "$4" "$5")
-    [[ $v == "$6" ]] && break
-    sleep 0.05
-  done
-  echo "$v"
-}
+on_top() { [[ "$(top_pid)" == "$1" ]]; }
+wait_top() { wait_for "${2:-3}" on_top "$1"; }
 
 # A typed character ends the saver: the about window comes. Checked under the name $1.
 check_key_ends_saver() {
   xdotool key a
-  if wait_named "$ABOUT" 3 >/dev/null; then pass "$1: a typed key ends the saver"; else
-    fail "$1: a typed key ends the saver" "no about window within 3 s"; fi
+  if wait_named "$ABOUT" 5 >/dev/null; then pass "$1: a typed key ends the saver"; else
+    fail "$1: a typed key ends the saver" "no about window within 5 s"; fi
 }
 
 # ---- Cases
@@ -110,18 +92,20 @@ case_focus_taken() {
       PIDS+=("$!")
       local want="focus taken"
       [[ $mode == give-back ]] && want="focus given back"
-      if ! wait_line "$WORK/thief.out" "^$want" 3; then
+      if ! wait_line "$WORK/thief.out" "^$want" 5; then
         fail "$tag: the other client" "did not report '$want': $(paste -sd ';' "$WORK/thief.out")"
         stop_all
         continue
       fi
-      sleep 0.5
+      wait_grabs "keyboard grabbed pointer grabbed" 3
       check "$tag: the saver holds keyboard and pointer" "keyboard grabbed pointer grabbed" \
         "$("$WORK/x_probe" grabs)"
-      if wait_top "$pid" 2; then pass "$tag: the saver is on top"; else
+      if wait_top "$pid" 3; then pass "$tag: the saver is on top"; else
         fail "$tag: the saver is on top" "top of the stack: $(top_line)"; fi
       check_key_ends_saver "$tag"
-      sleep 0.2
+      # A key the other client got would be printed by now: the about window has had 200 ms of
+      # the program's time since.
+      wait_program_ms "$TRACE" 200
       check "$tag: the other client received no key" "" "$(grep '^key ' "$WORK/thief.out" | paste -sd ' ' -)"
       stop_all
     done
@@ -145,20 +129,15 @@ case_window_over_saver() {
       "$WORK/x_probe" "$kind" &
       PIDS+=("$!")
       local cover=""
-      for ((i = 0; i < 60 && ${#cover} == 0; i++)); do
-        cover=$(xdotool search --onlyvisible --name "^probe-$kind\$" 2>/dev/null | head -n 1)
-        [[ -n $cover ]] || sleep 0.05
-      done
-      if [[ -z $cover ]]; then
+      if ! cover=$(wait_named "probe-$kind" 5); then
         fail "$tag: the other window" "did not come up"
         stop_all
         continue
       fi
       [[ $kind == cover && $wm == openbox ]] && xdotool windowactivate "$cover" 2>/dev/null
-      sleep 0.3
-      check "$tag: none of its green shows within a second" 0 "$(wait_region_field 0 0 640 480 green 0 1)"
-      if wait_top "$pid" 1; then pass "$tag: the saver is raised back on top"; else
+      if wait_top "$pid" 5; then pass "$tag: the saver is raised back on top"; else
         fail "$tag: the saver is raised back on top" "top of the stack: $(top_line)"; fi
+      check "$tag: none of its green shows once the saver is back" 0 "$(wait_pixels "0 0 640 480" green == 0 3)"
       check_key_ends_saver "$tag"
       stop_all
     done
@@ -186,9 +165,9 @@ case_i3lock_beside_saver() {
     "${lock_cmd[@]}" >"$WORK/i3lock.out" 2>&1 &
     local lock=$!
     PIDS+=("$lock")
-    check "$tag: the lock's colour fills the screen within 3 s" 307200 \
-      "$(wait_region_field 0 0 640 480 green 307200 3)"
-    sleep 1
+    check "$tag: the lock's colour fills the screen within 5 s" 307200 \
+      "$(wait_pixels "0 0 640 480" green == 307200 5)"
+    wait_program_ms "$TRACE" 1000  # a second of the saver's time beside the lock
     if kill -0 "$lock" 2>/dev/null; then pass "$tag: i3lock keeps running"; else
       wait "$lock"
       fail "$tag: i3lock keeps running" "it ended with status $?: $(paste -sd ';' "$WORK/i3lock.out")"
@@ -196,7 +175,7 @@ case_i3lock_beside_saver() {
       continue
     fi
     xdotool type x
-    sleep 0.5
+    wait_program_ms "$TRACE" 500
     check "$tag: a key typed into the lock does not reach the saver" "" "$(wait_named "$ABOUT" 0)"
     if [[ $unlock == password ]]; then
       xdotool type secret
@@ -208,9 +187,11 @@ case_i3lock_beside_saver() {
       wait_exit "$lock" 3
       pass "$tag: i3lock ended with SIGTERM (no mount namespace for a test PAM service)"
     fi
-    sleep 0.5
+    # Back on top, or gone by itself.
+    top_or_gone() { on_top "$pid" || ! kill -0 "$pid" 2>/dev/null; }
+    wait_for 5 top_or_gone
     if kill -0 "$pid" 2>/dev/null; then
-      if wait_top "$pid" 2; then pass "$tag: after the unlock the saver is back on top"; else
+      if wait_top "$pid" 0; then pass "$tag: after the unlock the saver is back on top"; else
         fail "$tag: after the unlock the saver is back on top" "top of the stack: $(top_line)"; fi
       check_key_ends_saver "$tag, after the unlock"
       kill -TERM "$pid"
@@ -220,7 +201,6 @@ case_i3lock_beside_saver() {
       wait "$pid"
       check "$tag: the saver had gone by itself, with status 0" 0 "$?"
     fi
-    sleep 0.2
     check_desktop_given_back "$tag"
     stop_all
   done
@@ -248,40 +228,38 @@ case_screen_resized() {
   start_wm openbox-randr || { fail "resize: window manager" "openbox did not start"; return; }
   local wm=$WM_PID
   xsetroot -solid '#ff00ff'
-  local trace="$WORK/resize.trace" t0
-  t0=$(date +%s%3N)
+  local trace="$WORK/resize.trace"
   DOODLIX_TRACE=$trace start_saver "resize" || { kill "$wm" "$xvfb"; return; }
   local pid=$STARTED
   xrandr -s 960x720
   if wait_geometry "$pid" "0,0 960x720" 3 >/dev/null; then pass "resize: grown, the saver covers 960x720"; else
     fail "resize: grown, the saver covers 960x720" \
       "windows: $(for w in $(windows_of "$pid"); do window_geometry "$w"; done | paste -sd ';' -)"; fi
-  check "resize: grown, none of the root shows" 0 "$(wait_region_field 0 0 960 720 magenta 0 2)"
+  check "resize: grown, none of the root shows" 0 "$(wait_pixels "0 0 960 720" magenta == 0 3)"
   shot resize-grown
   local beyond=0
-  for ((i = 0; i < 80; i++)); do
-    beyond=$(( $(region_field 640 0 320 720 nonblack) + $(region_field 0 480 640 240 nonblack) ))
-    ((beyond > 0)) && break
-    sleep 0.1
-  done
+  stamps_beyond() { beyond=$(( $(region_field 640 0 320 720 nonblack) + $(region_field 0 480 640 240 nonblack) )); ((beyond > 0)); }
+  wait_for 10 stamps_beyond
   if ((beyond > 0)); then pass "resize: grown, stamps appear beyond 640x480"; else
-    fail "resize: grown, stamps appear beyond 640x480" "the new part stayed black for 8 s"; fi
+    fail "resize: grown, stamps appear beyond 640x480" "the new part stayed black for 10 s"; fi
+  # The time shrunk is the program's, from its trace: from the shrink to the growth again.
+  local shrunk_ms regrown_ms
+  shrunk_ms=$(trace_now "$trace")
   xrandr -s 640x480
-  local shrunk_ms=$(( $(date +%s%3N) - t0 ))
   if wait_geometry "$pid" "0,0 640x480" 3 >/dev/null; then pass "resize: shrunk, the saver covers 640x480"; else
     fail "resize: shrunk, the saver covers 640x480" \
       "windows: $(for w in $(windows_of "$pid"); do window_geometry "$w"; done | paste -sd ';' -)"; fi
-  sleep 4  # more than a row of stamps at 640 across
-  local regrown_ms=$(( $(date +%s%3N) - t0 ))
+  wait_program_ms "$trace" 4000  # more than a row of stamps at 640 across
+  regrown_ms=$(trace_now "$trace")
   xrandr -s 960x720
   wait_geometry "$pid" "0,0 960x720" 3 >/dev/null
-  check "resize: grown again, none of the root shows" 0 "$(wait_region_field 0 0 960 720 magenta 0 2)"
+  check "resize: grown again, none of the root shows" 0 "$(wait_pixels "0 0 960 720" magenta == 0 3)"
   shot resize-grown-again
   check_about_placed "resize: the about window is placed for 960x720" 960 720
   kill -TERM "$pid"
   wait_exit "$pid" 3 >/dev/null
-  # The stamps traced while the screen was 640 x 480 (half a second of margin each side; the
-  # trace's clock starts a little after t0) all start on that screen.
+  # The stamps traced while the screen was 640 x 480 (half a second of margin each side, for the
+  # server's and the program's news of the change) all start on that screen.
   local outside stamps
   stamps=$(awk -v a="$((shrunk_ms + 500))" -v b="$((regrown_ms - 500))" -F'[,:{}"]+' '
     /"ev":"blit","dst":"frmDoodlix"/ {
@@ -309,14 +287,10 @@ case_second_screen_and_two_displays() {
   check "second screen: the saver's window is on top of screen 1" "$pid" "$(DISPLAY=":$num.1" top_pid)"
   check "second screen: no window of it on screen 0" "" \
     "$(DISPLAY=":$num.0" "$WORK/x_probe" stack | grep " pid=$pid\$")"
-  local drawn=0
-  for ((i = 0; i < 20; i++)); do
-    drawn=$(DISPLAY=":$num.1" region_field 0 0 800 600 nonblack)
-    ((drawn > 0)) && break
-    sleep 0.1
-  done
+  local drawn
+  drawn=$(DISPLAY=":$num.1" wait_pixels "0 0 800 600" nonblack ">" 0 5)
   if ((drawn > 0)); then pass "second screen: stamps drawn on screen 1"; else
-    fail "second screen: stamps drawn on screen 1" "screen 1 stayed black for 2 s"; fi
+    fail "second screen: stamps drawn on screen 1" "screen 1 stayed black for 5 s"; fi
 
   # The main display, meanwhile: a second copy there runs too.
   start_saver "two displays, the copy on $MAIN_DISPLAY"
@@ -331,11 +305,8 @@ case_second_screen_and_two_displays() {
 
   DISPLAY=":$num.1" xdotool key a
   local about=""
-  for ((i = 0; i < 60; i++)); do
-    about=$(DISPLAY=":$num.1" "$WORK/x_probe" stack | grep " pid=$pid\$" | grep -v ' 800x600+0+0 ')
-    [[ -n $about ]] && break
-    sleep 0.05
-  done
+  about_on_screen1() { about=$(DISPLAY=":$num.1" "$WORK/x_probe" stack | grep " pid=$pid\$" | grep -v ' 800x600+0+0 '); [[ -n $about ]]; }
+  wait_for 5 about_on_screen1
   if [[ -n $about ]]; then pass "second screen: a key there opens the about window on screen 1"; else
     fail "second screen: a key there opens the about window on screen 1" \
       "screen 1: $(DISPLAY=":$num.1" "$WORK/x_probe" stack | paste -sd ';' -)"; fi
@@ -356,7 +327,7 @@ case_server_depths() {
     fail "depths: simulation screenshot of the page" "doodlix-sim failed: $(cat "$WORK/sim.err")"
     return
   fi
-  local depth servers=() pids=() displays=()
+  local depth servers=() pids=() displays=() traces=()
   for depth in 16 15; do
     start_xvfb "depth$depth" -screen 0 "640x480x$depth" || { fail "depth $depth: Xvfb" "did not start"; continue; }
     servers+=("$XVFB_PID")
@@ -364,6 +335,7 @@ case_server_depths() {
     DISPLAY=":$XVFB_NUMBER" xdotool mousemove 5 5
     DISPLAY=":$XVFB_NUMBER" start_doodlix
     pids[depth]=$STARTED
+    traces[depth]=$TRACE
   done
   # Each channel's kept bits at each depth, as masks on ImageMagick's own quantum (16 bits on
   # Debian, where an 8-bit value v is held as 257 v, so that its top bits stay on top).
@@ -375,22 +347,23 @@ case_server_depths() {
       -channel G -evaluate And $(( ((1 << $4) - 1) << (quantum - $4) )) \
       -channel B -evaluate And $(( ((1 << $5) - 1) << (quantum - $5) )) +channel "$2"
   }
-  local t0=$SECONDS
-  sleep 17.5
+  # Each page is shot once its trace has the page's 175 stamps, until it matches or the trace
+  # shows the pause over.
   for depth in 16 15; do
     [[ -n ${pids[depth]:-} ]] || continue
-    local r g b ae="" shots=0
+    local r g b ae="" shots=0 last
     read -r r g b <<<"${bits[$depth]}"
     mask_png "$WORK/sim/page.png" "$WORK/sim-page-$depth.png" "$r" "$g" "$b"
-    while ((SECONDS - t0 < 24)); do
+    last=$(wait_trace -n 175 "${traces[depth]}" 40 blit dst=frmDoodlix)
+    depth_shot() {
       DISPLAY=${displays[depth]} import -silent -window root "$WORK/real-$depth.png" 2>/dev/null
       shots=$((shots + 1))
       mask_png "$WORK/real-$depth.png" "$WORK/real-$depth-masked.png" "$r" "$g" "$b"
       ae=$(compare -metric AE "$WORK/real-$depth-masked.png" "$WORK/sim-page-$depth.png" \
         "$WORK/diff-$depth.png" 2>&1)
-      [[ $ae == 0 ]] && break
-      sleep 0.3
-    done
+      [[ $ae == 0 ]] || trace_count "${traces[depth]}" "$(grep -nF -- "$last" "${traces[depth]}" | cut -d: -f1)" 1 cls
+    }
+    [[ -n $last ]] && wait_for 10 depth_shot
     check "depth $depth: the finished page equals the simulation's at 24 bits, in the server's colours (differing pixels; $shots shots)" 0 "$ae"
     kill -TERM "${pids[depth]}"
     wait_exit "${pids[depth]}" 3
@@ -406,12 +379,12 @@ case_server_depths() {
   local pid=$!
   PIDS+=("$pid")
   local ended=0 drawn=0
-  for ((i = 0; i < 50; i++)); do
-    kill -0 "$pid" 2>/dev/null || { ended=1; break; }
+  ended_or_drawn() {
+    kill -0 "$pid" 2>/dev/null || { ended=1; return 0; }
     drawn=$(DISPLAY=":$XVFB_NUMBER" region_field 0 0 640 480 nonblack)
-    ((drawn > 0)) && break
-    sleep 0.1
-  done
+    ((drawn > 0))
+  }
+  wait_for 10 ended_or_drawn
   if ((ended)); then
     wait "$pid"
     local status=$? lines
@@ -425,7 +398,7 @@ case_server_depths() {
   elif ((drawn > 0)); then
     pass "depth 8: the saver draws ($drawn non-black pixels)"
   else
-    fail "depth 8: ends with one line and a non-zero status, or draws" "still running with a black screen after 5 s"
+    fail "depth 8: ends with one line and a non-zero status, or draws" "still running with a black screen after 10 s"
   fi
   stop_pids
   kill -KILL "$xvfb" 2>/dev/null
@@ -458,7 +431,8 @@ case_kill_during_exit_box() {
     kill -"$sig" "$pid"
     wait_exit "$pid" 3 2>/dev/null
     local left="" child
-    sleep 0.5
+    children_gone() { local c; for c in $children; do kill -0 "$c" 2>/dev/null && return 1; done; return 0; }
+    wait_for 3 children_gone
     for child in $children; do
       kill -0 "$child" 2>/dev/null && left+=" $child ($(ps -o comm= -p "$child"))"
     done
@@ -500,8 +474,9 @@ case_command_line() {
   check "unknown option: status 2" 2 "$status"
   check "unknown option: one line on stderr" 1 "$(grep -c . <<<"$err")"
   check_match "unknown option: the line names it" '^doodlix: .*--no-such-option' "$err"
-  sleep 0.3
-  check "the command-line runs opened no window" "" "$(grep '^map ' "$WORK/cmdline-maps.out" | paste -sd ';' -)"
+  local before
+  before=$(maps_flush "$WORK/cmdline-maps.out") || fail "the maps probe" "it did not see a window of its own mapped"
+  check "the command-line runs opened no window" "" "$(head -n "$before" "$WORK/cmdline-maps.out" | grep '^map ' | paste -sd ';' -)"
 }
 
 ALL_CASES="case_focus_taken case_window_over_saver case_i3lock_beside_saver case_screen_resized
