@@ -23,8 +23,9 @@
 # DOODLIX_CITIZEN_KEEP=1 keeps the screenshots and logs; DOODLIX_CITIZEN_CASES="case_a case_b"
 # runs only the cases named.
 #
-# Every wait is a bounded poll, and everything started is killed at the end. The checks, waits
-# and desktop pieces are lib.sh's; this script makes its own desktop from them.
+# Every wait is for an event, with a deadline, and everything started is killed at the end. The
+# checks, waits and desktop pieces are lib.sh's; this script makes its own desktop from them, or
+# takes the X server and window manager of a CTest fixture (DOODLIX_TEST_X, as in lib.sh).
 
 # shellcheck source=tests/desktop/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -74,7 +75,8 @@ stop_all() {
   stop_pids
   # Copies of the program this run started elsewhere (children of xss-lock) go too.
   for pid in $(our_doodlix); do kill -KILL "$pid" 2>/dev/null; done
-  sleep 0.1
+  none_left() { [[ -z $(our_doodlix) ]]; }
+  wait_for 3 none_left
 }
 
 # The doodlix processes of this run: this build's program, or the installed one, on this display.
@@ -92,26 +94,20 @@ children_of() { ps -o pid= --ppid "$1" 2>/dev/null | tr -d ' '; }
 
 # wait_saver XSS_PID SECONDS: prints the pid of the doodlix that xss-lock started once it has a
 # window on the screen; status 1 if none comes in time.
-wait_saver() {
-  local xss=$1 tries=$(($2 * 20)) child
-  for ((i = 0; i < tries; i++)); do
-    for child in $(children_of "$xss"); do
-      if [[ -n $(windows_of "$child") ]]; then echo "$child"; return 0; fi
-    done
-    sleep 0.05
+shown_child() {
+  local child
+  for child in $(children_of "$1"); do
+    if [[ -n $(windows_of "$child") ]]; then echo "$child"; return 0; fi
   done
   return 1
 }
+wait_saver() { wait_for "$2" shown_child "$1"; }
 
-# wait_gone PID SECONDS: status 0 once the process has ended.
-wait_gone() {
-  local tries=$(($2 * 20))
-  for ((i = 0; i < tries; i++)); do
-    kill -0 "$1" 2>/dev/null || return 0
-    sleep 0.05
-  done
-  return 1
-}
+# The X server's own clock of idleness (MIT-SCREEN-SAVER), in ms, and a wait for it to reach MS:
+# the timer the idle start is about.
+idle_ms() { "$WORK/x_probe" saver | sed -n 's/.* idle=\([0-9]*\).*/\1/p'; }
+idle_reached() { local ms; ms=$(idle_ms); ((${ms:-0} >= $1)); }
+wait_idle() { wait_for "$2" idle_reached "$1"; }
 
 # The X server's screen-saver settings, as xset shows them: "TIMEOUT CYCLE BLANKING EXPOSURES".
 x_saver() {
@@ -137,8 +133,9 @@ DESKTOP_COLOUR=336699   # the root window's colour here; in no drawing
 # The stand-in systemd-logind for xss-lock is fake_session as login1 (Debian 12's xss-lock aborts
 # once it has started its locker when there is no logind), alone on a private system bus.
 # shellcheck disable=SC2046  # pkg-config's flags are words
-cc -std=c11 -O1 -o "$WORK/fake_session" "$HERE/fake_session.c" $(pkg-config --cflags --libs dbus-1) \
-  2>"$WORK/cc.err" || { echo "cannot build the stand-in logind:" >&2; cat "$WORK/cc.err" >&2; exit 2; }
+{ cc -std=c11 -O1 -o "$WORK/fake_session" "$HERE/fake_session.c" $(pkg-config --cflags --libs dbus-1) &&
+  cc -std=c11 -O1 -o "$WORK/x_probe" "$HERE/x_probe.c" -lXss -lXfixes -lX11; } \
+  2>"$WORK/cc.err" || { echo "cannot build the probes:" >&2; cat "$WORK/cc.err" >&2; exit 2; }
 
 start_bus system-bus
 SYSTEM_BUS="unix:path=$WORK/system-bus.socket"
@@ -146,14 +143,16 @@ NO_BUS="unix:path=$WORK/no-bus"
 
 DBUS_SYSTEM_BUS_ADDRESS=$SYSTEM_BUS "$WORK/fake_session" login1 accept >"$WORK/logind.out" 2>&1 &
 DESKTOP_PIDS+=("$!")
-for ((i = 0; i < 100; i++)); do
-  grep -q ready "$WORK/logind.out" && break
-  sleep 0.05
-done
-grep -q ready "$WORK/logind.out" || { echo "the stand-in logind did not start:" >&2; cat "$WORK/logind.out" >&2; exit 2; }
+wait_line "$WORK/logind.out" '^ready' 10 ||
+  { echo "the stand-in logind did not start:" >&2; cat "$WORK/logind.out" >&2; exit 2; }
 
-start_xvfb xvfb -screen 0 640x480x24 "${XVFB_KEEP[@]}" || exit 2
-export DISPLAY=":$XVFB_NUMBER"
+if ! use_fixture_desktop; then
+  start_xvfb xvfb -screen 0 640x480x24 "${XVFB_KEEP[@]}" || exit 2
+  export DISPLAY=":$XVFB_NUMBER"
+  if have_wm; then
+    start_wm openbox || { echo "openbox did not start" >&2; exit 2; }
+  fi
+fi
 
 # lib.sh's environment, with the private system bus, the X server's screen saver left to the
 # program's own hint, and no sound.
@@ -162,10 +161,9 @@ export DBUS_SYSTEM_BUS_ADDRESS=$SYSTEM_BUS
 unset SDL_VIDEO_ALLOW_SCREENSAVER
 export SDL_AUDIODRIVER=dummy
 IDLE_ENV_SET=1
+# What xss-lock starts writes its trace here (each start anew).
+export DOODLIX_TRACE=$WORK/idle.jsonl
 
-if have_wm; then
-  start_wm openbox || { echo "openbox did not start" >&2; exit 2; }
-fi
 xsetroot -solid "#$DESKTOP_COLOUR"
 
 echo "citizen tests on display $DISPLAY with $BUILD, window manager: $TEST_WM"
@@ -187,7 +185,6 @@ case_idle_start() {
   status=$?
   check "doodlix-idle 2: exit status" 0 "$status"
   xdotool mousemove 320 240   # the last input: the timer runs from here
-  local t0=$SECONDS
   check "doodlix-idle 2: X screen-saver timeout set" "2 567 no yes" "$(x_saver)"
   xss=$(idle_pid)
   check "doodlix-idle --status names a running xss-lock" xss-lock "$(cat "/proc/${xss:-0}/comm" 2>/dev/null)"
@@ -196,18 +193,22 @@ case_idle_start() {
     return
   fi
 
-  sleep 0.5
-  if ((SECONDS - t0 < 2)); then
-    check "no saver before the timeout" "" "$(children_of "$xss")"
+  # Half a second of idleness by the X server's own clock, still short of its 2 s timeout.
+  wait_idle 500 5
+  local idle
+  idle=$(idle_ms)
+  if ((idle < 2000)); then
+    check "no saver before the timeout ($idle ms idle)" "" "$(children_of "$xss")"
   else
-    skip "no saver before the timeout (the machine was too slow to tell)"
+    skip "no saver before the timeout (the machine was too slow to tell: $idle ms idle)"
   fi
   if ! saver=$(wait_saver "$xss" 6); then
     fail "saver started by the idle timer" "no doodlix window within 6 s; xss-lock said: $(cat "$XDG_RUNTIME_DIR"/doodlix-idle-*.log)"
     return
   fi
   pass "saver started by the idle timer"
-  sleep 1
+  # A dozen stamps traced: the first ten are on the screen.
+  wait_trace -n 12 "$DOODLIX_TRACE" 10 blit dst=frmDoodlix >/dev/null
   import -window root "$WORK/idle-saver.png"
   local count hex nonblack=0 foreign=0 desktop=0 kinds=0
   while read -r count hex; do
@@ -244,7 +245,8 @@ case_idle_start() {
     fail "--stop ends the running saver" "doodlix ${again:-?} still runs"; fi
   check "--stop puts the X screen-saver settings back" "$BASELINE" "$(x_saver)"
   check_match "--stop says what it restored" 'back to timeout 1234 s, cycle 567 s' "$out"
-  sleep 2.5
+  # Idle past the 2 s timeout of before, by the X server's own clock.
+  wait_idle 2500 10
   check "after --stop, idleness starts no saver" "" "$(our_doodlix)"
   check_match "--status after --stop" 'not running' "$("$IDLE" --status)"
 }
@@ -274,23 +276,15 @@ case_desktop_timer_runs() {
   local pid=$!
   PIDS+=("$pid")
   local w=""
-  for ((i = 0; i < 100; i++)); do
-    w=$(windows_of "$pid" | head -n 1)
-    [[ -n $w ]] && break
-    sleep 0.05
-  done
-  if [[ -z $w ]]; then fail "the desktop's timer runs while the saver is up" "no saver window within 5 s"; return; fi
+  if ! w=$(wait_window "$pid" 5); then fail "the desktop's timer runs while the saver is up" "no saver window within 5 s"; return; fi
   rm -f "$WORK/locked"
   xset s 2
   xss-lock -- touch "$WORK/locked" >>"$WORK/xss-marker.log" 2>&1 &
   PIDS+=("$!")
-  for ((i = 0; i < 120; i++)); do
-    [[ -e $WORK/locked ]] && break
-    sleep 0.05
-  done
+  wait_for 10 test -e "$WORK/locked"
   if [[ -e $WORK/locked ]]; then pass "the desktop's timer runs out while the saver is up (a locker on it starts)"; else
     fail "the desktop's timer runs out while the saver is up (a locker on it starts)" \
-      "no locker run within 6 s of 2 s of idleness; the program keeps the X screen saver from starting"; fi
+      "no locker run within 10 s of 2 s of idleness; the program keeps the X screen saver from starting"; fi
   if kill -0 "$pid" 2>/dev/null; then pass "the saver is still up beside it"; else
     fail "the saver is still up beside it" "doodlix ended"; fi
   stop_all
@@ -574,13 +568,8 @@ case_deb() {
     fail "installed doodlix /c shows the about window" "none within 5 s: $(tail -n 2 "$WORK/doodlix.err")"; fi
   local found=0
   hex_bytes "$WORK/fanfare.samples" >"$WORK/fanfare.hex"   # too long for a command line
-  for ((i = 0; i < 50; i++)); do
-    if [[ -f "$WORK/fanfare.raw" ]] && hex_bytes "$WORK/fanfare.raw" | grep -qF -f "$WORK/fanfare.hex"; then
-      found=1
-      break
-    fi
-    sleep 0.1
-  done
+  fanfare_played() { [[ -f "$WORK/fanfare.raw" ]] && hex_bytes "$WORK/fanfare.raw" | grep -qF -f "$WORK/fanfare.hex"; }
+  wait_for 8 fanfare_played && found=1
   check "installed doodlix /c plays the package's fanfare (its samples in order in SDL's output)" 1 "$found"
   kill -TERM "$pid" 2>/dev/null
   wait_gone "$pid" 3

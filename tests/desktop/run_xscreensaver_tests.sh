@@ -70,40 +70,26 @@ programs:								\\
 XSSRC
 ((EUID == 0)) && chown nobody:nogroup "$XSS/home/.xscreensaver"
 
-# start_daemon NAME: XScreenSaver on $DISPLAY; its pid in DAEMON, its log in $WORK/NAME.log.
+# start_daemon NAME: XScreenSaver on $DISPLAY; its pid in DAEMON, its log in $WORK/NAME.log. The
+# hacks it runs write their trace to $XSS/NAME.jsonl.
+daemon_answers() { "${XSS_ENV[@]}" "${AS_USER[@]}" xscreensaver-command -version >/dev/null 2>&1; }
 start_daemon() {
-  "${XSS_ENV[@]}" "${AS_USER[@]}" xscreensaver -no-splash -verbose >"$WORK/$1.log" 2>&1 &
+  "${XSS_ENV[@]}" DOODLIX_TRACE="$XSS/$1.jsonl" "${AS_USER[@]}" xscreensaver -no-splash -verbose \
+    >"$WORK/$1.log" 2>&1 &
   DAEMON=$!
   PIDS+=("$DAEMON")
-  for ((i = 0; i < 100; i++)); do
-    "${XSS_ENV[@]}" "${AS_USER[@]}" xscreensaver-command -version >/dev/null 2>&1 && return 0
-    sleep 0.05
-  done
-  return 1
+  wait_for 10 daemon_answers
 }
 xss_command() { "${XSS_ENV[@]}" "${AS_USER[@]}" xscreensaver-command "$@" >>"$WORK/xss-command.log" 2>&1; }
 
 # wait_hack PATTERN [SECONDS]: the pid of the copy of $XSS/bin/doodlix whose command line matches
 # PATTERN, once there is one.
-wait_hack() {
-  local tries=$(( ${2:-5} * 20 )) p
-  for ((i = 0; i < tries; i++)); do
-    p=$(pgrep -f -- "^$XSS/bin/doodlix $1" | head -n 1)
-    if [[ -n $p ]]; then echo "$p"; return 0; fi
-    sleep 0.05
-  done
-  return 1
-}
+hack_pid() { pgrep -f -- "^$XSS/bin/doodlix $1" | head -n 1; }
+wait_hack() { wait_for "${2:-5}" first_line hack_pid "$1"; }
 
-# gone PID [SECONDS]: status 0 once the process (not our child) has ended.
-gone() {
-  local tries=$(( ${2:-3} * 20 ))
-  for ((i = 0; i < tries; i++)); do
-    kill -0 "$1" 2>/dev/null || return 0
-    sleep 0.05
-  done
-  return 1
-}
+# page_blits NAME: how many stamps the simulation's page NAME has ($WORK/NAME.trace, up to the
+# first clearing): the trace of a real run has them all once the page is finished.
+page_blits() { sed '/"ev":"cls"/q' "$WORK/$1.trace" | grep -c '"ev":"blit"'; }
 
 # sim_page W H MS NAME: doodlix-sim's screenshot of a W x H screen MS ms after the start, as
 # $WORK/sim/NAME.png.
@@ -115,18 +101,16 @@ sim_page() {
 # match_shot NAME GEOMETRY SECONDS: shoots the screen's GEOMETRY (WxH+X+Y) until it equals
 # $WORK/sim/NAME.png or SECONDS have passed; the differing pixels of the last shot are in
 # MATCH_AE, the shots taken in MATCH_SHOTS.
+shot_matches() {
+  import -silent -window root -crop "$2" +repage "$WORK/real-$1.png" 2>/dev/null
+  MATCH_SHOTS=$((MATCH_SHOTS + 1))
+  MATCH_AE=$(compare -metric AE "$WORK/real-$1.png" "$WORK/sim/$1.png" "$WORK/diff-$1.png" 2>&1)
+  [[ $MATCH_AE == 0 ]]
+}
 match_shot() {
-  local t0=$SECONDS
   MATCH_AE=""
   MATCH_SHOTS=0
-  while :; do
-    import -silent -window root -crop "$2" +repage "$WORK/real-$1.png" 2>/dev/null
-    MATCH_SHOTS=$((MATCH_SHOTS + 1))
-    MATCH_AE=$(compare -metric AE "$WORK/real-$1.png" "$WORK/sim/$1.png" "$WORK/diff-$1.png" 2>&1)
-    [[ $MATCH_AE == 0 ]] && break
-    ((SECONDS - t0 >= $3)) && break
-    sleep 0.3
-  done
+  wait_for "$3" shot_matches "$1" "$2"
 }
 
 # own_maps FILE PID [WINDOW]: the windows x_probe maps (in FILE) saw mapped for PID, other than
@@ -164,19 +148,19 @@ case_daemon_runs_doodlix() {
     return
   fi
   pass "daemon: -activate starts doodlix"
-  local t0=$SECONDS
   check "daemon: doodlix's command line" "$XSS/bin/doodlix $HACK_ARGS" "$(tr '\0' ' ' <"/proc/$hack/cmdline" | sed 's/ $//')"
   check_match "daemon: doodlix is given the window in XSCREENSAVER_WINDOW" '^XSCREENSAVER_WINDOW=0x[0-9a-fA-F]+$' \
     "$(tr '\0' '\n' <"/proc/$hack/environ" | grep '^XSCREENSAVER_WINDOW=')"
   local given
   given=$(tr '\0' '\n' <"/proc/$hack/environ" | sed -n 's/^XSCREENSAVER_WINDOW=//p')
-  sleep 17
-  match_shot page 640x480+0+0 $((24 - (SECONDS - t0)))
+  # The page is finished once the hack's trace has its stamps; the pause holds it for 5 s.
+  wait_trace -n "$(page_blits page)" "$XSS/xscreensaver.jsonl" 40 blit dst=frmDoodlix >/dev/null
+  match_shot page 640x480+0+0 4
   check "daemon: XScreenSaver's window shows the finished page, pixel for pixel the simulation's (differing pixels; $MATCH_SHOTS shots)" \
     0 "$MATCH_AE"
   check "daemon: doodlix mapped no window of its own" "" "$(own_maps "$WORK/daemon-maps.out" "$hack" "$given")"
   xss_command -deactivate
-  if gone "$hack" 3; then pass "daemon: -deactivate ends doodlix"; else
+  if wait_gone "$hack" 3; then pass "daemon: -deactivate ends doodlix"; else
     fail "daemon: -deactivate ends doodlix" "still running 3 s later"; fi
   check "daemon: doodlix wrote no error" "" "$(grep '^doodlix' "$WORK/xscreensaver.log" | paste -sd ';' -)"
   kill -TERM "$DAEMON"
@@ -205,7 +189,7 @@ case_settings_preview() {
   "$WORK/x_probe" maps >"$WORK/preview-maps.out" &
   PIDS+=("$!")
   wait_line "$WORK/preview-maps.out" '^ready' 3
-  "${XSS_ENV[@]}" "${settings[@]}" >"$WORK/settings.log" 2>&1 &
+  "${XSS_ENV[@]}" DOODLIX_TRACE="$XSS/preview.jsonl" "${settings[@]}" >"$WORK/settings.log" 2>&1 &
   local dialog=$!
   PIDS+=("$dialog")
   local hack
@@ -227,14 +211,16 @@ case_settings_preview() {
     "$(tr '\0' ' ' <"/proc/$hack/cmdline" | sed 's/ $//')"
   local win geo cx cy cw ch drawn=0
   win=$(tr '\0' '\n' <"/proc/$hack/environ" | sed -n 's/^XSCREENSAVER_WINDOW=//p')
-  sleep 1.5  # the dialog settles its layout, and the preview its size
-  geo=$(window_geometry "$win")
-  IFS=', x' read -r cx cy cw ch <<<"${geo/ /,}"
-  for ((i = 0; i < 30; i++)); do
+  # The dialog may still settle its layout, and the preview its size: the stamps are looked for
+  # where the window is at each look.
+  wait_trace "$XSS/preview.jsonl" 10 blit dst=frmDoodlix >/dev/null
+  drawn_in_preview() {
+    geo=$(window_geometry "$win")
+    IFS=', x' read -r cx cy cw ch <<<"${geo/ /,}"
     drawn=$(region_field "$cx" "$cy" "$cw" "$ch" nonblack)
-    ((${drawn:-0} > 0)) && break
-    sleep 0.1
-  done
+    ((${drawn:-0} > 0))
+  }
+  wait_for 5 drawn_in_preview
   if ((${drawn:-0} > 0)); then pass "preview: stamps drawn in the preview window ($geo)"; else
     fail "preview: stamps drawn in the preview window ($geo)" "it stayed black"; fi
   check "preview: doodlix mapped no window" "" "$(own_maps "$WORK/preview-maps.out" "$hack" "$win")"
@@ -243,7 +229,7 @@ case_settings_preview() {
   check_match "preview: the cursor is shown" 'opaque=[1-9]' "$("$WORK/x_probe" cursor)"
   kill -TERM "$dialog"
   wait_exit "$dialog" 3 >/dev/null
-  if gone "$hack" 3; then pass "preview: closing the settings ends doodlix"; else
+  if wait_gone "$hack" 3; then pass "preview: closing the settings ends doodlix"; else
     fail "preview: closing the settings ends doodlix" "still running 3 s later"; kill -KILL "$hack"; fi
   kill -TERM "$DAEMON"
   wait_exit "$DAEMON" 3 >/dev/null
@@ -274,7 +260,7 @@ case_hack_mode() {
         continue
       fi
       win=$(sed -n 's/^window //p' "$WORK/host.out")
-      sleep 0.3  # framed and placed by the window manager
+      wait_framed "$win"  # framed and placed by the window manager
     fi
     "$WORK/x_probe" maps >"$WORK/hack-maps.out" &
     PIDS+=("$!")
@@ -284,37 +270,29 @@ case_hack_mode() {
       XSCREENSAVER_WINDOW) XSCREENSAVER_WINDOW=$win start_doodlix ;;
       --root) start_doodlix --root ;;
     esac
-    local pid=$STARTED t0=$SECONDS
+    local pid=$STARTED
     local area="0 0 640 480"
     if [[ -n $win ]]; then
       geo=$(window_geometry "$win")
       IFS=', x' read -r cx cy _ <<<"${geo/ /,}"
       area="$cx $cy 200 150"
     fi
-    local drawn=0
-    for ((i = 0; i < 30; i++)); do
-      # shellcheck disable=SC2086  # the area is four numbers
-      drawn=$(region_field $area nonblack)
-      ((${drawn:-0} > 0)) && break
-      sleep 0.1
-    done
-    if ((${drawn:-0} > 0)); then pass "$tag: draws"; else fail "$tag: draws" "no stamp within 3 s"; fi
+    local drawn
+    drawn=$(wait_pixels "$area" nonblack ">" 0 5)
+    if ((${drawn:-0} > 0)); then pass "$tag: draws"; else fail "$tag: draws" "no stamp within 5 s"; fi
     check "$tag: nobody holds keyboard or pointer" "keyboard free pointer free" "$("$WORK/x_probe" grabs)"
     check_match "$tag: the cursor is shown" 'opaque=[1-9]' "$("$WORK/x_probe" cursor)"
     if [[ $row == "--window-id window-gone" ]]; then
-      ((SECONDS - t0 < 3)) && sleep $((3 - (SECONDS - t0)))
+      wait_trace -n "$(page_blits small)" "$TRACE" 20 blit dst=frmDoodlix >/dev/null
       match_shot small "200x150+$cx+$cy" 4
       check "$tag: the finished page equals the simulation's at 200x150 (differing pixels; $MATCH_SHOTS shots)" \
         0 "$MATCH_AE"
       xdotool windowsize "$win" 320 240
       local beyond=0
-      for ((i = 0; i < 80; i++)); do
-        beyond=$(( $(region_field $((cx + 200)) "$cy" 120 240 nonblack) + $(region_field "$cx" $((cy + 150)) 200 90 nonblack) ))
-        ((beyond > 0)) && break
-        sleep 0.1
-      done
+      stamps_beyond() { beyond=$(( $(region_field $((cx + 200)) "$cy" 120 240 nonblack) + $(region_field "$cx" $((cy + 150)) 200 90 nonblack) )); ((beyond > 0)); }
+      wait_for 10 stamps_beyond
       if ((beyond > 0)); then pass "$tag: after a resize to 320x240, stamps reach the new part"; else
-        fail "$tag: after a resize to 320x240, stamps reach the new part" "it stayed black for 8 s"; fi
+        fail "$tag: after a resize to 320x240, stamps reach the new part" "it stayed black for 10 s"; fi
     fi
     check "$tag: no window of its own" "" "$(own_maps "$WORK/hack-maps.out" "$pid" "${win:-}")"
     case $ending in
@@ -336,12 +314,12 @@ case_hack_mode() {
   if wait_line "$WORK/host32.out" '^window ' 3; then
     local win32 geo32 x32 y32
     win32=$(sed -n 's/^window //p' "$WORK/host32.out")
-    sleep 0.3
+    wait_framed "$win32"
     start_doodlix --window-id "$win32"
     local pid32=$STARTED
     geo32=$(window_geometry "$win32")
     IFS=', x' read -r x32 y32 _ <<<"${geo32/ /,}"
-    sleep 3
+    wait_trace -n "$(page_blits small)" "$TRACE" 20 blit dst=frmDoodlix >/dev/null
     match_shot small "200x150+$x32+$y32" 4
     check "hack mode (a 32-bit window): the finished page equals the simulation's (differing pixels; $MATCH_SHOTS shots)" \
       0 "$MATCH_AE"
