@@ -16,7 +16,8 @@
 # prints "N passed, N failed". The scripts' arguments are
 # [DOODLIX.SCR [doodlix-sim [settings-standin.exe]]] (defaults: build/windows/DOODLIX.SCR,
 # build/release/doodlix-sim, and the stand-in beside DOODLIX.SCR, built from
-# tests/windows/settings_standin.cpp). They need the Debian packages wine64 xvfb openbox xdotool
+# tests/windows/settings_standin.cpp, with its destroy-hook.dll from tests/windows/destroy_hook.cpp).
+# They need the Debian packages wine64 xvfb openbox xdotool
 # wmctrl x11-utils imagemagick icoutils libasound2 file, and binutils-mingw-w64-x86-64 for the DLL
 # check (skipped without it). DOODLIX_WINE_KEEP=1 keeps the screenshots and logs.
 #
@@ -64,12 +65,15 @@ wine_setup() {
     echo "install: apt-get install -y wine64 xvfb openbox xdotool wmctrl x11-utils imagemagick icoutils libasound2 file binutils-mingw-w64-x86-64" >&2
     exit 2
   fi
-  for f in "$SCR" "$SIM" "$STANDIN"; do
+  # The stand-in's hook for destroying a window of the saver, built beside it.
+  HOOK_DLL=$(dirname "$STANDIN")/destroy-hook.dll
+  for f in "$SCR" "$SIM" "$STANDIN" "$HOOK_DLL"; do
     if [[ ! -f "$f" ]]; then echo "no file at $f (build it, or pass its path)" >&2; exit 2; fi
   done
   SCR=$(cd "$(dirname "$SCR")" && pwd)/$(basename "$SCR")
   SIM=$(cd "$(dirname "$SIM")" && pwd)/$(basename "$SIM")
   STANDIN=$(cd "$(dirname "$STANDIN")" && pwd)/$(basename "$STANDIN")
+  HOOK_DLL=$(cd "$(dirname "$HOOK_DLL")" && pwd)/$(basename "$HOOK_DLL")
   # The run's folder; each case's WORK is a folder in it.
   TOP=$(mktemp -d /tmp/doodlix-wine.XXXXXX)
   WORK=$TOP
@@ -235,6 +239,7 @@ run_case() (
   chmod 700 "$WORK/home"
   cp "$SCR" "$WORK/app/DOODLIX.SCR"
   cp "$STANDIN" "$WORK/app/settings-standin.exe"
+  cp "$HOOK_DLL" "$WORK/app/destroy-hook.dll"
   export HOME=$WORK/home WINEPREFIX=$WORK/prefix
   # Sound to a file.
   printf 'pcm.!default {\n  type file\n  slave.pcm "null"\n  file "%s"\n  format "raw"\n}\n' \

@@ -69,6 +69,18 @@ case_file() {
     fail "Windows download: the DOODLIX.SCR built" "differs from $SCR"; fi
   check_match "Windows download: README.txt says how to install" 'Right-click DOODLIX.SCR and choose Install' \
     "$(tr -d '\r' <"$WORK/zip/README.txt" | tr '\n' ' ')"
+  check_match "Windows download: README.txt tells of the warning for an unsigned program and how to unblock it" \
+    'not signed.*Windows protected your PC.*tick Unblock.*Unblock-File' "$(tr -d '\r' <"$WORK/zip/README.txt" | tr '\n' ' ')"
+  # Older Notepads show a file with bare LF line ends as one long line.
+  local text lf crlf
+  for text in LICENSE README.txt; do
+    lf=$(tr -cd '\n' <"$WORK/zip/$text" | wc -c)
+    crlf=$(grep -c $'\r$' "$WORK/zip/$text")
+    check "Windows download: $text has Windows line ends only (lines, lines ending in CR LF, lone CRs)" \
+      "$lf $lf 0" "$lf $crlf $(( $(tr -cd '\r' <"$WORK/zip/$text" | wc -c) - crlf ))"
+  done
+  check "Windows download: LICENSE is the source's, line ends aside" "" \
+    "$(tr -d '\r' <"$WORK/zip/LICENSE" | cmp - "$ROOT/LICENSE" 2>&1)"
   check "Windows download: TADA.WAV is a WAV file" "RIFF WAVE" \
     "$(head -c 4 "$WORK/zip/TADA.WAV") $(tail -c +9 "$WORK/zip/TADA.WAV" | head -c 4)"
 }

@@ -87,7 +87,7 @@ case_command_lines() {
     '"/c:{settings}"|about/settings' "-c:{settings}|about/settings" "|about/none"
     "/p {preview}|preview" "/P:{preview}|preview" "-p {preview}|preview"
     "/p|ends" "/p 0|ends" "/p abc|ends" "/p {dead}|ends"
-    "/a 1|saver" "hello|saver"
+    "/a {settings}|ends" "/A|ends" "hello|saver"
   )
   for row in "${rows[@]}"; do
     args=${row%|*}
@@ -198,5 +198,35 @@ case_preview() {
   done
 }
 
+# A window of the saver destroyed on its own thread, as the system may destroy it, and not by the
+# program (the stand-in's hook, destroy-hook.dll): the saver's window, the about window after the
+# saver and the one of /c each end the program with status 0, so that it does not run on without
+# a window, holding the single-copy mutex.
+case_destroyed() {
+  local trace=$WORK/destroyed-trace.jsonl
+  DOODLIX_TRACE="Z:${trace//\//\\}" standin_start ||
+    { fail "Settings stand-in" "it did not start: $(tail -n 3 "$WORK/standin.err")"; return; }
+  local row what args title st got
+  for row in "saver window|/s|Doodlix'N+Tavs!" "about window after the saver|/s|About+Doodlix'N+Tavs!" \
+    "configure window|/c|About+Doodlix'N+Tavs!"; do
+    IFS='|' read -r what args title <<<"$row"
+    rm -f "$trace"
+    ask "run $args" >/dev/null
+    if ! st=$(wait_state "windows=[^ ]*/1"); then fail "$what: shown" "nothing within $FIRST_WINDOW_S s: $st"; continue; fi
+    if [[ $what == "about window after the saver" ]]; then
+      # A key ends the saver once it has painted (its trace says so).
+      wait_trace "$trace" 10 paint form=frmDoodlix >/dev/null
+      xdotool key a
+      st=$(wait_state "About\+Doodlix'N\+Tavs!/none/1" 10)
+      check "$what: a key brings it" "about/none" "$(shown_by "$st")"
+    fi
+    check "$what: destroyed on its own thread" destroying "$(ask "destroy-window $title")"
+    got=$(ask "wait-exit 5000")
+    check "$what destroyed: the program ends (status 0)" "exited code=0" "${got% after=*}"
+  done
+  standin_stop
+  stop_all
+}
+
 # Each case (without "case_") and the size of its display ("-": none).
-wine_run_cases "command_lines:640x480 configure_owned:640x480 preview:640x480"
+wine_run_cases "command_lines:640x480 configure_owned:640x480 preview:640x480 destroyed:640x480"
