@@ -1,0 +1,77 @@
+# The real-host tests as CTest tests: shell scripts that run the built programs on real X servers
+# and under Wine, each with a label (`desktop`, `citizen`, `wine`; the unit and simulation tests
+# are `unit` and `sim`) and the fixtures it needs, which CTest starts before the first test that
+# needs one and ends after the last (FIXTURES_SETUP / FIXTURES_REQUIRED). How to add one:
+# docs/testing.md.
+
+set(DOODLIX_FIXTURE_DIR ${CMAKE_BINARY_DIR}/test-fixtures)
+
+# doodlix_x_fixture(NAME openbox|none): an X desktop (tests/harness/x_fixture.sh) the tests that
+# need NAME share, one after another (a resource lock of that name).
+function(doodlix_x_fixture name wm)
+  set(dir ${DOODLIX_FIXTURE_DIR}/${name})
+  add_test(NAME fixture.${name}.start
+           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/harness/x_fixture.sh start ${dir} ${wm})
+  add_test(NAME fixture.${name}.stop COMMAND bash ${CMAKE_SOURCE_DIR}/tests/harness/x_fixture.sh stop ${dir})
+  set_tests_properties(fixture.${name}.start PROPERTIES FIXTURES_SETUP ${name} TIMEOUT 60)
+  set_tests_properties(fixture.${name}.stop PROPERTIES FIXTURES_CLEANUP ${name} TIMEOUT 60)
+  set_property(GLOBAL PROPERTY DOODLIX_FIXTURE_ENV_${name} DOODLIX_TEST_X=${dir})
+  set_property(GLOBAL PROPERTY DOODLIX_FIXTURE_LOCK_${name} ${name})
+endfunction()
+
+# doodlix_wine_prefix_fixture(NAME): a Wine prefix made by wineboot, which each Wine case copies.
+function(doodlix_wine_prefix_fixture name)
+  set(dir ${DOODLIX_FIXTURE_DIR}/${name})
+  set(script ${CMAKE_SOURCE_DIR}/tests/windows/wine_prefix_fixture.sh)
+  add_test(NAME fixture.${name}.start COMMAND bash ${script} start ${dir})
+  add_test(NAME fixture.${name}.stop COMMAND bash ${script} stop ${dir})
+  set_tests_properties(fixture.${name}.start PROPERTIES FIXTURES_SETUP ${name} TIMEOUT 180)
+  set_tests_properties(fixture.${name}.stop PROPERTIES FIXTURES_CLEANUP ${name} TIMEOUT 60)
+  set_property(GLOBAL PROPERTY DOODLIX_FIXTURE_ENV_${name} DOODLIX_WINE_PREFIX=${dir})
+endfunction()
+
+# doodlix_host_test(NAME LABEL SCRIPT [ARGS args...] [NEEDS fixtures...] [ENV VAR=VALUE...]
+#                   [TIMEOUT seconds]): runs `bash SCRIPT ARGS` (SCRIPT from the source folder)
+# with the fixtures' settings in its environment. A script passes when it exits with status 0.
+function(doodlix_host_test name label script)
+  cmake_parse_arguments(PARSE_ARGV 3 T "" "TIMEOUT" "ARGS;NEEDS;ENV")
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  add_test(NAME ${name} COMMAND bash ${CMAKE_SOURCE_DIR}/${script} ${T_ARGS})
+  set(env ${T_ENV})
+  set(locks)
+  foreach(fixture IN LISTS T_NEEDS)
+    get_property(fixture_env GLOBAL PROPERTY DOODLIX_FIXTURE_ENV_${fixture})
+    get_property(fixture_lock GLOBAL PROPERTY DOODLIX_FIXTURE_LOCK_${fixture})
+    if(NOT fixture_env)
+      message(FATAL_ERROR "doodlix_host_test(${name}): no fixture named ${fixture}")
+    endif()
+    list(APPEND env ${fixture_env})
+    list(APPEND locks ${fixture_lock})
+  endforeach()
+  set_tests_properties(${name} PROPERTIES LABELS "${label}" TIMEOUT ${T_TIMEOUT}
+                       FIXTURES_REQUIRED "${T_NEEDS}" ENVIRONMENT "${env}")
+  if(locks)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${locks}")
+  endif()
+endfunction()
+
+# doodlix_wine_tests(SCRIPT [ARGS args...]): one test, labelled `wine` and needing the Wine prefix,
+# for each case the Wine script names in its `wine_run_cases "NAME:SIZE ..."` line, so that CTest
+# runs the cases side by side, each on its own display and copy of the prefix.
+function(doodlix_wine_tests script)
+  cmake_parse_arguments(PARSE_ARGV 1 T "" "" "ARGS")
+  file(STRINGS ${CMAKE_SOURCE_DIR}/${script} line REGEX "^wine_run_cases ")
+  string(REGEX REPLACE "^wine_run_cases \"([^\"]*)\".*" "\\1" entries "${line}")
+  separate_arguments(entries)
+  if(NOT entries)
+    message(FATAL_ERROR "doodlix_wine_tests: no wine_run_cases line in ${script}")
+  endif()
+  foreach(entry IN LISTS entries)
+    string(REGEX REPLACE ":.*" "" case "${entry}")
+    doodlix_host_test(wine.${case} wine ${script} ARGS ${T_ARGS} NEEDS wine-prefix
+                      ENV DOODLIX_WINE_CASES=${case})
+  endforeach()
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${script})
+endfunction()
