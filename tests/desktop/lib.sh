@@ -3,7 +3,7 @@
 # run_window_tests.sh, run_fault_tests.sh and soak.sh, not run): a private Xvfb on a free display
 # with openbox (or no window manager at all), two private D-Bus daemons, a private runtime folder and home, the probes beside
 # this file built, the pass/fail counting, the helpers the cases share, and the clean-up at exit.
-# run_citizen_tests.sh and tests/windows/run_wine_tests.sh set up their own desktops and take
+# run_citizen_tests.sh and tests/windows/lib.sh set up their own desktops and take
 # only the pieces: the checks, the waits, start_bus, start_xvfb, start_wm, desktop_env,
 # desktop_teardown (and the citizen tests desktop_run_cases).
 #

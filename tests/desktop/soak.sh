@@ -31,43 +31,42 @@ median() { sort -n | awk '{v[NR] = $1} END {print (NR ? v[int((NR + 1) / 2)] : "
 # ---- The long time-outs, on a display of their own so that their windows and their
 # single-instance lock do not meet the cycling copy's.
 # Runs in the background, on DISPLAY and XDG_RUNTIME_DIR set by the caller; writes one line for
-# each time-out.
+# each time-out, measured on the program's own clock: from the about window's show to the end, in
+# its trace.
+shown_for() {  # TRACE: whole seconds from the about window's show to the program's end
+  local shown ended
+  shown=$(record_t "$(trace_find "$1" 0 1 show form=frmAboutDoodlix)")
+  ended=$(record_t "$(trace_find "$1" 0 1 end)")
+  [[ -n $shown && -n $ended ]] && echo $(( (ended - shown) / 1000 ))
+}
 long_timeouts() {
-  "$DOODLIX" /c >>"$WORK/long.out" 2>>"$WORK/long.err" &
+  DOODLIX_TRACE=$WORK/long-c.jsonl "$DOODLIX" /c >>"$WORK/long.out" 2>>"$WORK/long.err" &
   local pid=$!
   if ! wait_title "$ABOUT" 5 >/dev/null; then
     echo "FAIL configure window ends after 300 s: no window within 5 s"
     kill -KILL "$pid" 2>/dev/null
     return 1
   fi
-  local t0=$SECONDS
-  while kill -0 "$pid" 2>/dev/null && ((SECONDS - t0 < 320)); do sleep 0.5; done
-  local took=$((SECONDS - t0)) status=running
-  kill -0 "$pid" 2>/dev/null || { wait "$pid"; status=$?; }
-  kill -KILL "$pid" 2>/dev/null
-  echo "configure window ended by itself: status $status after $took s"
+  local status=running
+  wait_exit "$pid" 330 && status=0 || status=$?
+  echo "configure window ended by itself: status $status after $(shown_for "$WORK/long-c.jsonl") s"
 
   xdotool mousemove 320 240
-  "$DOODLIX" >>"$WORK/long.out" 2>>"$WORK/long.err" &
+  DOODLIX_TRACE=$WORK/long-about.jsonl "$DOODLIX" >>"$WORK/long.out" 2>>"$WORK/long.err" &
   pid=$!
-  if ! wait_geometry "$pid" "0,0 640x480" 5 >/dev/null; then
+  if ! wait_geometry "$pid" "0,0 640x480" 5 >/dev/null || ! wait_saver_ready "$WORK/long-about.jsonl"; then
     echo "about window ends at 56 s: no saver window"
     kill -KILL "$pid" 2>/dev/null
     return 1
   fi
-  sleep 0.5
   xdotool key a
-  if ! wait_title "$ABOUT" 3 >/dev/null; then
+  if ! wait_title "$ABOUT" 5 >/dev/null; then
     echo "about window ends at 56 s: no about window"
     kill -KILL "$pid" 2>/dev/null
     return 1
   fi
-  t0=$SECONDS
-  while kill -0 "$pid" 2>/dev/null && ((SECONDS - t0 < 70)); do sleep 0.25; done
-  took=$((SECONDS - t0)) status=running
-  kill -0 "$pid" 2>/dev/null || { wait "$pid"; status=$?; }
-  kill -KILL "$pid" 2>/dev/null
-  echo "about window ended by itself: status $status after $took s"
+  wait_exit "$pid" 80 && status=0 || status=$?
+  echo "about window ended by itself: status $status after $(shown_for "$WORK/long-about.jsonl") s"
 }
 
 case_soak() {
@@ -89,16 +88,23 @@ case_soak() {
     fail "soak: saver window" "none within 5 s"
     return
   fi
-  local t0=$SECONDS cycles=0 broken="" samples="$WORK/soak-samples.txt"
+  local t0=$SECONDS cycles=0 broken="" samples="$WORK/soak-samples.txt" mark=0
   : >"$samples"
   while ((SECONDS - t0 < DURATION)); do
     cycles=$((cycles + 1))
-    if ((cycles % 10 == 0)); then sleep 24; else sleep 1.5; fi  # a whole page and its pause
+    # Every tenth time a whole page and its pause (until the screen is cleared), else 1.5 s, of
+    # the program's own time; then a second of the about window's.
+    if ((cycles % 10 == 0)); then
+      wait_trace -f "$mark" "$TRACE" 40 cls form=frmDoodlix >/dev/null
+    else
+      wait_program_ms "$TRACE" 1500
+    fi
     xdotool key a
     if ! wait_title "$ABOUT" 5 >/dev/null; then broken="cycle $cycles: no about window"; break; fi
-    sleep 1
+    wait_program_ms "$TRACE" 1000
+    mark=$(trace_lines "$TRACE")
     xdotool key ctrl+shift+r
-    if ! wait_geometry "$pid" "0,0 640x480" 5 >/dev/null; then
+    if ! wait_geometry "$pid" "0,0 640x480" 5 >/dev/null || ! wait_saver_ready "$TRACE" "$mark"; then
       broken="cycle $cycles: the saver did not come back"
       break
     fi
@@ -132,10 +138,7 @@ case_soak() {
   check "soak: ends on SIGTERM with status 0" 0 "$?"
 
   # The long time-outs need about 6 minutes; the soak is longer, but wait for them anyway.
-  for ((i = 0; i < 4000; i++)); do
-    kill -0 "$long" 2>/dev/null || break
-    sleep 0.1
-  done
+  wait_gone "$long" 400
   local line took
   line=$(grep '^configure window ended by itself' "$WORK/long-timeouts.txt")
   took=$(sed -n 's/.* after \([0-9]*\) s$/\1/p' <<<"$line")

@@ -6,28 +6,24 @@
 
 set(DOODLIX_FIXTURE_DIR ${CMAKE_BINARY_DIR}/test-fixtures)
 
-# doodlix_x_fixture(NAME openbox|none): an X desktop (tests/harness/x_fixture.sh) the tests that
-# need NAME share, one after another (a resource lock of that name).
-function(doodlix_x_fixture name wm)
+# doodlix_fixture(NAME SCRIPT VARIABLE [ARGS args...] [SHARED] [TIMEOUT seconds]): what SCRIPT
+# (from the source folder) starts with `SCRIPT start DIR ARGS` and ends with `SCRIPT stop DIR`,
+# DIR being a folder of the build's own for it; the tests that need NAME find DIR in VARIABLE.
+# SHARED: they use it one at a time (a resource lock of that name), as they share a screen.
+function(doodlix_fixture name script variable)
+  cmake_parse_arguments(PARSE_ARGV 3 F "SHARED" "TIMEOUT" "ARGS")
+  if(NOT F_TIMEOUT)
+    set(F_TIMEOUT 120)
+  endif()
   set(dir ${DOODLIX_FIXTURE_DIR}/${name})
-  add_test(NAME fixture.${name}.start
-           COMMAND bash ${CMAKE_SOURCE_DIR}/tests/harness/x_fixture.sh start ${dir} ${wm})
-  add_test(NAME fixture.${name}.stop COMMAND bash ${CMAKE_SOURCE_DIR}/tests/harness/x_fixture.sh stop ${dir})
-  set_tests_properties(fixture.${name}.start PROPERTIES FIXTURES_SETUP ${name} TIMEOUT 60)
+  add_test(NAME fixture.${name}.start COMMAND bash ${CMAKE_SOURCE_DIR}/${script} start ${dir} ${F_ARGS})
+  add_test(NAME fixture.${name}.stop COMMAND bash ${CMAKE_SOURCE_DIR}/${script} stop ${dir})
+  set_tests_properties(fixture.${name}.start PROPERTIES FIXTURES_SETUP ${name} TIMEOUT ${F_TIMEOUT})
   set_tests_properties(fixture.${name}.stop PROPERTIES FIXTURES_CLEANUP ${name} TIMEOUT 60)
-  set_property(GLOBAL PROPERTY DOODLIX_FIXTURE_ENV_${name} DOODLIX_TEST_X=${dir})
-  set_property(GLOBAL PROPERTY DOODLIX_FIXTURE_LOCK_${name} ${name})
-endfunction()
-
-# doodlix_wine_prefix_fixture(NAME): a Wine prefix made by wineboot, which each Wine case copies.
-function(doodlix_wine_prefix_fixture name)
-  set(dir ${DOODLIX_FIXTURE_DIR}/${name})
-  set(script ${CMAKE_SOURCE_DIR}/tests/windows/wine_prefix_fixture.sh)
-  add_test(NAME fixture.${name}.start COMMAND bash ${script} start ${dir})
-  add_test(NAME fixture.${name}.stop COMMAND bash ${script} stop ${dir})
-  set_tests_properties(fixture.${name}.start PROPERTIES FIXTURES_SETUP ${name} TIMEOUT 180)
-  set_tests_properties(fixture.${name}.stop PROPERTIES FIXTURES_CLEANUP ${name} TIMEOUT 60)
-  set_property(GLOBAL PROPERTY DOODLIX_FIXTURE_ENV_${name} DOODLIX_WINE_PREFIX=${dir})
+  set_property(GLOBAL PROPERTY DOODLIX_FIXTURE_ENV_${name} ${variable}=${dir})
+  if(F_SHARED)
+    set_property(GLOBAL PROPERTY DOODLIX_FIXTURE_LOCK_${name} ${name})
+  endif()
 endfunction()
 
 # doodlix_host_test(NAME LABEL SCRIPT [ARGS args...] [NEEDS fixtures...] [ENV VAR=VALUE...]
