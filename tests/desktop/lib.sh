@@ -330,11 +330,12 @@ wait_saver_ready() {
 # of the screen compares with VALUE by OP (an arithmetic operator: == < > ...); prints the last
 # value seen.
 pixels_are() {
-  local v
+  local v comparison
   # shellcheck disable=SC2086  # the area is four numbers
   v=$(region_field $1 "$2")
   PIXELS=$v
-  (( ${v:-0} $3 $4 ))
+  comparison="${v:-0} $3 $4"
+  ((comparison))
 }
 wait_pixels() {
   local status=0
@@ -626,6 +627,7 @@ desktop_setup() {
       start_wm openbox || { echo "openbox did not start" >&2; exit 2; }
     fi
   fi
+  # shellcheck disable=SC2034  # the desktop tests read it
   number=${DISPLAY#:}
   desktop_env
   echo "window manager: $TEST_WM"

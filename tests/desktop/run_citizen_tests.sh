@@ -326,7 +326,8 @@ build_and_unit_test() {
     return
   fi
   pass "$label: configure and build"
-  out=$(ctest --test-dir "$dir" --parallel "$JOBS" --timeout 120 --no-tests=error 2>&1)
+  # The unit and simulation tests alone: the real-host ones are this very script and its kin.
+  out=$(ctest --test-dir "$dir" --label-regex "^(unit|sim)$" --parallel "$JOBS" --timeout 120 --no-tests=error 2>&1)
   status=$?
   check "$label: unit tests: exit status" 0 "$status"
   check_match "$label: unit tests all pass" '100% tests passed, 0 tests failed out of [1-9][0-9]*' \

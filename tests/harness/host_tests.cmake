@@ -6,29 +6,39 @@
 
 set(DOODLIX_FIXTURE_DIR ${CMAKE_BINARY_DIR}/test-fixtures)
 
-# doodlix_fixture(NAME SCRIPT VARIABLE [ARGS args...] [SHARED] [TIMEOUT seconds]): what SCRIPT
+# doodlix_fixture(NAME SCRIPT VARIABLE [ARGS args...] [PER_TEST] [TIMEOUT seconds]): what SCRIPT
 # (from the source folder) starts with `SCRIPT start DIR ARGS` and ends with `SCRIPT stop DIR`,
 # DIR being a folder of the build's own for it; the tests that need NAME find DIR in VARIABLE.
-# SHARED: they use it one at a time (a resource lock of that name), as they share a screen.
+# PER_TEST: each test that needs it gets one of its own (an X desktop, so that the tests run side
+# by side without meeting); otherwise one is shared by all of them (the Wine prefix they copy).
 function(doodlix_fixture name script variable)
-  cmake_parse_arguments(PARSE_ARGV 3 F "SHARED" "TIMEOUT" "ARGS")
+  cmake_parse_arguments(PARSE_ARGV 3 F "PER_TEST" "TIMEOUT" "ARGS")
   if(NOT F_TIMEOUT)
     set(F_TIMEOUT 120)
   endif()
-  set(dir ${DOODLIX_FIXTURE_DIR}/${name})
-  add_test(NAME fixture.${name}.start COMMAND bash ${CMAKE_SOURCE_DIR}/${script} start ${dir} ${F_ARGS})
-  add_test(NAME fixture.${name}.stop COMMAND bash ${CMAKE_SOURCE_DIR}/${script} stop ${dir})
-  set_tests_properties(fixture.${name}.start PROPERTIES FIXTURES_SETUP ${name} TIMEOUT ${F_TIMEOUT})
-  set_tests_properties(fixture.${name}.stop PROPERTIES FIXTURES_CLEANUP ${name} TIMEOUT 60)
-  set_property(GLOBAL PROPERTY DOODLIX_FIXTURE_ENV_${name} ${variable}=${dir})
-  if(F_SHARED)
-    set_property(GLOBAL PROPERTY DOODLIX_FIXTURE_LOCK_${name} ${name})
+  set_property(GLOBAL PROPERTY DOODLIX_FIXTURE_${name} "${script}|${variable}|${F_ARGS}|${F_TIMEOUT}|${F_PER_TEST}")
+  if(NOT F_PER_TEST)
+    doodlix_fixture_tests(${name} ${name})
   endif()
+endfunction()
+
+# doodlix_fixture_tests(FIXTURE INSTANCE): the start and stop tests of one instance of a fixture.
+function(doodlix_fixture_tests fixture instance)
+  get_property(spec GLOBAL PROPERTY DOODLIX_FIXTURE_${fixture})
+  string(REPLACE "|" ";" spec "${spec}")
+  list(GET spec 0 script)
+  list(GET spec 2 args)
+  list(GET spec 3 timeout)
+  set(dir ${DOODLIX_FIXTURE_DIR}/${instance})
+  add_test(NAME fixture.${instance}.start COMMAND bash ${CMAKE_SOURCE_DIR}/${script} start ${dir} ${args})
+  add_test(NAME fixture.${instance}.stop COMMAND bash ${CMAKE_SOURCE_DIR}/${script} stop ${dir})
+  set_tests_properties(fixture.${instance}.start PROPERTIES FIXTURES_SETUP ${instance} TIMEOUT ${timeout})
+  set_tests_properties(fixture.${instance}.stop PROPERTIES FIXTURES_CLEANUP ${instance} TIMEOUT 60)
 endfunction()
 
 # doodlix_host_test(NAME LABEL SCRIPT [ARGS args...] [NEEDS fixtures...] [ENV VAR=VALUE...]
 #                   [TIMEOUT seconds]): runs `bash SCRIPT ARGS` (SCRIPT from the source folder)
-# with the fixtures' settings in its environment. A script passes when it exits with status 0.
+# with the fixtures' folders in its environment. A script passes when it exits with status 0.
 function(doodlix_host_test name label script)
   cmake_parse_arguments(PARSE_ARGV 3 T "" "TIMEOUT" "ARGS;NEEDS;ENV")
   if(NOT T_TIMEOUT)
@@ -36,21 +46,25 @@ function(doodlix_host_test name label script)
   endif()
   add_test(NAME ${name} COMMAND bash ${CMAKE_SOURCE_DIR}/${script} ${T_ARGS})
   set(env ${T_ENV})
-  set(locks)
+  set(required)
   foreach(fixture IN LISTS T_NEEDS)
-    get_property(fixture_env GLOBAL PROPERTY DOODLIX_FIXTURE_ENV_${fixture})
-    get_property(fixture_lock GLOBAL PROPERTY DOODLIX_FIXTURE_LOCK_${fixture})
-    if(NOT fixture_env)
+    get_property(spec GLOBAL PROPERTY DOODLIX_FIXTURE_${fixture})
+    if(NOT spec)
       message(FATAL_ERROR "doodlix_host_test(${name}): no fixture named ${fixture}")
     endif()
-    list(APPEND env ${fixture_env})
-    list(APPEND locks ${fixture_lock})
+    string(REPLACE "|" ";" spec "${spec}")
+    list(GET spec 1 variable)
+    list(GET spec 4 per_test)
+    set(instance ${fixture})
+    if(per_test)
+      set(instance ${name}.${fixture})
+      doodlix_fixture_tests(${fixture} ${instance})
+    endif()
+    list(APPEND env ${variable}=${DOODLIX_FIXTURE_DIR}/${instance})
+    list(APPEND required ${instance})
   endforeach()
   set_tests_properties(${name} PROPERTIES LABELS "${label}" TIMEOUT ${T_TIMEOUT}
-                       FIXTURES_REQUIRED "${T_NEEDS}" ENVIRONMENT "${env}")
-  if(locks)
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${locks}")
-  endif()
+                       FIXTURES_REQUIRED "${required}" ENVIRONMENT "${env}")
 endfunction()
 
 # doodlix_wine_tests(SCRIPT [ARGS args...]): one test, labelled `wine` and needing the Wine prefix,

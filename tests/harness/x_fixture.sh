@@ -42,7 +42,8 @@ start() {
     sleep 0.05
   done
   if ((!ready)); then echo "x_fixture: Xvfb did not start:" >&2; cat "$dir/xvfb.log" >&2; return 1; fi
-  local display=":$(tr -dc '0-9' <"$dir/display.fd")"
+  local display
+  display=":$(tr -dc '0-9' <"$dir/display.fd")"
   echo "$display" >"$dir/display"
   if [[ $wm == openbox ]]; then
     DISPLAY=$display setsid openbox </dev/null >"$dir/openbox.log" 2>&1 &

@@ -34,7 +34,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../desktop/lib.sh"
 
 # find_wine: WINE and WINESERVER, the 64-bit programs; status 1 without them.
 find_wine() {
-  WINE= WINESERVER=
+  WINE='' WINESERVER=''
   local candidate
   for candidate in /usr/lib/wine/wine64 "$(command -v wine64 2>/dev/null)"; do
     if [[ -n "$candidate" && -x "$candidate" ]]; then WINE=$candidate; break; fi
