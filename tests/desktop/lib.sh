@@ -1,8 +1,8 @@
 # shellcheck shell=bash
-# The shared set-up of the desktop test scripts (sourced by run_desktop_tests.sh,
-# run_window_tests.sh, run_fault_tests.sh and soak.sh, not run): a private Xvfb on a free display
-# with openbox (or no window manager at all), two private D-Bus daemons, a private runtime folder and home, the probes beside
-# this file built, the pass/fail counting, the helpers the cases share, and the clean-up at exit.
+# The shared set-up of the desktop test scripts (sourced by the run_*_tests.sh scripts beside it
+# and soak.sh, not run): a private Xvfb on a free display with openbox (or no window manager at
+# all), two private D-Bus daemons, a private runtime folder and home, the probes beside this file
+# built, the pass/fail counting, the waits and helpers the cases share, and the clean-up at exit.
 # run_citizen_tests.sh and tests/windows/lib.sh set up their own desktops and take
 # only the pieces: the checks, the waits, start_bus, start_xvfb, start_wm, desktop_env,
 # desktop_teardown (and the citizen tests desktop_run_cases).
@@ -16,8 +16,9 @@
 # DOODLIX_TEST_WM=openbox): no frames, no EWMH, and nobody but the program to give its windows the
 # focus. The window helpers below work either way.
 #
-# Every wait is a short bounded poll and every program started is killed at the end, so no
-# script hangs. The program runs with its own runtime folder (so its single-instance lock is the
+# Every wait is for an event, with a deadline ("Waiting for what happened" below), and every
+# program started is killed at the end, so no script hangs. Under CTest the X server and window
+# manager are a fixture's (DOODLIX_TEST_X, tests/harness/x_fixture.sh). The program runs with its own runtime folder (so its single-instance lock is the
 # test's own), with D-Bus addresses that lead nowhere or to the test's own daemons (so nothing can
 # end a real session), and with SDL's "disk" audio driver, which writes what would be played to
 # a file the sound cases read.

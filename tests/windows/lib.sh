@@ -1,33 +1,23 @@
 # shellcheck shell=bash
-# The shared pieces of the tests of DOODLIX.SCR, the Windows build, under Wine, sourced by the
-# scripts beside this file, one an area: run_wine_file_tests.sh (the file itself),
-# run_wine_saver_tests.sh (the saver's pages, at several sizes and at 200 %),
-# run_wine_about_tests.sh (the about and configure windows, the cursor, the sound, the session's
-# end) and run_wine_settings_tests.sh (Windows' screen-saver conventions, through the stand-in for
-# the Screen Saver Settings). Each case runs on a private Xvfb with openbox of the size it needs,
-# in a folder, a copy of the Wine prefix and a home of its own; what it shows is compared pixel for
-# pixel with the simulation host (doodlix-sim), keys are typed with xdotool, and the waits are for
-# its trace and its windows. The checks, waits and X server pieces are the desktop tests'
-# (tests/desktop/lib.sh).
+# What the tests of DOODLIX.SCR under Wine share, sourced by the scripts beside this file, one an
+# area: run_wine_file_tests.sh (the file), run_wine_saver_tests.sh (the saver's pages, at several
+# sizes and at 200 %), run_wine_about_tests.sh (the about and configure windows, the cursor, the
+# sound, the session's end) and run_wine_settings_tests.sh (the Screen Saver Settings' command
+# lines and preview, through the stand-in tests/windows/settings_standin.cpp). Each case runs on
+# an Xvfb with openbox of the size it needs, in a folder, a copy of the Wine prefix and a home of
+# its own; its screens are compared pixel for pixel with the simulation host's (doodlix-sim), at
+# moments found on the program's own clock (the trace, DOODLIX_TRACE, that every start writes).
+# Sound goes to ALSA's "file" device (a private ~/.asoundrc), so what Wine played can be read.
 #
-# A script sources this file, calls wine_setup "$@", defines its case_* functions and ends with
-# wine_run_cases "NAME:SIZE ..." (SIZE the case's display, WIDTHxHEIGHT, or "-" for none), which
-# runs the cases (or those named in DOODLIX_WINE_CASES="about configure") one after another and
-# prints "N passed, N failed". The scripts' arguments are
-# [DOODLIX.SCR [doodlix-sim [settings-standin.exe]]] (defaults: build/windows/DOODLIX.SCR,
-# build/release/doodlix-sim, and the stand-in beside DOODLIX.SCR, built from
-# tests/windows/settings_standin.cpp, with its destroy-hook.dll from tests/windows/destroy_hook.cpp).
-# They need the Debian packages wine64 xvfb openbox xdotool
-# wmctrl x11-utils imagemagick icoutils libasound2 file, and binutils-mingw-w64-x86-64 for the DLL
-# check (skipped without it). DOODLIX_WINE_KEEP=1 keeps the screenshots and logs.
-#
-# The Wine prefix is made once (wineboot) and copied by each case: under CTest it is the fixture
-# tests/windows/wine_prefix_fixture.sh makes (DOODLIX_WINE_PREFIX=DIR); a script run on its own
-# makes one first. Sound goes to ALSA's "file" device (a private ~/.asoundrc), so what Wine really
-# played can be read back. Time-dependent screens are compared during stretches in which the
-# program draws nothing new (the pause after a full page, the about window's first seconds), found
-# on the program's own clock: the trace (DOODLIX_TRACE) that every start writes. Everything started
-# is ended at exit (wineserver -k for each prefix, then the X servers).
+# A script calls wine_setup "$@" ([DOODLIX.SCR [doodlix-sim [settings-standin.exe]]]; defaults
+# build/windows/DOODLIX.SCR, build/release/doodlix-sim and the stand-in, with its
+# destroy-hook.dll, beside DOODLIX.SCR), defines its case_* functions and ends with
+# wine_run_cases "NAME:SIZE ..." (SIZE the case's display, or "-" for none): one line per check,
+# then "N passed, N failed", status non-zero on any failure. DOODLIX_WINE_CASES="about configure"
+# runs only the cases named; DOODLIX_WINE_KEEP=1 keeps the screenshots and logs. The prefix is
+# the CTest fixture's (DOODLIX_WINE_PREFIX, tests/windows/wine_prefix_fixture.sh), or made first.
+# Needs the Debian packages wine64 xvfb openbox xdotool wmctrl x11-utils imagemagick icoutils
+# libasound2 file, and binutils-mingw-w64-x86-64 for the DLL check (skipped without it).
 
 # shellcheck source=tests/desktop/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../desktop/lib.sh"

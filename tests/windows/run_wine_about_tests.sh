@@ -3,11 +3,8 @@
 # /c:NNNN, compared pixel for pixel with the simulation; their keys, message box and double click;
 # the real cursor display count that Wine's ShowCursor keeps; the sound played; the session's
 # end; and the starts that end at once.
-#
 # Usage: tests/windows/run_wine_about_tests.sh [DOODLIX.SCR [doodlix-sim [settings-standin.exe]]]
-# (as in tests/windows/lib.sh, which holds what the Wine tests share). DOODLIX_WINE_CASES="a b"
-# runs only the cases named (see the end of the file). Prints one line per check, then
-# "N passed, N failed"; exits non-zero on any failure.
+# (arguments, output and settings as tests/windows/lib.sh says).
 
 # shellcheck source=tests/windows/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"

@@ -1,11 +1,8 @@
 #!/usr/bin/env bash
 # Tests of DOODLIX.SCR under Wine: the file itself (its kind, the DLLs it needs, its resources)
 # and the Windows download beside it.
-#
 # Usage: tests/windows/run_wine_file_tests.sh [DOODLIX.SCR [doodlix-sim [settings-standin.exe]]]
-# (as in tests/windows/lib.sh, which holds what the Wine tests share). DOODLIX_WINE_CASES="a b"
-# runs only the cases named (see the end of the file). Prints one line per check, then
-# "N passed, N failed"; exits non-zero on any failure.
+# (arguments, output and settings as tests/windows/lib.sh says).
 
 # shellcheck source=tests/windows/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"

@@ -2,11 +2,8 @@
 # Tests of DOODLIX.SCR under Wine: the saver started with /s covers the screen and stamps, and
 # at the pauses after its full pages the screen equals the simulation's, pixel for pixel, at
 # several screen sizes and at 200 %.
-#
 # Usage: tests/windows/run_wine_saver_tests.sh [DOODLIX.SCR [doodlix-sim [settings-standin.exe]]]
-# (as in tests/windows/lib.sh, which holds what the Wine tests share). DOODLIX_WINE_CASES="a b"
-# runs only the cases named (see the end of the file). Prints one line per check, then
-# "N passed, N failed"; exits non-zero on any failure.
+# (arguments, output and settings as tests/windows/lib.sh says).
 
 # shellcheck source=tests/windows/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"

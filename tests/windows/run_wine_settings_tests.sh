@@ -2,17 +2,12 @@
 # Tests of DOODLIX.SCR under Wine as Windows' Screen Saver Settings and Explorer start it: every
 # row of the command-line table, the about window owned by Settings, and the preview in its
 # picture, through the stand-in for the Settings dialog (tests/windows/settings_standin.cpp).
-#
 # Usage: tests/windows/run_wine_settings_tests.sh [DOODLIX.SCR [doodlix-sim [settings-standin.exe]]]
-# (as in tests/windows/lib.sh, which holds what the Wine tests share). DOODLIX_WINE_CASES="a b"
-# runs only the cases named (see the end of the file). Prints one line per check, then
-# "N passed, N failed"; exits non-zero on any failure.
+# (arguments, output and settings as tests/windows/lib.sh says).
 
 # shellcheck source=tests/windows/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 wine_setup "$@"
-
-# ---- Cases
 
 # ---- The stand-in for the Screen Saver Settings (tests/windows/settings_standin.cpp): a window
 # with a 152 x 112 preview picture that starts DOODLIX.SCR and answers one line per command.
