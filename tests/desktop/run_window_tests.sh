@@ -150,6 +150,7 @@ case_about_window() {
   fi
   if wait_title_gone "$ABOUT" 2; then pass "about window gone after Ctrl+Shift+R"; else
     fail "about window gone after Ctrl+Shift+R" "still there"; fi
+  wait_cursor hidden 3
   check "cursor hidden again over the saver" "opaque=0" "$("$WORK/x_probe" cursor | grep -o 'opaque=[0-9]*')"
 
   wait_saver_ready "$TRACE" "$mark" || fail "saver back: ready" "it did not paint and take the input"
