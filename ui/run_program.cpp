@@ -17,9 +17,13 @@ bool RunProgram(Host& host, const std::string& command_line, std::string& error)
   const std::unique_ptr<FileTrace> trace = TraceFromEnvironment(trace_problem);
   // A trace that cannot be written is worth a word, but the program runs without it.
   if (!trace_problem.empty()) std::fprintf(stderr, "doodlix: %s\n", trace_problem.c_str());
+  return RunProgram(host, command_line, trace.get(), error);
+}
+
+bool RunProgram(Host& host, const std::string& command_line, TraceSink* trace, std::string& error) {
   try {
     // Throws std::runtime_error when the fonts cannot be opened.
-    App app(host, command_line, trace.get());
+    App app(host, command_line, trace);
     const std::unique_ptr<ProgramInstance> program = CreateProgram(app);
     app.layer().Start([&] { program->Main(); });
     app.layer().RunUntil(std::nullopt);
