@@ -37,8 +37,12 @@
 
   // Full screen only on a gesture, as browsers allow; the control goes while the page is full screen.
   if (!document.documentElement.requestFullscreen) fullscreen.hidden = true;
+  // In full screen the page may also hold the keys the browser keeps for itself otherwise
+  // (Ctrl+Shift+Q, Ctrl+Shift+W), where the browser offers it.
   fullscreen.addEventListener('click', () => {
-    document.documentElement.requestFullscreen().catch(() => {});
+    document.documentElement.requestFullscreen().then(() => {
+      if (navigator.keyboard && navigator.keyboard.lock) navigator.keyboard.lock().catch(() => {});
+    }, () => {});
     canvas.focus();
   });
   document.addEventListener('fullscreenchange', () => {

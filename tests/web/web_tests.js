@@ -322,6 +322,39 @@ async function soundAfterGesture(browser) {
   await page.close();
 }
 
+// Nothing is put on the canvas while nothing changes: the configure window's cursor timer ticks
+// and draws nothing.
+async function idleCanvas(browser) {
+  const page = await openPage(browser, 640, 480, 'c');
+  const about = await waitForRecord(page, isRecord('paint', { form: 'frmAboutDoodlix' }));
+  // Its first cursor tick, when everything start-up drew is on the canvas, then three more.
+  const first = await waitForRecord(page, isRecord('tick', { name: 'tmrCursor' }), about.index + 1);
+  const puts = await page.evaluate(() => Module.doodlixPuts);
+  await waitForRecord(page,
+    `(() => { let n = 0; return (r) => r.ev === 'tick' && r.name === 'tmrCursor' && ++n === 3; })()`,
+    first.index + 1);
+  const after = await page.evaluate(() => Module.doodlixPuts);
+  expect(after === puts, `${after - puts} puts on the canvas while nothing changed`);
+  await page.close();
+}
+
+// A new page size is a new screen: the saver takes it, and the canvas with it.
+async function resized(browser) {
+  const page = await openPage(browser, 640, 480);
+  const at = await waitForStamps(page, 0, 1);
+  await page.setViewport({ width: 800, height: 500, deviceScaleFactor: 1 });
+  const paint = await waitForRecord(page, isRecord('paint', { form: 'frmDoodlix' }), at.index + 1);
+  // The next stamp is drawn on the saver window of the new size, black to the new corner.
+  await waitForStamps(page, paint.index + 1, 1);
+  const seen = await page.evaluate(() => {
+    const c = document.getElementById('screen');
+    return [c.width, c.height, Array.from(c.getContext('2d').getImageData(799, 499, 1, 1).data.slice(0, 3))];
+  });
+  expect(seen[0] === 800 && seen[1] === 500 && seen[2].join() === '0,0,0',
+    `the canvas is ${seen[0]} x ${seen[1]}, its corner ${seen[2]}`);
+  await page.close();
+}
+
 // ---- The run
 
 const longCases = [
@@ -338,6 +371,8 @@ const shortCases = [
   ['the Exit Windows? box as the simulation draws it; ending the session answers cannot: one beep', endSessionRefused],
   ['the fanfare plays after the first gesture', soundAfterGesture],
   ['after the end, Start again starts cleanly', restart],
+  ['nothing is put on the canvas while nothing changes', idleCanvas],
+  ['a new page size is a new screen for the saver', resized],
 ];
 
 function launch(profile) {
