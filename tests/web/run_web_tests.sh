@@ -3,7 +3,7 @@
 # tools/build-web against doodlix-sim's screenshots and traces, and its input, end and restart.
 #   tests/web/run_web_tests.sh SITE_DIR DOODLIX_SIM
 # puppeteer-core, as package-lock.json pins it, is installed under build/web-tests/ the first
-# time (from the npm registry) and again only when the lock file changes.
+# time (tools/lib/web_node_modules.sh).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -18,12 +18,8 @@ sim=$2
 [[ -x $sim ]] || { echo "no doodlix-sim at $sim" >&2; exit 1; }
 chromium=$(command -v chromium) || { echo "chromium is not installed (Debian package chromium)" >&2; exit 1; }
 
-modules=$root/build/web-tests
-if [[ ! -d $modules/node_modules/puppeteer-core ]] || ! cmp -s "$here/package-lock.json" "$modules/package-lock.json"; then
-  mkdir -p "$modules"
-  cp "$here/package.json" "$here/package-lock.json" "$modules/"
-  # No install scripts: puppeteer-core brings no browser, and none is fetched.
-  (cd "$modules" && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
-fi
+# shellcheck source=tools/lib/web_node_modules.sh
+source "$root/tools/lib/web_node_modules.sh"
+modules=$(web_node_modules "$root") || { echo "cannot install puppeteer-core (npm ci in build/web-tests)" >&2; exit 1; }
 
-NODE_PATH=$modules/node_modules exec node "$here/web_tests.js" "$site" "$sim" "$chromium"
+NODE_PATH=$modules exec node "$here/web_tests.js" "$site" "$sim" "$chromium"

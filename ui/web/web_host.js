@@ -132,7 +132,8 @@ Module.doodlixHost = (function () {
     },
     put(rgba, x, y, w, h) {
       context.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, w * h * 4), w, h), x, y);
-      Module.doodlixPuts++;
+      // For the tests and the benchmark: how many puts, and when the first came.
+      if (Module.doodlixPuts++ === 0) Module.doodlixFirstPutMs = performance.now();
     },
     resize(w, h) {
       canvas.width = w;
