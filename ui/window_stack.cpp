@@ -97,9 +97,19 @@ WindowId WindowStack::Active(WindowId system_modal) const {
 
 void WindowStack::Compose(DrawTarget& screen, TextRenderer& text, WindowId system_modal, const Rect& area) const {
   ClipTarget dst(screen, area);
-  dst.FillRect(area, kDesktopColor);
+  const std::vector<WindowId> order = ZOrder();
+  // Neither the desktop nor the windows under one whose client area covers all of `area` show
+  // there: a tick of the full-screen saver composes its own pixels alone.
+  std::size_t bottom = order.size();
+  while (bottom > 0 && windows_.at(order[bottom - 1]).info.client.Intersect(area) != area) --bottom;
+  if (bottom == 0) {
+    dst.FillRect(area, kDesktopColor);
+  } else {
+    --bottom;
+  }
   const WindowId active = Active(system_modal);
-  for (WindowId id : ZOrder()) {
+  for (std::size_t i = bottom; i < order.size(); ++i) {
+    const WindowId id = order[i];
     const Window& w = windows_.at(id);
     if (w.info.outer.Intersect(area).Empty() && w.info.client.Intersect(area).Empty()) continue;
     if (w.info.dialog_frame) DrawDialogFrame(dst, text, w.info.outer, w.info.title, id == active);
