@@ -22,36 +22,25 @@ ExternalProject_Add(doodlix_native_tools
   BUILD_ALWAYS ON
   BUILD_BYPRODUCTS ${DOODLIX_BAKE_FONT} ${DOODLIX_MAKE_ICONS} ${DOODLIX_SYNTH_FANFARE})
 
-set(DOODLIX_GENERATED ${CMAKE_BINARY_DIR}/generated)
+# The program ends by an exception that unwinds every handler, so exceptions are caught for real,
+# in every part of it (emscripten leaves catching out by default).
+add_compile_options(-fexceptions)
+
+include(${CMAKE_SOURCE_DIR}/cmake/targets.cmake)
 set(DOODLIX_SITE ${CMAKE_BINARY_DIR}/site)
-set(DOODLIX_BAKED_FONT_SOURCE ${DOODLIX_GENERATED}/baked_font_data.cpp)
-add_custom_command(
-  OUTPUT ${DOODLIX_BAKED_FONT_SOURCE}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${DOODLIX_GENERATED}
-  COMMAND ${DOODLIX_BAKE_FONT} ${DOODLIX_BAKED_FONT_SOURCE} ${DOODLIX_FONT_DIR}
-  DEPENDS doodlix_native_tools ${DOODLIX_BAKE_FONT}
-  COMMENT "Baking the program's glyphs"
-  VERBATIM)
 
-file(GLOB DOODLIX_WEB_UI_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/ui/*.cpp)
-list(FILTER DOODLIX_WEB_UI_SOURCES EXCLUDE REGEX "/text_freetype\\.cpp$")
-file(GLOB DOODLIX_WEB_CORE_SOURCES CONFIGURE_DEPENDS
-     ${CMAKE_SOURCE_DIR}/resources/*.cpp ${CMAKE_SOURCE_DIR}/startup/*.cpp
-     ${CMAKE_SOURCE_DIR}/saver/*.cpp ${CMAKE_SOURCE_DIR}/about/*.cpp)
-file(GLOB DOODLIX_WEB_RESOURCE_IMAGES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*.xpm)
-file(GLOB DOODLIX_WEB_HOST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/ui/web/*.cpp)
-set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/resources.cpp PROPERTIES
-                            OBJECT_DEPENDS "${DOODLIX_WEB_RESOURCE_IMAGES}")
+# The same libraries as the other builds: the layer, the glyphs baked by the native baker, the
+# core and the web host; the page's main in apps/doodlix-web/.
+doodlix_add_version()
+doodlix_add_layer()
+doodlix_add_text_baked(${DOODLIX_BAKE_FONT} ${DOODLIX_FONT_DIR} doodlix_native_tools)
+doodlix_add_core()
+doodlix_add_host(web LIBRARIES doodlix_text_baked)
+doodlix_add_app(doodlix_web doodlix-web web_main.cpp LIBRARIES doodlix_web_host)
 
-set(DOODLIX_WEB_HOST_JS ${CMAKE_SOURCE_DIR}/ui/web/web_host.js)
-add_executable(doodlix_web
-  ${DOODLIX_WEB_UI_SOURCES} ${DOODLIX_WEB_CORE_SOURCES} ${DOODLIX_WEB_HOST_SOURCES}
-  ${CMAKE_SOURCE_DIR}/apps/doodlix-web/web_main.cpp ${DOODLIX_BAKED_FONT_SOURCE})
-target_include_directories(doodlix_web PRIVATE ${CMAKE_SOURCE_DIR})
-# The program ends by an exception that unwinds every handler, so exceptions are caught for real.
 # Asyncify lets the one loop (and the loop inside a message box) wait as on any host: the wait
 # unwinds to the browser and comes back when the page's event or timer wakes it.
-target_compile_options(doodlix_web PRIVATE -fexceptions)
+set(DOODLIX_WEB_HOST_JS ${CMAKE_SOURCE_DIR}/ui/web/web_host.js)
 target_link_options(doodlix_web PRIVATE
   -fexceptions -sASYNCIFY -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sFILESYSTEM=0
   "SHELL:--pre-js ${DOODLIX_WEB_HOST_JS}")
@@ -70,19 +59,13 @@ foreach(f IN LISTS DOODLIX_PAGE_FILES)
     VERBATIM)
   list(APPEND DOODLIX_SITE_FILES ${DOODLIX_SITE}/${f})
 endforeach()
-add_custom_command(
-  OUTPUT ${DOODLIX_SITE}/TADA.WAV
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${DOODLIX_SITE}
-  COMMAND ${DOODLIX_SYNTH_FANFARE} ${DOODLIX_SITE}/TADA.WAV
-  DEPENDS doodlix_native_tools ${DOODLIX_SYNTH_FANFARE}
-  COMMENT "Synthesising TADA.WAV"
-  VERBATIM)
+doodlix_add_fanfare(${DOODLIX_SYNTH_FANFARE} ${DOODLIX_SITE}/TADA.WAV doodlix_native_tools)
 add_custom_command(
   OUTPUT ${DOODLIX_SITE}/favicon.ico
   COMMAND ${CMAKE_COMMAND} -E make_directory ${DOODLIX_SITE}
-  COMMAND ${DOODLIX_MAKE_ICONS} ${CMAKE_SOURCE_DIR}/resources/saver_icon.xpm ${DOODLIX_SITE}/favicon.ico
-  DEPENDS doodlix_native_tools ${DOODLIX_MAKE_ICONS} ${CMAKE_SOURCE_DIR}/resources/saver_icon.xpm
+  COMMAND ${DOODLIX_MAKE_ICONS} ${CMAKE_SOURCE_DIR}/core/resources/saver_icon.xpm ${DOODLIX_SITE}/favicon.ico
+  DEPENDS doodlix_native_tools ${DOODLIX_MAKE_ICONS} ${CMAKE_SOURCE_DIR}/core/resources/saver_icon.xpm
   COMMENT "Making the page's icon"
   VERBATIM)
 add_custom_target(doodlix_web_site ALL
-  DEPENDS ${DOODLIX_SITE_FILES} ${DOODLIX_SITE}/TADA.WAV ${DOODLIX_SITE}/favicon.ico doodlix_web)
+  DEPENDS ${DOODLIX_SITE_FILES} ${DOODLIX_SITE}/favicon.ico doodlix_web doodlix_tada_wav)

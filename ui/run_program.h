@@ -1,5 +1,5 @@
 // The one routine that starts the program on a real host and runs it to its end: the trace file
-// from DOODLIX_TRACE, the App, the program from ui/entry.h, its start routine and the loop.
+// the program's variable names, the App, the program from ui/entry.h, its start routine and the loop.
 #pragma once
 
 #include <string>
@@ -7,13 +7,14 @@
 namespace ui {
 
 class Host;
+struct ProgramInfo;
 class TraceSink;
 
 // Runs the program on the opened host until it ends. Returns false with a one-line reason when it
 // cannot run (the fonts cannot be opened, a check of the loop failed); the host reports it.
-bool RunProgram(Host& host, const std::string& command_line, std::string& error);
-// The same with the trace going to `trace` (may be null) instead of the DOODLIX_TRACE file: for a
-// host without files, the web page.
+bool RunProgram(Host& host, const ProgramInfo& program, const std::string& command_line, std::string& error);
+// The same with the trace going to `trace` (may be null) instead of the file the program's trace
+// variable names: for a host without files, the web page.
 bool RunProgram(Host& host, const std::string& command_line, TraceSink* trace, std::string& error);
 
 }  // namespace ui
