@@ -1,6 +1,6 @@
-# The real-host tests as CTest tests: shell scripts that run the built programs on real X servers
-# and under Wine and in a browser, each with a label (`desktop`, `citizen`, `wine`, `web`; the unit and simulation tests
-# are `unit` and `sim`) and the fixtures it needs, which CTest starts before the first test that
+# The real-host tests as CTest tests: shell scripts that run the built programs on real X servers,
+# under Wine and in a browser, each with a label (`desktop`, `citizen`, `wine`, `web`; the unit and
+# simulation tests are `unit` and `sim`) and the fixtures it needs, which CTest starts before the first test that
 # needs one and ends after the last (FIXTURES_SETUP / FIXTURES_REQUIRED). How to add one:
 # docs/testing.md.
 
