@@ -291,13 +291,30 @@ window_with_geometry() {
 }
 wait_geometry() { wait_for "${3:-5}" window_with_geometry "$1" "$2"; }
 
+# own_child PID: whether PID is still a process this shell started (running, or ended and not yet
+# reaped). A busy machine hands out every pid again within a minute or two, so a pid whose process
+# has been reaped may by now be anyone's: only our own children are ever killed by pid.
+own_child() {
+  local stat ppid
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  read -r _ ppid _ <<<"${stat##*) }"
+  [[ $ppid == "$BASHPID" ]]
+}
+# kill_own SIGNAL PID...: sends SIGNAL to those of the PIDs that are this shell's own children.
+kill_own() {
+  local sig=$1 pid
+  shift
+  for pid in "$@"; do own_child "$pid" && kill "-$sig" "$pid" 2>/dev/null; done
+  return 0
+}
+
 # wait_exit PID [SECONDS]: the exit status of PID (a child of this shell), or 124 after killing it
 # if it did not end in time.
 alive() { kill -0 "$1" 2>/dev/null; }
 gone() { ! kill -0 "$1" 2>/dev/null; }
 wait_exit() {
   if ! wait_for "${2:-5}" gone "$1"; then
-    kill -KILL "$1" 2>/dev/null
+    kill_own KILL "$1"
     wait "$1" 2>/dev/null
     return 124
   fi
@@ -350,7 +367,7 @@ wait_pixels() {
 stop_pids() {
   local pid
   for pid in "${PIDS[@]}"; do
-    kill -KILL "$pid" 2>/dev/null
+    kill_own KILL "$pid"
     wait "$pid" 2>/dev/null
   done
   PIDS=()
@@ -385,7 +402,7 @@ maps_flush() {
   sentinel=$!
   _maps_grew() { (( $(wc -l <"$1") > $2 )); }
   wait_for 5 _maps_grew "$1" "$before" || status=1
-  kill -KILL "$sentinel" 2>/dev/null
+  kill_own KILL "$sentinel"
   wait "$sentinel" 2>/dev/null
   echo "$before"
   return "$status"
@@ -469,7 +486,7 @@ make_wav() {
 # or a check failed.
 desktop_teardown() {
   local pid
-  for pid in "${DESKTOP_PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null; done
+  kill_own KILL "${DESKTOP_PIDS[@]}"
   wait 2>/dev/null
   if [[ "${DOODLIX_DESKTOP_KEEP:-0}" == 1 || $FAILED -gt 0 ]]; then
     echo "screenshots and logs kept in $WORK"

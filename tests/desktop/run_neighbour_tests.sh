@@ -433,11 +433,13 @@ case_kill_during_exit_box() {
     local left="" child
     children_gone() { local c; for c in $children; do kill -0 "$c" 2>/dev/null && return 1; done; return 0; }
     wait_for 3 children_gone
+    local alive=()
     for child in $children; do
-      kill -0 "$child" 2>/dev/null && left+=" $child ($(ps -o comm= -p "$child"))"
+      kill -0 "$child" 2>/dev/null && { left+=" $child ($(ps -o comm= -p "$child"))"; alive+=("$child"); }
     done
     check "$tag: no process of the program is left" "" "$left"
-    for child in $children; do kill -KILL "$child" 2>/dev/null; done
+    # Only those seen alive just now: a pid that has gone may by now be another program's.
+    ((${#alive[@]} == 0)) || kill -KILL "${alive[@]}" 2>/dev/null
     check_desktop_given_back "$tag"
     xdotool mousemove 5 5
     # shellcheck disable=SC2119  # the saver: no arguments

@@ -12,14 +12,25 @@
 # removes DIR. lib.sh's desktop_setup takes the desktop from DOODLIX_TEST_X=DIR.
 set -u
 
+# started PID: the process's start time (since boot), which with the pid names it: a busy machine
+# hands out every pid again within a minute or two, so a pid alone may by now be anyone's.
+started() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  read -r -a stat <<<"${stat##*) }"
+  echo "${stat[19]}"
+}
+# ours PID START: whether PID is still the process that started at START.
+ours() { [[ -n $2 && $(started "$1") == "$2" ]]; }
+
 stop() {
-  local dir=$1 pid
+  local dir=$1 pid start
   [[ -f $dir/pids ]] || return 0
-  for pid in $(cat "$dir/pids"); do kill -TERM "$pid" 2>/dev/null; done
-  for pid in $(cat "$dir/pids"); do
-    for ((i = 0; i < 100; i++)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
-    kill -KILL "$pid" 2>/dev/null
-  done
+  while read -r pid start; do ours "$pid" "$start" && kill -TERM "$pid"; done <"$dir/pids"
+  while read -r pid start; do
+    for ((i = 0; i < 100; i++)); do ours "$pid" "$start" || break; sleep 0.05; done
+    ours "$pid" "$start" && kill -KILL "$pid"
+  done <"$dir/pids"
   rm -rf "$dir"
 }
 
@@ -34,7 +45,7 @@ start() {
   exec {fd}>"$dir/display.fd"
   setsid Xvfb -displayfd "$fd" -screen 0 640x480x24 "${keep[@]}" -nolisten tcp \
     </dev/null >"$dir/xvfb.log" 2>&1 &
-  echo "$!" >"$dir/pids"
+  echo "$! $(started $!)" >"$dir/pids"
   exec {fd}>&-
   local ready=0
   for ((i = 0; i < 400; i++)); do
@@ -47,13 +58,17 @@ start() {
   echo "$display" >"$dir/display"
   if [[ $wm == openbox ]]; then
     DISPLAY=$display setsid openbox </dev/null >"$dir/openbox.log" 2>&1 &
-    echo "$!" >>"$dir/pids"
+    echo "$! $(started $!)" >>"$dir/pids"
     ready=0
     for ((i = 0; i < 400; i++)); do
       DISPLAY=$display wmctrl -m >/dev/null 2>&1 && { ready=1; break; }
       sleep 0.05
     done
-    if ((!ready)); then echo "x_fixture: openbox did not start:" >&2; cat "$dir/openbox.log" >&2; return 1; fi
+    if ((!ready)); then
+      echo "x_fixture: openbox did not start on $display (Xvfb $(kill -0 "$(head -c 20 "$dir/pids" | cut -d' ' -f1)" 2>/dev/null && echo runs || echo "has ended")):" >&2
+      cat "$dir/openbox.log" "$dir/xvfb.log" >&2
+      return 1
+    fi
   fi
   echo "x_fixture: $wm desktop on $display"
 }

@@ -196,7 +196,7 @@ make_prefix() (
   start_display 320x240
   timeout 120 "$WINE" wineboot -i >"$1/wineboot.log" 2>&1 || status=$?
   stop_all
-  for pid in "${DESKTOP_PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null; done
+  kill_own KILL "${DESKTOP_PIDS[@]}"
   wait 2>/dev/null
   exit "$status"
 )
@@ -244,7 +244,7 @@ case_end() {
   local status=$? pid
   declare -F standin_stop >/dev/null && standin_stop
   [[ -d "$WINEPREFIX" ]] && stop_all
-  for pid in "${DESKTOP_PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null; done
+  kill_own KILL "${DESKTOP_PIDS[@]}"
   wait 2>/dev/null
   echo "$PASSED $FAILED $status" >"$WORK/counts"
 }
