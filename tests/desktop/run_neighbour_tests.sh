@@ -88,6 +88,7 @@ case_focus_taken() {
       start_saver "$tag" || { stop_all; continue; }
       local pid=$STARTED args=()
       [[ $mode == give-back ]] && args=(give-back)
+      : >"$WORK/thief.out"  # emptied here, so that the last row's lines cannot be read as this one's
       "$WORK/x_probe" thief "${args[@]}" >"$WORK/thief.out" 2>&1 &
       PIDS+=("$!")
       local want="focus taken"

@@ -251,6 +251,7 @@ case_hack_mode() {
     local tag="hack mode ($given, ended by ${ending/window-gone/the window going away})"
     local host="" win="" geo cx cy
     if [[ $given != --root ]]; then
+      : >"$WORK/host.out"  # emptied here, so that the last row's line cannot be read as this one's
       "$WORK/x_probe" host 200 150 >"$WORK/host.out" 2>&1 &
       host=$!
       PIDS+=("$host")
@@ -262,6 +263,7 @@ case_hack_mode() {
       win=$(sed -n 's/^window //p' "$WORK/host.out")
       wait_framed "$win"  # framed and placed by the window manager
     fi
+    : >"$WORK/hack-maps.out"
     "$WORK/x_probe" maps >"$WORK/hack-maps.out" &
     PIDS+=("$!")
     wait_line "$WORK/hack-maps.out" '^ready' 3
