@@ -1,6 +1,6 @@
-// The doodlix program: the screen saver on an X desktop, or a hack in a window XScreenSaver
-// hands it. Reads the command line, opens the display, runs the program on the X11 host until it
-// ends, and gives the desktop back as it found it, however it ends.
+// The doodlix program: the screen saver on a Wayland or X desktop, or a hack in a window
+// XScreenSaver hands it. Reads the command line, opens the display, runs the program on the
+// Wayland or X11 host until it ends, and gives the desktop back as it found it, however it ends.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/run_program.h"
+#include "ui/wayland/wayland_host.h"
 #include "ui/x11/x11_host.h"
 #include "ui/x11/x11_options.h"
 
@@ -16,17 +17,10 @@ namespace {
 
 constexpr const char* kVersionLine = "doodlix 1.34";
 
-int Run(const ui::x11::Options& options) {
-  ui::x11::HostMode mode;
-  mode.hack = options.hack;
-  mode.target = options.window.value_or(XCB_NONE);
-  ui::x11::X11Host host(mode);
+// Runs the program on the opened host; Close gives the desktop back however it ends.
+template <typename H>
+int RunOn(H& host, const ui::x11::Options& options) {
   std::string error;
-  if (!host.Open(error)) {
-    host.Close();
-    std::fprintf(stderr, "doodlix: cannot open the display: %s\n", error.c_str());
-    return 1;
-  }
   try {
     // A hack is always the saver: the daemon shows no about window and passes no "/c".
     if (!ui::RunProgram(host, options.hack ? std::string() : options.command_line, error)) {
@@ -47,6 +41,29 @@ int Run(const ui::x11::Options& options) {
   // window gone), the windows go, the grabs are let go and the cursor is shown again.
   host.Close();
   return 0;
+}
+
+int Run(const ui::x11::Options& options) {
+  std::string error;
+  if (ui::x11::UseWayland(options, std::getenv("WAYLAND_DISPLAY"))) {
+    ui::wayland::WaylandHost host;
+    if (!host.Open(error)) {
+      host.Close();
+      std::fprintf(stderr, "doodlix: cannot open the Wayland display: %s\n", error.c_str());
+      return 1;
+    }
+    return RunOn(host, options);
+  }
+  ui::x11::HostMode mode;
+  mode.hack = options.hack;
+  mode.target = options.window.value_or(XCB_NONE);
+  ui::x11::X11Host host(mode);
+  if (!host.Open(error)) {
+    host.Close();
+    std::fprintf(stderr, "doodlix: cannot open the display: %s\n", error.c_str());
+    return 1;
+  }
+  return RunOn(host, options);
 }
 
 }  // namespace

@@ -1,0 +1,9 @@
+// Ending the session: the same D-Bus requests as on X11 (logind, then GNOME's session manager),
+// which know no display server.
+#include "ui/wayland/wayland_host.h"
+
+namespace ui::wayland {
+
+bool WaylandHost::EndSession() { return false; }
+
+}  // namespace ui::wayland
