@@ -9,11 +9,13 @@
 # too, and no more). The desktop program speaks X through XCB (with RandR, Xinerama and XKB) and
 # xkbcommon-x11, and plays sound through SDL2's audio alone; FreeType and the font are for the
 # glyphs baked into it at build time (and doodlix-sim's text); libx11-dev is for the benchmarks'
-# probes.
+# probes. On Wayland it speaks libwayland-client (with wayland-cursor), its protocol code generated
+# by wayland-scanner (libwayland-dev) from wayland-protocols' XML.
 DOODLIX_BUILD_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libxcb1-dev libxcb-randr0-dev libxcb-xinerama0-dev libxcb-xkb-dev libxkbcommon-x11-dev
   libsdl2-dev libfreetype-dev libpng-dev libdbus-1-dev libx11-dev
+  libwayland-dev wayland-protocols libxkbcommon-dev
   fonts-liberation
 )
 # What the unit and simulation tests need on top (the build leaves them out without it), and git,
@@ -33,6 +35,11 @@ DOODLIX_DESKTOP_TEST_PACKAGES+=(i3lock xscreensaver util-linux)
 # package's dependencies and dpkg-buildflags for the Debian-flags build, clang for the clang
 # build, lintian for the package.
 DOODLIX_DESKTOP_TEST_PACKAGES+=(xss-lock dbus-daemon man-db mandoc desktop-file-utils dpkg-dev clang lintian)
+
+# What the Wayland tests need (tests/wayland/run_wayland_tests.sh): a headless sway, run as an
+# unprivileged user through util-linux's setpriv, grim for its screenshots, jq for its window
+# tree, ImageMagick's compare, and flock (util-linux) to see the lock free.
+DOODLIX_WAYLAND_TEST_PACKAGES=(sway grim jq imagemagick util-linux)
 
 # The Windows build (tools/build-windows): the cross compiler and its binutils (windres, objdump);
 # the build machine's own compiler, FreeType and the fonts for the tools that bake the glyphs, and libpng

@@ -120,14 +120,17 @@ void WaylandHost::SeatCapabilities(Seat& s, std::uint32_t caps) {
           st->enter_serial = serial;
           st->pointer_x = wl_fixed_to_int(x);
           st->pointer_y = wl_fixed_to_int(y);
+          // Where it is, not a move: a window mapped under a still mouse has not been moved over.
           st->host->ApplyCursor(*st);
-          st->host->PointerMoved(*st);
         },
         // leave
         [](void* data, wl_pointer*, std::uint32_t, wl_surface*) { static_cast<Seat*>(data)->pointer_focus = nullptr; },
         // motion
+        // A motion to where the pointer already is (compositors send one after each enter) is no
+        // move: the mouse has not moved.
         [](void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
           auto* st = static_cast<Seat*>(data);
+          if (wl_fixed_to_int(x) == st->pointer_x && wl_fixed_to_int(y) == st->pointer_y) return;
           st->pointer_x = wl_fixed_to_int(x);
           st->pointer_y = wl_fixed_to_int(y);
           st->host->PointerMoved(*st);
@@ -171,6 +174,11 @@ void WaylandHost::KeyEvent(Seat& s, std::uint32_t key) {
   in.key_code = x11::VirtualKeyFor(sym, code);
   if (in.key_code == 0) return;
   in.shift = ShiftOf(s);
+  // A modifier key counts itself as down, as the original platform reports it; the compositor
+  // sends the new modifiers only after the key.
+  if (in.key_code == 16) in.shift |= 1;
+  if (in.key_code == 17) in.shift |= 2;
+  if (in.key_code == 18) in.shift |= 4;
   in.char_code = CharCodeFor(in.key_code, in.shift, static_cast<char32_t>(text));
   if (const Pane* p = PaneOf(s.key_focus); p != nullptr) in.window = p->window;
   Push(in);
