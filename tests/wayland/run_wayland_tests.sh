@@ -33,7 +33,7 @@ case_page() {
   wait_trace '"ev":"show","form":"frmDoodlix"' 10 || { fail "page: saver shown" "no show in the trace"; return; }
   sleep 16  # the page cannot be complete before 17.5 s of stamping; match_shot waits for the rest
   read -r ae shots < <(match_shot "$C_DIR/sim/page.png" 12)
-  check "page: finished page equals the simulation's, pixel for pixel ($shots shots, $(grep -c '"ev":"blit"' "$C_RUN/trace") stamps traced)" 0 "$ae"
+  check "page: finished page equals the simulation's, pixel for pixel ($shots shots)" 0 "$ae"
   input keys a
   if wait_trace '"ev":"load","form":"frmAboutDoodlix"' 5; then pass "page: a typed character opens the about window"
   else fail "page: a typed character opens the about window" "no load of frmAboutDoodlix"; fi
@@ -135,8 +135,7 @@ case_neighbours() {
     "$(grep -E '^key' "$C_DIR/other.out" | head -n 1)"
   kill "$other"
 
-  kill -9 "$D_PID"
-  wait_for 5 gone "$D_PID"
+  { kill -9 "$D_PID" && wait "$D_PID"; } 2>/dev/null
   if wait_for 5 lock_free; then pass "neighbours: killed, it leaves the lock free"; else fail "neighbours: killed, the lock" "still held"; fi
   desktop_back() { shot after && [[ $(compare -metric AE "$C_DIR/after.png" "$C_DIR/desktop.png" null: 2>&1) == 0 ]]; }
   if wait_for 5 desktop_back; then pass "neighbours: killed, its surfaces are gone (the desktop shows again)"
