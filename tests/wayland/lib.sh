@@ -104,6 +104,25 @@ compositor_start() {
   # Every output configured and reported.
   wait_for 10 outputs_are "$2"
 }
+# weston_start NAME: weston's headless compositor (xdg-shell only: no layer-shell, and in Debian's
+# weston 10 no seat), 640 x 480; its folder, socket and pid in C_*.
+weston_start() {
+  C_DIR=$WORK/$1
+  C_RUN=$C_DIR/run
+  mkdir -p "$C_RUN"
+  chown "$TEST_UID" "$C_RUN"
+  chmod 700 "$C_RUN"
+  chmod 711 "$C_DIR"
+  C_DISPLAY=wayland-1
+  C_SOCK=
+  "${AS_USER[@]}" env -i PATH=/usr/bin:/bin HOME="$C_RUN" XDG_RUNTIME_DIR="$C_RUN" \
+    weston --backend=headless-backend.so --width=640 --height=480 --socket="$C_DISPLAY" --idle-time=0 \
+    >"$C_DIR/weston.log" 2>&1 &
+  C_PID=$!
+  OWN_PIDS+=("$C_PID")
+  wait_for 15 test -S "$C_RUN/$C_DISPLAY"
+}
+
 compositor_up() {
   compgen -G "$C_RUN/wayland-[0-9]" >/dev/null && compgen -G "$C_RUN/sway-ipc.*.sock" >/dev/null
 }

@@ -212,9 +212,37 @@ case_trace_and_about() {
   kill "$D_PID"
 }
 
+# weston, whose headless compositor offers xdg-shell alone: "doodlix /c" opens its about window as
+# usual, and the saver runs as full-screen windows after saying once that the compositor does not
+# let it hold the screen. (Debian's weston 10 headless has no seat, so losing the keyboard to
+# another window cannot be played there.)
+case_weston() {
+  if ! command -v weston >/dev/null; then
+    fail "weston: compositor" "weston not installed"
+    return
+  fi
+  weston_start weston || { fail "weston: compositor" "no socket within 15 s"; return; }
+  doodlix_start /c
+  if wait_trace '"ev":"show","form":"frmAboutDoodlix"' 10; then pass "weston: doodlix /c shows its about window"
+  else fail "weston: doodlix /c shows its about window" "not shown: $(head -c 300 "$C_DIR/doodlix.err")"; fi
+  kill "$D_PID"
+  if wait_for 5 gone "$D_PID"; then
+    wait "$D_PID"
+    check "weston: /c ended by SIGTERM with status 0" 0 $?
+  else
+    fail "weston: /c ends on SIGTERM" "still running"
+  fi
+  doodlix_start
+  if wait_trace '"ev":"blit"' 10; then pass "weston: the saver stamps without layer-shell"
+  else fail "weston: the saver stamps without layer-shell" "no stamp traced: $(head -c 300 "$C_DIR/doodlix.err")"; fi
+  check "weston: one line on stderr says the compositor cannot let it hold the screen" \
+    "1 1" "$(wc -l <"$C_DIR/doodlix.err") $(grep -c 'does not let a screen saver hold the screen' "$C_DIR/doodlix.err")"
+  kill "$D_PID"
+}
+
 # ---- Running them side by side, each case's lines printed together once it is done
 
-all_cases=(page two_outputs scale output_added neighbours trace_and_about)
+all_cases=(page two_outputs scale output_added neighbours trace_and_about weston)
 cases=(${DOODLIX_WAYLAND_CASES:-${all_cases[@]}})
 pids=()
 for c in "${cases[@]}"; do

@@ -36,10 +36,10 @@ DOODLIX_DESKTOP_TEST_PACKAGES+=(i3lock xscreensaver util-linux)
 # build, lintian for the package.
 DOODLIX_DESKTOP_TEST_PACKAGES+=(xss-lock dbus-daemon man-db mandoc desktop-file-utils dpkg-dev clang lintian)
 
-# What the Wayland tests need (tests/wayland/run_wayland_tests.sh): a headless sway, run as an
+# What the Wayland tests need (tests/wayland/run_wayland_tests.sh): a headless sway and weston, run as an
 # unprivileged user through util-linux's setpriv, grim for its screenshots, jq for its window
 # tree, ImageMagick's compare, and flock (util-linux) to see the lock free.
-DOODLIX_WAYLAND_TEST_PACKAGES=(sway grim jq imagemagick util-linux)
+DOODLIX_WAYLAND_TEST_PACKAGES=(sway grim jq weston imagemagick util-linux)
 
 # The Windows build (tools/build-windows): the cross compiler and its binutils (windres, objdump);
 # the build machine's own compiler, FreeType and the fonts for the tools that bake the glyphs, and libpng
