@@ -240,9 +240,40 @@ case_weston() {
   kill "$D_PID"
 }
 
+# What the saver sends the compositor, from libwayland's own log (WAYLAND_DEBUG): after the first
+# full frame each tick damages just its 34 x 34 stamp, and no buffer is attached again before the
+# compositor has released it (so none was written while the compositor held it).
+case_buffers() {
+  compositor_start buffers 1 "output HEADLESS-1 mode 640x480 position 0 0" || { fail "buffers: sway" "no compositor"; return; }
+  rm -f "$C_RUN/trace"
+  run_bg "$C_DIR/doodlix.out" "$C_DIR/doodlix.err" env WAYLAND_DEBUG=1 DOODLIX_TRACE="$C_RUN/trace" "$WORK/bin/doodlix"
+  D_PID=$STARTED
+  twenty_stamps() { local n; n=$(grep -sc '"ev":"blit"' "$C_RUN/trace"); ((${n:-0} >= 20)); }
+  wait_for 15 twenty_stamps || { fail "buffers: saver stamping" "fewer than 20 stamps traced"; return; }
+  kill "$D_PID"
+  wait_for 5 gone "$D_PID"
+  # The full frames (the first, and the first paint's black) and every other damage's size.
+  local counts
+  counts=$(grep -o 'wl_surface@[0-9]*\.damage_buffer([0-9-]*, [0-9-]*, [0-9]*, [0-9]*)' "$C_DIR/doodlix.err" |
+    sed -E 's/.*, ([0-9]+), ([0-9]+)\)$/\1 \2/' |
+    awk '$1 == 640 && $2 == 480 { full++; next } $1 <= 34 && $2 <= 34 { stamp++; next } { other++ }
+      END { printf "%d %d %d", full, stamp, other }')
+  local full stamp other
+  read -r full stamp other <<<"$counts"
+  check "buffers: damage beyond a stamp's 34x34 only in the first frames ($full full, $stamp within a stamp)" \
+    "0 yes" "$other $( ((full <= 2 && stamp >= 18)) && echo yes || echo no)"
+  local reused
+  reused=$(awk '
+    / -> wl_surface@[0-9]+\.attach\(wl_buffer@/ { match($0, /wl_buffer@[0-9]+/); b = substr($0, RSTART, RLENGTH)
+      if (held[b]) bad++; held[b] = 1 }
+    /wl_buffer@[0-9]+\.release\(\)/ && !/ -> / { match($0, /wl_buffer@[0-9]+/); held[substr($0, RSTART, RLENGTH)] = 0 }
+    END { print bad + 0 }' "$C_DIR/doodlix.err")
+  check "buffers: no buffer attached again while the compositor held it" 0 "$reused"
+}
+
 # ---- Running them side by side, each case's lines printed together once it is done
 
-all_cases=(page two_outputs scale output_added neighbours trace_and_about weston)
+all_cases=(page two_outputs scale output_added neighbours trace_and_about buffers weston)
 cases=(${DOODLIX_WAYLAND_CASES:-${all_cases[@]}})
 pids=()
 for c in "${cases[@]}"; do
