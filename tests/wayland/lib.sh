@@ -34,6 +34,7 @@ wl_setup() {
   mkdir -p "$WORK/bin"
   cp "$DOODLIX" "$WORK/bin/doodlix"
   cp "$input" "$WORK/bin/wl-test-input"
+  cp "$(dirname "${BASH_SOURCE[0]}")/../../tools/doodlix-idle" "$WORK/bin/doodlix-idle"
   chmod 755 "$WORK/bin" "$WORK/bin/"*
   if ((EUID == 0)); then
     AS_USER=(setpriv --reuid=65534 --regid=65534 --clear-groups)

@@ -271,9 +271,30 @@ case_buffers() {
   check "buffers: no buffer attached again while the compositor held it" 0 "$reused"
 }
 
+# doodlix-idle on Wayland: swayidle (through sway's idle protocol) starts the saver after the idle
+# time; --stop ends swayidle. The saver it started ends by its keys.
+case_idle() {
+  compositor_start idle 1 "output HEADLESS-1 mode 320x240 position 0 0" || { fail "idle: sway" "no compositor"; return; }
+  input_start || { fail "idle: test input" "no seat devices"; return; }
+  rm -f "$C_RUN/trace"
+  "${AS_USER[@]}" env -i PATH=/usr/bin:/bin HOME="$C_RUN" XDG_RUNTIME_DIR="$C_RUN" WAYLAND_DISPLAY="$C_DISPLAY" \
+    DOODLIX_TRACE="$C_RUN/trace" "$WORK/bin/doodlix-idle" --program "$WORK/bin/doodlix" 2 >"$C_DIR/idle.out" 2>&1
+  check "idle: doodlix-idle 2 starts swayidle" 0 $?
+  if wait_trace '"ev":"show","form":"frmDoodlix"' 15; then pass "idle: the saver comes after 2 s without input"
+  else fail "idle: the saver comes after 2 s without input" "none within 15 s: $(cat "$C_DIR/idle.out")"; fi
+  "${AS_USER[@]}" env -i PATH=/usr/bin:/bin HOME="$C_RUN" XDG_RUNTIME_DIR="$C_RUN" WAYLAND_DISPLAY="$C_DISPLAY" \
+    "$WORK/bin/doodlix-idle" --stop >>"$C_DIR/idle.out" 2>&1
+  no_swayidle() { ! pgrep -u "$TEST_UID" -x swayidle >/dev/null; }
+  if wait_for 5 no_swayidle; then pass "idle: --stop ends swayidle"; else fail "idle: --stop ends swayidle" "still running"; fi
+  input keys a
+  wait_trace '"ev":"load","form":"frmAboutDoodlix"' 5 && input keys ctrl+shift+q
+  if wait_trace '"ev":"end"' 5; then pass "idle: the saver it started ends by its keys"
+  else fail "idle: the saver it started ends by its keys" "no end traced"; fi
+}
+
 # ---- Running them side by side, each case's lines printed together once it is done
 
-all_cases=(page two_outputs scale output_added neighbours trace_and_about buffers weston)
+all_cases=(page two_outputs scale output_added neighbours trace_and_about buffers idle weston)
 cases=(${DOODLIX_WAYLAND_CASES:-${all_cases[@]}})
 pids=()
 for c in "${cases[@]}"; do
