@@ -282,10 +282,14 @@ case_idle() {
   check "idle: doodlix-idle 2 starts swayidle" 0 $?
   if wait_trace '"ev":"show","form":"frmDoodlix"' 15; then pass "idle: the saver comes after 2 s without input"
   else fail "idle: the saver comes after 2 s without input" "none within 15 s: $(cat "$C_DIR/idle.out")"; fi
+  local watcher
+  watcher=$(sed -n 's/^pid=//p' "$C_RUN/doodlix-idle-wayland-$C_DISPLAY.state" 2>/dev/null)
+  check "idle: its state names swayidle" swayidle "$(cat "/proc/${watcher:-0}/comm" 2>/dev/null)"
   "${AS_USER[@]}" env -i PATH=/usr/bin:/bin HOME="$C_RUN" XDG_RUNTIME_DIR="$C_RUN" WAYLAND_DISPLAY="$C_DISPLAY" \
     "$WORK/bin/doodlix-idle" --stop >>"$C_DIR/idle.out" 2>&1
-  no_swayidle() { ! pgrep -u "$TEST_UID" -x swayidle >/dev/null; }
-  if wait_for 5 no_swayidle; then pass "idle: --stop ends swayidle"; else fail "idle: --stop ends swayidle" "still running"; fi
+  swayidle_gone() { [[ $(cat "/proc/$watcher/comm" 2>/dev/null) != swayidle ]]; }
+  if [[ -n $watcher ]] && wait_for 5 swayidle_gone; then pass "idle: --stop ends swayidle"
+  else fail "idle: --stop ends swayidle" "still running"; fi
   input keys a
   wait_trace '"ev":"load","form":"frmAboutDoodlix"' 5 && input keys ctrl+shift+q
   if wait_trace '"ev":"end"' 5; then pass "idle: the saver it started ends by its keys"
