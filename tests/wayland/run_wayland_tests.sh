@@ -99,6 +99,8 @@ case_output_added() {
   right_stamp() { awk -F'"x":' '/"ev":"blit"/ { split($2, v, ","); if (v[1] + 0 >= 320) found = 1 } END { exit !found }' "$C_RUN/trace"; }
   if wait_for 15 right_stamp; then pass "output added: the saver stamps onto it"
   else fail "output added: the saver stamps onto it" "no stamp at x >= 320 within 15 s"; fi
+  # (Taking an output away cannot be played here: sway 1.7 fails to disable a headless output, and
+  # has no "unplug".)
 }
 
 # The saver among other clients and its ends: a burst of mouse moves ends it; an ordinary window

@@ -67,6 +67,9 @@ void WaylandHost::WatchOutput(Output& o) {
 }
 
 void WaylandHost::OutputDone(Output& o) {
+  // With xdg-output its logical rectangle is the one that counts: a first done without it would
+  // put a new output's surface in the wrong place for a moment.
+  if (o.xdg != nullptr && !o.have_xdg) return;
   if (!o.have_xdg && o.mode.w > 0) {
     o.logical.w = o.mode.w / o.scale;
     o.logical.h = o.mode.h / o.scale;
