@@ -103,15 +103,17 @@ case_output_added() {
   # has no "unplug".)
 }
 
-# The saver among other clients and its ends: a burst of mouse moves ends it; an ordinary window
+# The saver among other clients and its ends: a burst of mouse moves from a pointer plugged in while
+# it runs ends it; an ordinary window
 # mapped over it gets no key and stays below it; killed, it leaves the lock free and its surface
 # gone; a second copy ends at once and quietly.
 case_neighbours() {
   compositor_start neighbours 1 "output HEADLESS-1 mode 320x240 position 0 0" ||
     { fail "neighbours: sway" "no compositor"; return; }
-  input_start || { fail "neighbours: test input" "no seat devices"; return; }
+  # The seat has neither keyboard nor pointer until the saver runs: they come as devices plugged in.
   doodlix_start
   wait_trace '"ev":"blit"' 10 || { fail "neighbours: saver stamping" "no stamp traced"; return; }
+  input_start || { fail "neighbours: test input" "no seat devices"; return; }
   input moves 12
   if wait_trace '"ev":"load","form":"frmAboutDoodlix"' 5; then pass "neighbours: a burst of mouse moves ends the saver"
   else fail "neighbours: a burst of mouse moves ends the saver" "no about window"; fi
