@@ -9,6 +9,7 @@
 #include <wayland-client.h>
 
 #include <cstdio>
+#include <stdexcept>
 
 #include "ui/wayland/wayland_host.h"
 #include "ui/wayland/wayland_protocols.h"
@@ -31,7 +32,8 @@ WaylandHost::Pane* WaylandHost::PaneOf(wl_surface* surface) {
 }
 
 bool WaylandHost::OpenWindow(WindowId id, const WindowLayout& layout) {
-  if (!open_ || windows_.count(id) != 0) return false;
+  // A second copy never bound the compositor's globals: it opens nothing.
+  if (!open_ || compositor_ == nullptr || windows_.count(id) != 0) return false;
   Window w;
   w.layout = layout;
   w.saver = !layout.dialog_frame && layout.role == WindowRole::kForm;
