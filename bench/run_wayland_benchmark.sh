@@ -46,6 +46,21 @@ measure() {
     'BEGIN { printf "%.1f %.1f %.2f %d\n", c / 1e6 * 60 / t, s / 1e6 * 60 / t, w / t, p }'
 }
 
+# first_frame NAME CMD...: ms from the first configure of its layer surface to its first commit
+# with a buffer, from libwayland's own log (WAYLAND_DEBUG, microsecond times).
+first_frame() {
+  run_bg "$C_DIR/$1.out" "$C_DIR/$1.debug" env WAYLAND_DEBUG=1 "${@:2}"
+  local pid=$STARTED
+  wait_for 5 grep -q 'attach(wl_buffer' "$C_DIR/$1.debug"
+  sleep 0.5
+  kill "$pid"
+  wait "$pid" 2>/dev/null
+  awk -F'[][]' '/zwlr_layer_surface_v1@[0-9]+\.configure\(/ && !c { c = $2 }
+    / -> wl_surface@[0-9]+\.commit\(\)/ && a && !f { f = $2 }
+    / -> wl_surface@[0-9]+\.attach\(wl_buffer/ && c { a = 1 }
+    END { printf "%.2f\n", f - c }' "$C_DIR/$1.debug"
+}
+
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 declare -A results=()
@@ -64,6 +79,10 @@ for size in 640x480 1920x1080 3840x2160; do
       echo "$size round $round $prog: $line" >&2
     done
   done
+  for ((round = 0; round < ROUNDS; round++)); do
+    results[$size,first]+="$(first_frame first "$WORK/bin/doodlix")"$'\n'
+  done
+  echo "$size first frames after the configure: $(printf '%s' "${results[$size,first]}" | tr '\n' ' ')ms" >&2
   kill "$C_PID"
   wait "$C_PID" 2>/dev/null
 done
@@ -80,5 +99,8 @@ for size in 640x480 1920x1080 3840x2160; do
     "$(col doodlix 3)" "$(col floor 3)" \
     "$(awk -v k="$(col doodlix 4)" 'BEGIN { printf "%.1f", k / 1024 }')" \
     "$(awk -v k="$(col floor 4)" 'BEGIN { printf "%.1f", k / 1024 }')"
+done
+for size in 640x480 1920x1080 3840x2160; do
+  echo "first frame after the first configure, $size: $(printf '%s' "${results[$size,first]}" | awk 'NF' | median) ms (median of $ROUNDS)"
 done
 echo "(CPU in ms per minute, medians of $ROUNDS rounds of ${MEASURE} s; the ratio is of the medians of the totals)"
