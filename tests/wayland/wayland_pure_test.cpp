@@ -8,7 +8,7 @@
 #include "ui/surface.h"
 #include "ui/wayland/wayland_buffers.h"
 #include "ui/wayland/wayland_lock.h"
-#include "ui/x11/x11_options.h"
+#include "apps/doodlix/options.h"
 
 namespace ui::wayland {
 namespace {
@@ -71,7 +71,7 @@ TEST(WaylandLockPath, NamedAfterTheDisplayInTheRuntimeFolder) {
       {"/run/user/1000", nullptr, ""},
   };
   for (const Row& r : rows) {
-    EXPECT_EQ(LockPathFor(r.runtime, r.display), r.want) << (r.runtime ? r.runtime : "(null)") << " "
+    EXPECT_EQ(LockPathFor(r.runtime, r.display, "doodlix"), r.want) << (r.runtime ? r.runtime : "(null)") << " "
                                                           << (r.display ? r.display : "(null)");
   }
 }
@@ -82,29 +82,29 @@ TEST(DisplayServerChoice, WaylandWhenSetOrAskedHackModeStaysX11) {
     std::vector<std::string> args;
     const char* xscreensaver_window;
     const char* wayland_display;
-    x11::Action action;
+    doodlix::desktop::Action action;
     bool wayland;
   };
   const Row rows[] = {
-      {"WAYLAND_DISPLAY set", {}, nullptr, "wayland-0", x11::Action::kRun, true},
-      {"WAYLAND_DISPLAY set, /c", {"/c"}, nullptr, "wayland-0", x11::Action::kRun, true},
-      {"WAYLAND_DISPLAY empty", {}, nullptr, "", x11::Action::kRun, false},
-      {"no WAYLAND_DISPLAY", {}, nullptr, nullptr, x11::Action::kRun, false},
-      {"--x11 wins over WAYLAND_DISPLAY", {"--x11"}, nullptr, "wayland-0", x11::Action::kRun, false},
-      {"--wayland without WAYLAND_DISPLAY", {"--wayland"}, nullptr, nullptr, x11::Action::kRun, true},
-      {"the last of --x11 and --wayland wins", {"--wayland", "--x11"}, nullptr, "w", x11::Action::kRun, false},
-      {"hack mode under a compositor stays X11", {"--root"}, nullptr, "wayland-0", x11::Action::kRun, false},
-      {"the daemon's window stays X11", {}, "0x400001", "wayland-0", x11::Action::kRun, false},
-      {"hack mode with --wayland is refused", {"--wayland", "--root"}, nullptr, "w", x11::Action::kUsageError, false},
+      {"WAYLAND_DISPLAY set", {}, nullptr, "wayland-0", doodlix::desktop::Action::kRun, true},
+      {"WAYLAND_DISPLAY set, /c", {"/c"}, nullptr, "wayland-0", doodlix::desktop::Action::kRun, true},
+      {"WAYLAND_DISPLAY empty", {}, nullptr, "", doodlix::desktop::Action::kRun, false},
+      {"no WAYLAND_DISPLAY", {}, nullptr, nullptr, doodlix::desktop::Action::kRun, false},
+      {"--x11 wins over WAYLAND_DISPLAY", {"--x11"}, nullptr, "wayland-0", doodlix::desktop::Action::kRun, false},
+      {"--wayland without WAYLAND_DISPLAY", {"--wayland"}, nullptr, nullptr, doodlix::desktop::Action::kRun, true},
+      {"the last of --x11 and --wayland wins", {"--wayland", "--x11"}, nullptr, "w", doodlix::desktop::Action::kRun, false},
+      {"hack mode under a compositor stays X11", {"--root"}, nullptr, "wayland-0", doodlix::desktop::Action::kRun, false},
+      {"the daemon's window stays X11", {}, "0x400001", "wayland-0", doodlix::desktop::Action::kRun, false},
+      {"hack mode with --wayland is refused", {"--wayland", "--root"}, nullptr, "w", doodlix::desktop::Action::kUsageError, false},
       {"--window-id with --wayland is refused", {"--wayland", "--window-id", "7"}, nullptr, nullptr,
-       x11::Action::kUsageError, false},
+       doodlix::desktop::Action::kUsageError, false},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    const x11::Options o = x11::ParseOptions(r.args, r.xscreensaver_window);
+    const doodlix::desktop::Options o = doodlix::desktop::ParseOptions(r.args, r.xscreensaver_window);
     ASSERT_EQ(o.action, r.action) << o.error;
-    if (o.action == x11::Action::kRun) {
-      EXPECT_EQ(x11::UseWayland(o, r.wayland_display), r.wayland);
+    if (o.action == doodlix::desktop::Action::kRun) {
+      EXPECT_EQ(doodlix::desktop::UseWayland(o, r.wayland_display), r.wayland);
     }
   }
 }

@@ -15,7 +15,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
+#include "ui/desktop/desktop_signals.h"
 #include "ui/text_baked.h"
 #include "ui/wayland/wayland_protocols.h"
 
@@ -36,7 +38,9 @@ T* Bind(wl_registry* registry, std::uint32_t name, const wl_interface* interface
 
 }  // namespace
 
-WaylandHost::WaylandHost() = default;
+WaylandHost::WaylandHost(ProgramInfo program) : program_(std::move(program)) {
+  sound_.SetDataFolder(program_.name);
+}
 
 WaylandHost::~WaylandHost() { Close(); }
 
@@ -187,6 +191,13 @@ void WaylandHost::Close() {
   lock_fd_ = -1;
   open_ = false;
 }
+
+bool WaylandHost::WatchSignals(std::string& error) {
+  signal_fd_ = desktop::WatchStopSignals(error);
+  return signal_fd_ >= 0;
+}
+
+bool WaylandHost::DrainSignals() { return desktop::DrainStopSignals(signal_fd_); }
 
 std::int64_t WaylandHost::NowMs() { return (MonotonicNs() - start_ns_) / 1000000; }
 

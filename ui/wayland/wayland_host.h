@@ -16,9 +16,10 @@
 
 #include "ui/double_click.h"
 #include "ui/host.h"
+#include "ui/program_info.h"
 #include "ui/surface_target.h"
 #include "ui/wayland/wayland_buffers.h"
-#include "ui/x11/x11_sound.h"
+#include "ui/desktop/desktop_sound.h"
 
 struct wl_display;
 struct wl_registry;
@@ -45,7 +46,7 @@ namespace ui::wayland {
 
 class WaylandHost final : public ui::Host {
  public:
-  WaylandHost();
+  explicit WaylandHost(ProgramInfo program);
   ~WaylandHost() override;
   WaylandHost(const WaylandHost&) = delete;
   WaylandHost& operator=(const WaylandHost&) = delete;
@@ -175,12 +176,13 @@ class WaylandHost final : public ui::Host {
   // wayland_instance.cpp
   void TakeLock();
 
-  // wayland_signals.cpp
+  // wayland_host.cpp: the stop signals (ui/desktop/desktop_signals.h)
   bool WatchSignals(std::string& error);
   bool DrainSignals();
 
   void Push(InputEvent ev) { pending_.push_back(ev); }
 
+  ProgramInfo program_;
   bool open_ = false;
   wl_display* display_ = nullptr;
   wl_registry* registry_ = nullptr;
@@ -216,7 +218,7 @@ class WaylandHost final : public ui::Host {
   int lock_fd_ = -1;
   bool another_copy_ = false;
 
-  x11::SoundPlayer sound_;
+  desktop::SoundPlayer sound_;
 };
 
 }  // namespace ui::wayland

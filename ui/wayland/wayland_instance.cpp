@@ -13,7 +13,7 @@
 
 namespace ui::wayland {
 
-std::string LockPathFor(const char* runtime_dir, const char* display) {
+std::string LockPathFor(const char* runtime_dir, const char* display, const std::string& program) {
   if (runtime_dir == nullptr || runtime_dir[0] != '/' || display == nullptr || display[0] == 0) return {};
   std::string name = display;
   for (char& c : name) {
@@ -21,13 +21,14 @@ std::string LockPathFor(const char* runtime_dir, const char* display) {
   }
   std::string dir = runtime_dir;
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  return dir + (dir == "/" ? "" : "/") + "doodlix-" + name + ".lock";
+  return dir + (dir == "/" ? "" : "/") + program + "-" + name + ".lock";
 }
 
 // Without a runtime folder, or when the file cannot be opened, the program runs unguarded rather
 // than not at all: the lock is a courtesy, the compositor keeps the screen whole either way.
 void WaylandHost::TakeLock() {
-  const std::string path = LockPathFor(std::getenv("XDG_RUNTIME_DIR"), std::getenv("WAYLAND_DISPLAY"));
+  const std::string path =
+      LockPathFor(std::getenv("XDG_RUNTIME_DIR"), std::getenv("WAYLAND_DISPLAY"), program_.name);
   if (path.empty()) return;
   lock_fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (lock_fd_ < 0) return;

@@ -11,10 +11,10 @@
 #include <wayland-cursor.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include "ui/desktop/desktop_keys.h"
 #include "ui/keys.h"
 #include "ui/wayland/wayland_host.h"
 #include "ui/wayland/wayland_protocols.h"
-#include "ui/x11/x11_keys.h"
 
 namespace ui::wayland {
 
@@ -171,7 +171,7 @@ void WaylandHost::KeyEvent(Seat& s, std::uint32_t key) {
   const std::uint32_t text = xkb_state_key_get_utf32(s.state, code);
   InputEvent in;
   in.kind = InputEvent::Kind::kKey;
-  in.key_code = x11::VirtualKeyFor(sym, code);
+  in.key_code = desktop::VirtualKeyFor(sym, code);
   if (in.key_code == 0) return;
   in.shift = ShiftOf(s);
   // A modifier key counts itself as down, as the original platform reports it; the compositor

@@ -153,7 +153,7 @@ void WaylandHost::AddSaverPane(WindowId id, Window& w, Output& o) {
   Pane* raw = p.get();
   if (layer_shell_ != nullptr) {
     p->layer = zwlr_layer_shell_v1_get_layer_surface(layer_shell_, p->surface, o.output,
-                                                     ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "doodlix");
+                                                     ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, program_.name.c_str());
     zwlr_layer_surface_v1_set_anchor(p->layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
                                                    ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
                                                    ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
@@ -174,14 +174,14 @@ void WaylandHost::AddSaverPane(WindowId id, Window& w, Output& o) {
     zwlr_layer_surface_v1_add_listener(p->layer, &kListener, raw);
   } else {
     if (!said_no_layer_shell_) {
-      std::fputs(
-          "doodlix: this Wayland compositor does not let a screen saver hold the screen (no layer-shell): "
-          "the saver runs full-screen and ends when it loses the keyboard\n",
-          stderr);
+      std::fprintf(stderr,
+                   "%s: this Wayland compositor does not let a screen saver hold the screen (no layer-shell): "
+                   "the saver runs full-screen and ends when it loses the keyboard\n",
+                   program_.name.c_str());
       said_no_layer_shell_ = true;
     }
     p->host = this;
-    MakeToplevel(*p, "doodlix", o.output);
+    MakeToplevel(*p, program_.name, o.output);
   }
   wl_surface_set_buffer_scale(p->surface, p->scale);
   wl_surface_commit(p->surface);
@@ -233,7 +233,7 @@ void WaylandHost::MakeToplevel(Pane& p, const std::string& title, wl_output* out
   };
   xdg_toplevel_add_listener(p.toplevel, &kToplevel, &p);
   xdg_toplevel_set_title(p.toplevel, title.c_str());
-  xdg_toplevel_set_app_id(p.toplevel, "doodlix");
+  xdg_toplevel_set_app_id(p.toplevel, program_.name.c_str());
   if (output != nullptr) xdg_toplevel_set_fullscreen(p.toplevel, output);
 }
 

@@ -25,6 +25,7 @@
 #include "ui/keys.h"
 #include "ui/x11/x11_host.h"
 #include "ui/x11/x11_reply.h"
+#include "ui/desktop/desktop_keys.h"
 #include "ui/x11/x11_keys.h"
 
 namespace ui::x11 {
@@ -156,7 +157,7 @@ void X11Host::HandleKey(const xcb_key_press_event_t* ev) {
   const std::uint32_t text = xkb_state_key_get_utf32(xkb_state_, ev->detail);
   InputEvent in;
   in.kind = InputEvent::Kind::kKey;
-  in.key_code = VirtualKeyFor(sym, ev->detail);
+  in.key_code = desktop::VirtualKeyFor(sym, ev->detail);
   if (in.key_code == 0) return;
   in.shift = ShiftStateOf(ev->state);
   in.char_code = CharCodeFor(in.key_code, in.shift, static_cast<char32_t>(text));
