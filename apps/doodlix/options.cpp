@@ -101,7 +101,7 @@ bool UseWayland(const Options& options, const char* wayland_display) {
 }
 
 std::string UsageText() {
-  return R"(Usage: doodlix [/c]
+  return R"(Usage: doodlix [--wayland | --x11] [/c]
        doodlix --root | --window-id ID
        doodlix --help | --version
 
