@@ -462,7 +462,7 @@ case_man_pages() {
   local names unread="" name dirs=()
   names=$(sed -n '/^\.SH ENVIRONMENT/,/^\.SH /{/^\.TP/{n;p}}' "$ROOT/docs/man/doodlix.6" |
     grep -oE '\b[A-Z][A-Z0-9_]{2,}\b' | sort -u)
-  for name in ui startup saver about resources apps; do [[ -d $ROOT/$name ]] && dirs+=("$ROOT/$name"); done
+  for name in ui core apps; do [[ -d $ROOT/$name ]] && dirs+=("$ROOT/$name"); done
   for name in $names; do
     case $name in SDL_AUDIODRIVER | DBUS_SYSTEM_BUS_ADDRESS) continue ;; esac
     grep -rqF --include='*.cpp' --include='*.h' "\"$name\"" "${dirs[@]}" || unread+=" $name"
