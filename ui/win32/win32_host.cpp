@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "ui/text_baked.h"
+#include "ui/wait_timeout.h"
 #include "ui/win32/win32_scale.h"
 
 namespace ui::win32 {
@@ -205,12 +206,9 @@ std::int64_t Win32Host::NowMs() {
 // another process may go without any message reaching this one) and what size it has.
 void Win32Host::WaitForWork(std::optional<std::int64_t> deadline_ms) {
   if (!open_ || !input_.empty()) return;
-  DWORD timeout = INFINITE;
-  if (deadline_ms) {
-    const std::int64_t remaining = *deadline_ms - NowMs();
-    if (remaining <= 0) return;
-    timeout = static_cast<DWORD>(std::min<std::int64_t>(remaining, INFINITE - 1));
-  }
+  const std::int64_t left = WaitTimeoutMs(deadline_ms, NowMs(), INFINITE - 1);
+  if (left == 0) return;
+  DWORD timeout = left == kWaitForever ? INFINITE : static_cast<DWORD>(left);
   constexpr DWORD kPreviewCheckMs = 200;
   if (preview_parent_ != nullptr) timeout = std::min(timeout, kPreviewCheckMs);
   MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
