@@ -96,6 +96,8 @@ class X11Host final : public ui::Host {
   // x11_windows.cpp
   Window* Find(WindowId id);
   Window* FindByXid(xcb_window_t xid);
+  // The id of our window with this X id; kNoWindow when it is none of ours.
+  WindowId IdByXid(xcb_window_t xid) const;
   void ApplyWindowProperties(const Window& w);
   void SetAbove(const Window& w);
   void Raise(xcb_window_t xid);
@@ -122,6 +124,7 @@ class X11Host final : public ui::Host {
   void HandleXkb(const xcb_generic_event_t* ev);
   bool SetUpKeyboard(std::string& error);
   bool ReadKeymap();
+  bool LoadKeymap();
   void FreeKeyboard();
   void Aim(InputEvent& in, xcb_window_t event_window, int event_x, int event_y, int root_x, int root_y);
   void Push(InputEvent ev) { pending_.push_back(ev); }
