@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "apps/doodlix-sim/doodlix_sim.h"
+#include "doodlix_version.h"
 #include "startup/program.h"
 #include "tests/golden.h"
 #include "tests/trace_query.h"
@@ -134,7 +135,7 @@ TEST(AboutLoad, CaptionsPlacementAndOrderOfTheSetUp) {
     EXPECT_EQ(focus[0]->Str("control"), "cmdOk");
     EXPECT_EQ(captions[0]->Str("text"), "About Doodlix'N Tavs!");
     EXPECT_EQ(texts[0]->Str("control"), "lblScreenVersion");
-    EXPECT_EQ(texts[0]->Str("text"), "Doodlix'N Tavs! v1.34");
+    EXPECT_EQ(texts[0]->Str("text"), "Doodlix'N Tavs! v" DOODLIX_VERSION);
     EXPECT_EQ(texts[1]->Str("control"), "lblABCopyRight");
     EXPECT_FALSE(texts[1]->Str("text").empty()) << "the ownership line is set";
     EXPECT_EQ(texts[2]->Str("control"), "lblReserved");

@@ -21,7 +21,7 @@ constexpr const char* kVersionLine = "doodlix " DOODLIX_VERSION;
 // What the X11 host needs to know of this program.
 ui::ProgramInfo Program() {
   return {.name = "doodlix", .window_class = "Doodlix", .single_copy_key = "DOODLIX",
-          .version = DOODLIX_VERSION, .trace_env = "DOODLIX_TRACE"};
+          .version = DOODLIX_VERSION, .trace_env = "DOODLIX_TRACE", .cursor_log_env = ""};
 }
 
 int Run(const doodlix::desktop::Options& options) {

@@ -124,7 +124,8 @@ bool Win32Host::Open(std::string& error) {
   }
   pointer_ = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
 
-  if (const std::wstring log = Environment(L"DOODLIX_CURSOR_LOG"); !log.empty()) {
+  const std::wstring log_env = Wide(program_.cursor_log_env);
+  if (const std::wstring log = log_env.empty() ? L"" : Environment(log_env.c_str()); !log.empty()) {
     cursor_log_ = _wfopen(log.c_str(), L"wb");  // lines end in \n alone
   }
   open_ = true;
