@@ -129,7 +129,8 @@ int main() {
     layer.RunUntil(t += 30'000);
     type("ctrl+shift+R");  // back to the saver
   }
-  std::printf("%lld ms of program time, %s\n", static_cast<long long>(t), layer.Ended() ? "ended" : "the program still running");
+  std::printf("%lld ms of program time, %s\n", static_cast<long long>(t),
+              layer.Ended() ? "ended" : "the program still running");
   Report("bitmaps", host.bitmaps, {4, 8, 16, 32, 256});
   Report("glyph masks", host.glyphs, {16, 32, 64, 1024});
   return 0;

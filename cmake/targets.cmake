@@ -15,7 +15,8 @@ set(DOODLIX_GENERATED ${CMAKE_BINARY_DIR}/generated)
 # The version header, from project(VERSION) alone: the core's about text and the apps' --version
 # and resources read it.
 function(doodlix_add_version)
-  configure_file(${DOODLIX_ROOT}/cmake/templates/version.h.in ${DOODLIX_GENERATED}/version/doodlix_version.h @ONLY)
+  configure_file(${DOODLIX_ROOT}/cmake/templates/version.h.in
+                 ${DOODLIX_GENERATED}/version/doodlix_version.h @ONLY)
   add_library(doodlix_version INTERFACE)
   target_include_directories(doodlix_version INTERFACE ${DOODLIX_GENERATED}/version)
 endfunction()

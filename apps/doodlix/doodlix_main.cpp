@@ -62,7 +62,8 @@ int Run(const doodlix::desktop::Options& options) {
 int main(int argc, char** argv) {
   try {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    const doodlix::desktop::Options options = doodlix::desktop::ParseOptions(args, std::getenv("XSCREENSAVER_WINDOW"));
+    const doodlix::desktop::Options options =
+        doodlix::desktop::ParseOptions(args, std::getenv("XSCREENSAVER_WINDOW"));
     switch (options.action) {
       case doodlix::desktop::Action::kHelp:
         std::fputs(doodlix::desktop::UsageText().c_str(), stdout);
