@@ -94,6 +94,7 @@ function(doodlix_add_core)
   target_include_directories(doodlix_resources PUBLIC ${DOODLIX_ROOT}/core)
   set_source_files_properties(${resource_sources} PROPERTIES OBJECT_DEPENDS "${resource_images}")
   target_link_libraries(doodlix_resources PUBLIC doodlix_ui)
+  doodlix_keep_core_boundary(doodlix_resources)
 
   file(GLOB core_sources CONFIGURE_DEPENDS ${DOODLIX_ROOT}/core/startup/*.cpp ${DOODLIX_ROOT}/core/saver/*.cpp
        ${DOODLIX_ROOT}/core/about/*.cpp)
