@@ -1,5 +1,6 @@
 // The trace written to a file as JSON Lines, in doodlix-sim's format, on every host: set
-// the program's trace variable (DOODLIX_TRACE) to FILE (the benchmarks read tick times from it, the tests what the program did).
+// the program's trace variable (DOODLIX_TRACE) to FILE (the benchmarks read tick times from it,
+// the tests what the program did).
 #pragma once
 
 #include <cstdio>

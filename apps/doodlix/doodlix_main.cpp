@@ -22,7 +22,7 @@ constexpr const char* kVersionLine = "doodlix " DOODLIX_VERSION;
 // What the hosts need to know of this program.
 ui::ProgramInfo Program() {
   return {.name = "doodlix", .window_class = "Doodlix", .single_copy_key = "DOODLIX",
-          .version = DOODLIX_VERSION, .trace_env = "DOODLIX_TRACE"};
+          .version = DOODLIX_VERSION, .trace_env = "DOODLIX_TRACE", .cursor_log_env = ""};
 }
 
 // Runs the program on the opened host; Close gives the desktop back however it ends.
@@ -79,7 +79,8 @@ int Run(const doodlix::desktop::Options& options) {
 int main(int argc, char** argv) {
   try {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    const doodlix::desktop::Options options = doodlix::desktop::ParseOptions(args, std::getenv("XSCREENSAVER_WINDOW"));
+    const doodlix::desktop::Options options =
+        doodlix::desktop::ParseOptions(args, std::getenv("XSCREENSAVER_WINDOW"));
     switch (options.action) {
       case doodlix::desktop::Action::kHelp:
         std::fputs(doodlix::desktop::UsageText().c_str(), stdout);

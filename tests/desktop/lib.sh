@@ -63,7 +63,7 @@ start_doodlix() {
   PIDS+=("$STARTED")
 }
 
-# The mapped windows of a process, one id a line (SDL sets _NET_WM_PID).
+# The mapped windows of a process, one id a line (the program sets _NET_WM_PID).
 windows_of() { xdotool search --onlyvisible --pid "$1" 2>/dev/null; }
 
 # wait_window PID [SECONDS]: prints the first mapped window of PID once there is one; status 1
@@ -444,7 +444,7 @@ desktop_env() {
   mkdir -m 700 "$WORK/run" "$WORK/home"
   export XDG_RUNTIME_DIR="$WORK/run" HOME="$WORK/home"
   export DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/no-bus" DBUS_SYSTEM_BUS_ADDRESS="unix:path=$WORK/no-bus"
-  unset XDG_SESSION_ID WAYLAND_DISPLAY SDL_VIDEODRIVER
+  unset XDG_SESSION_ID WAYLAND_DISPLAY
   export SDL_AUDIODRIVER=disk
 }
 

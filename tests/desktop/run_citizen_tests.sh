@@ -6,7 +6,7 @@
 # the X server's own screen-saver timer (tools/doodlix-idle running xss-lock, with a stand-in
 # systemd-logind on a private bus), the saver seen in a screenshot, a key ending it as usual, the
 # next idle period starting it again and --stop putting the old X settings back; the desktop's own
-# timer still running out while the saver is up (what SDL_HINT_VIDEO_ALLOW_SCREENSAVER guards);
+# timer still running out while the saver is up (the program never suspends the screen saver);
 # and doodlix-idle refusing to start where xss-lock has no logind. Then `cmake --install` into a
 # staging folder (the user's files, and the developer tools' component apart), the manual pages
 # under mandoc -Tlint (and every variable the page names read by the program), two package builds
@@ -156,11 +156,9 @@ grep -q ready "$WORK/logind.out" || { echo "the stand-in logind did not start:" 
 start_xvfb xvfb -screen 0 640x480x24 "${XVFB_KEEP[@]}" || exit 2
 export DISPLAY=":$XVFB_NUMBER"
 
-# lib.sh's environment, with the private system bus, the X server's screen saver left to the
-# program's own hint, and no sound.
+# lib.sh's environment, with the private system bus and no sound.
 desktop_env
 export DBUS_SYSTEM_BUS_ADDRESS=$SYSTEM_BUS
-unset SDL_VIDEO_ALLOW_SCREENSAVER
 export SDL_AUDIODRIVER=dummy
 IDLE_ENV_SET=1
 
@@ -265,13 +263,11 @@ case_forced_start() {
 }
 
 # While the saver is up, the desktop's own timer still runs out: a locker that xss-lock starts on
-# it does start. SDL would otherwise suspend the X server's screen saver for as long as a window
-# of the program is shown; SDL_VIDEO_ALLOW_SCREENSAVER=0, which games want and a user may have
-# set, must not bring that back.
+# it does start, since the program never suspends the X server's screen saver.
 case_desktop_timer_runs() {
   set_baseline
   xdotool mousemove 300 200
-  SDL_VIDEO_ALLOW_SCREENSAVER=0 "$DOODLIX" >>"$WORK/doodlix.out" 2>>"$WORK/doodlix.err" &
+  "$DOODLIX" >>"$WORK/doodlix.out" 2>>"$WORK/doodlix.err" &
   local pid=$!
   PIDS+=("$pid")
   local w=""

@@ -98,16 +98,8 @@ start_scr() {
 }
 
 # wait_title TITLE [SECONDS]: prints the X window of the visible window with exactly that title
-# (Wine's windows by their X names, managed or not).
-wait_title() {
-  local tries=$(( ${2:-5} * 20 )) id
-  for ((i = 0; i < tries; i++)); do
-    id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
-    if [[ -n "$id" ]]; then echo "$id"; return 0; fi
-    sleep 0.05
-  done
-  return 1
-}
+# (Wine's windows by their X names, managed or not): lib.sh's wait_named.
+wait_title() { wait_named "$@"; }
 
 # wait_gone TITLE [SECONDS]: status 0 once no visible window has that title.
 wait_gone() {

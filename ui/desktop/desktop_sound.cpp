@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <mutex>
 #include <new>
 #include <system_error>
 #include <vector>
@@ -36,28 +35,23 @@ struct SdlAudio {
   decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
 };
 
-// Never unloaded: SDL keeps threads of its own while audio runs.
+bool BindSdl(void* library, SdlAudio& api) {
+  return FindFunction(library, "SDL_SetHint", api.SetHint) &&
+         FindFunction(library, "SDL_InitSubSystem", api.InitSubSystem) &&
+         FindFunction(library, "SDL_QuitSubSystem", api.QuitSubSystem) &&
+         FindFunction(library, "SDL_RWFromConstMem", api.RWFromConstMem) &&
+         FindFunction(library, "SDL_LoadWAV_RW", api.LoadWAV_RW) &&
+         FindFunction(library, "SDL_FreeWAV", api.FreeWAV) &&
+         FindFunction(library, "SDL_OpenAudioDevice", api.OpenAudioDevice) &&
+         FindFunction(library, "SDL_QueueAudio", api.QueueAudio) &&
+         FindFunction(library, "SDL_PauseAudioDevice", api.PauseAudioDevice) &&
+         FindFunction(library, "SDL_CloseAudioDevice", api.CloseAudioDevice);
+}
+
+// Loaded from the worker that plays the first sound (desktop_library.h).
 const SdlAudio* Sdl() {
-  static std::mutex mutex;
-  static bool tried = false;
-  static SdlAudio api;
-  static bool ok = false;
-  const std::lock_guard<std::mutex> lock(mutex);
-  if (tried) return ok ? &api : nullptr;
-  tried = true;
-  void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) return nullptr;
-  ok = FindFunction(library, "SDL_SetHint", api.SetHint) &&
-       FindFunction(library, "SDL_InitSubSystem", api.InitSubSystem) &&
-       FindFunction(library, "SDL_QuitSubSystem", api.QuitSubSystem) &&
-       FindFunction(library, "SDL_RWFromConstMem", api.RWFromConstMem) &&
-       FindFunction(library, "SDL_LoadWAV_RW", api.LoadWAV_RW) &&
-       FindFunction(library, "SDL_FreeWAV", api.FreeWAV) &&
-       FindFunction(library, "SDL_OpenAudioDevice", api.OpenAudioDevice) &&
-       FindFunction(library, "SDL_QueueAudio", api.QueueAudio) &&
-       FindFunction(library, "SDL_PauseAudioDevice", api.PauseAudioDevice) &&
-       FindFunction(library, "SDL_CloseAudioDevice", api.CloseAudioDevice);
-  return ok ? &api : nullptr;
+  static LazyLibrary<SdlAudio> sdl("libSDL2-2.0.so.0", BindSdl);
+  return sdl.Get();
 }
 
 std::string ExecutableDir() {

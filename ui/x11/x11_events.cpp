@@ -70,16 +70,7 @@ bool X11Host::SetUpKeyboard(std::string& error) {
 // keyboard's as it is at that key.
 bool X11Host::ReadKeymap() {
   if (xkb_state_ != nullptr) return true;
-  if (xkb_context_ == nullptr) return false;
-  xkb_keymap* keymap =
-      xkb_x11_keymap_new_from_device(xkb_context_, conn_, keyboard_device_, XKB_KEYMAP_COMPILE_NO_FLAGS);
-  xkb_state* state = keymap != nullptr ? xkb_x11_state_new_from_device(keymap, conn_, keyboard_device_) : nullptr;
-  if (state == nullptr) {
-    if (keymap != nullptr) xkb_keymap_unref(keymap);
-    return false;
-  }
-  xkb_keymap_ = keymap;
-  xkb_state_ = state;
+  if (xkb_context_ == nullptr || !LoadKeymap()) return false;
   constexpr std::uint16_t kEvents = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY |
                                     XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
   constexpr std::uint16_t kMapParts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS |
@@ -96,6 +87,23 @@ bool X11Host::ReadKeymap() {
   details.stateDetails = kStateParts;
   xcb_xkb_select_events_aux(conn_, static_cast<xcb_xkb_device_spec_t>(keyboard_device_), kEvents, 0, 0,
                             kMapParts, kMapParts, &details);
+  return true;
+}
+
+// The server's layout and the keyboard's state now, in place of those held; false, keeping them,
+// when either cannot be read.
+bool X11Host::LoadKeymap() {
+  xkb_keymap* keymap =
+      xkb_x11_keymap_new_from_device(xkb_context_, conn_, keyboard_device_, XKB_KEYMAP_COMPILE_NO_FLAGS);
+  xkb_state* state = keymap != nullptr ? xkb_x11_state_new_from_device(keymap, conn_, keyboard_device_) : nullptr;
+  if (state == nullptr) {
+    if (keymap != nullptr) xkb_keymap_unref(keymap);
+    return false;
+  }
+  if (xkb_state_ != nullptr) xkb_state_unref(xkb_state_);
+  if (xkb_keymap_ != nullptr) xkb_keymap_unref(xkb_keymap_);
+  xkb_keymap_ = keymap;
+  xkb_state_ = state;
   return true;
 }
 
@@ -120,35 +128,17 @@ void X11Host::HandleXkb(const xcb_generic_event_t* ev) {
   }
   if (x->any.xkb_type != XCB_XKB_NEW_KEYBOARD_NOTIFY && x->any.xkb_type != XCB_XKB_MAP_NOTIFY) return;
   // A new layout: read it again; keep the old one if that fails.
-  xkb_keymap* keymap =
-      xkb_x11_keymap_new_from_device(xkb_context_, conn_, keyboard_device_, XKB_KEYMAP_COMPILE_NO_FLAGS);
-  xkb_state* state =
-      keymap != nullptr ? xkb_x11_state_new_from_device(keymap, conn_, keyboard_device_) : nullptr;
-  if (state == nullptr) {
-    if (keymap != nullptr) xkb_keymap_unref(keymap);
-    return;
-  }
-  xkb_state_unref(xkb_state_);
-  xkb_keymap_unref(xkb_keymap_);
-  xkb_keymap_ = keymap;
-  xkb_state_ = state;
+  LoadKeymap();
 }
 
 // Mouse input names our window under the pointer, in its client coordinates (the X window is
 // the client area); the pointer grab reports everything relative to the saver's window.
 void X11Host::Aim(InputEvent& in, xcb_window_t event_window, int event_x, int event_y, int root_x,
                   int root_y) {
-  for (const auto& [id, w] : windows_) {
-    if (w.xid == event_window) {
-      in.window = id;
-      in.x = event_x;
-      in.y = event_y;
-      return;
-    }
-  }
-  in.window = kNoWindow;
-  in.x = root_x;
-  in.y = root_y;
+  in.window = IdByXid(event_window);
+  const bool ours = in.window != kNoWindow;
+  in.x = ours ? event_x : root_x;
+  in.y = ours ? event_y : root_y;
 }
 
 void X11Host::HandleKey(const xcb_key_press_event_t* ev) {
@@ -161,9 +151,7 @@ void X11Host::HandleKey(const xcb_key_press_event_t* ev) {
   if (in.key_code == 0) return;
   in.shift = ShiftStateOf(ev->state);
   in.char_code = CharCodeFor(in.key_code, in.shift, static_cast<char32_t>(text));
-  for (const auto& [id, w] : windows_) {
-    if (w.xid == ev->event) in.window = id;
-  }
+  in.window = IdByXid(ev->event);
   Push(in);
 }
 
@@ -218,14 +206,12 @@ void X11Host::HandleEvent(const xcb_generic_event_t* ev) {
     case XCB_EXPOSE: {
       const auto* e = reinterpret_cast<const xcb_expose_event_t*>(ev);
       if (e->count != 0) return;  // the last of a series asks for one repaint
-      for (const auto& [id, w] : windows_) {
-        if (w.xid == e->window && w.visible) {
-          InputEvent in;
-          in.kind = InputEvent::Kind::kExpose;
-          in.window = id;
-          Push(in);
-        }
-      }
+      const WindowId id = IdByXid(e->window);
+      if (id == kNoWindow || !windows_.at(id).visible) return;
+      InputEvent in;
+      in.kind = InputEvent::Kind::kExpose;
+      in.window = id;
+      Push(in);
       return;
     }
     case XCB_CONFIGURE_NOTIFY: {

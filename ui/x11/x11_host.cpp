@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "ui/desktop/desktop_signals.h"
+#include "ui/wait_timeout.h"
 #include "ui/x11/x11_reply.h"
 
 namespace ui::x11 {
@@ -304,15 +305,11 @@ void X11Host::WaitForWork(std::optional<std::int64_t> deadline_ms) {
   if (const auto retry = KeepingDeadline(); retry && (!deadline_ms || *retry < *deadline_ms)) {
     deadline_ms = retry;
   }
-  int timeout = -1;
-  if (deadline_ms) {
-    const std::int64_t remaining = *deadline_ms - NowMs();
-    if (remaining <= 0) return;
-    timeout = static_cast<int>(std::min<std::int64_t>(remaining, INT_MAX));
-  }
+  const std::int64_t timeout = WaitTimeoutMs(deadline_ms, NowMs(), INT_MAX);
+  if (timeout == 0) return;
   xcb_flush(conn_);
   pollfd fds[2] = {{xcb_get_file_descriptor(conn_), POLLIN, 0}, {signal_fd_, POLLIN, 0}};
-  poll(fds, signal_fd_ >= 0 ? 2 : 1, timeout);
+  poll(fds, signal_fd_ >= 0 ? 2 : 1, static_cast<int>(timeout));  // kWaitForever is poll's -1
 }
 
 std::optional<InputEvent> X11Host::NextInput() {

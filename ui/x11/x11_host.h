@@ -1,7 +1,7 @@
 // The desktop host: the layer's Host spoken directly to the X server through XCB, with
 // xkbcommon for the keyboard. It runs either as the desktop's screen saver (windows of its own,
 // grabs, a single copy per display) or as a hack inside a window somebody else owns (XScreenSaver's
-// mode: draw only). apps/doodlix/doodlix_main.cpp builds one, opens it, and runs the program on it.
+// mode: draw only). An app's main (apps/doodlix/) builds one, opens it, and runs the program on it.
 #pragma once
 
 #include <xcb/xcb.h>
@@ -96,6 +96,8 @@ class X11Host final : public ui::Host {
   // x11_windows.cpp
   Window* Find(WindowId id);
   Window* FindByXid(xcb_window_t xid);
+  // The id of our window with this X id; kNoWindow when it is none of ours.
+  WindowId IdByXid(xcb_window_t xid) const;
   void ApplyWindowProperties(const Window& w);
   void SetAbove(const Window& w);
   void Raise(xcb_window_t xid);
@@ -122,6 +124,7 @@ class X11Host final : public ui::Host {
   void HandleXkb(const xcb_generic_event_t* ev);
   bool SetUpKeyboard(std::string& error);
   bool ReadKeymap();
+  bool LoadKeymap();
   void FreeKeyboard();
   void Aim(InputEvent& in, xcb_window_t event_window, int event_x, int event_y, int root_x, int root_y);
   void Push(InputEvent ev) { pending_.push_back(ev); }

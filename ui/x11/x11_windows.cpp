@@ -44,10 +44,15 @@ X11Host::Window* X11Host::Find(WindowId id) {
 }
 
 X11Host::Window* X11Host::FindByXid(xcb_window_t xid) {
-  for (auto& [id, w] : windows_) {
-    if (w.xid == xid) return &w;
+  const WindowId id = IdByXid(xid);
+  return id != kNoWindow ? &windows_.at(id) : nullptr;
+}
+
+WindowId X11Host::IdByXid(xcb_window_t xid) const {
+  for (const auto& [id, w] : windows_) {
+    if (w.xid == xid) return id;
   }
-  return nullptr;
+  return kNoWindow;
 }
 
 bool X11Host::OpenWindow(WindowId id, const WindowLayout& layout) {
