@@ -323,7 +323,7 @@ void X11Host::HandleEvent(const xcb_generic_event_t* ev) {
     }
     case XCB_CLIENT_MESSAGE: {
       const auto* e = reinterpret_cast<const xcb_client_message_event_t*>(ev);
-      if (e->type == Atom("WM_PROTOCOLS") && e->data.data32[0] == Atom("WM_DELETE_WINDOW")) {
+      if (e->type == Atom(AtomId::kWmProtocols) && e->data.data32[0] == Atom(AtomId::kWmDeleteWindow)) {
         // The window manager's close button: the program has no other way out of a window.
         InputEvent quit;
         quit.kind = InputEvent::Kind::kQuit;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -24,28 +25,6 @@ std::int64_t MonotonicNs() {
   return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-constexpr const char* kAtomNames[] = {
-    "WM_PROTOCOLS",
-    "WM_DELETE_WINDOW",
-    "WM_TAKE_FOCUS",
-    "UTF8_STRING",
-    "MANAGER",
-    "_NET_WM_NAME",
-    "_NET_WM_PID",
-    "_NET_WM_ICON",
-    "_NET_WM_STATE",
-    "_NET_WM_STATE_ABOVE",
-    "_NET_WM_STATE_SKIP_TASKBAR",
-    "_NET_WM_STATE_SKIP_PAGER",
-    "_NET_WM_WINDOW_TYPE",
-    "_NET_WM_WINDOW_TYPE_DIALOG",
-    "_NET_WM_WINDOW_TYPE_NORMAL",
-    "_NET_WM_BYPASS_COMPOSITOR",
-    "_MOTIF_WM_HINTS",
-    "_NET_ACTIVE_WINDOW",
-    "DOODLIX_TIMESTAMP",
-    "WM_CLIENT_LEADER",
-};
 
 }  // namespace
 
@@ -53,10 +32,7 @@ X11Host::X11Host(HostMode mode) : mode_(mode) {}
 
 X11Host::~X11Host() { Close(); }
 
-xcb_atom_t X11Host::Atom(const char* name) const {
-  const auto it = atoms_.find(name);
-  return it == atoms_.end() ? xcb_atom_t{XCB_ATOM_NONE} : it->second;
-}
+xcb_atom_t X11Host::Atom(AtomId id) const { return atoms_[static_cast<std::size_t>(id)]; }
 
 bool X11Host::Open(std::string& error) {
   if (open_) return true;
@@ -214,15 +190,15 @@ bool X11Host::PickVisual(std::string& error) {
 }
 
 void X11Host::InternAtoms() {
-  std::vector<xcb_intern_atom_cookie_t> cookies;
-  std::vector<std::string> names(std::begin(kAtomNames), std::end(kAtomNames));
-  names.push_back("DOODLIX_S" + std::to_string(screen_number_));
-  for (const std::string& name : names) {
-    cookies.push_back(xcb_intern_atom(conn_, 0, static_cast<std::uint16_t>(name.size()), name.c_str()));
+  std::array<xcb_intern_atom_cookie_t, kAtomCount> cookies{};
+  for (std::size_t i = 0; i < kAtomCount; ++i) {
+    std::string name = kAtomNames[i];
+    if (static_cast<AtomId>(i) == AtomId::kSingleCopy) name += std::to_string(screen_number_);
+    cookies[i] = xcb_intern_atom(conn_, 0, static_cast<std::uint16_t>(name.size()), name.c_str());
   }
-  for (std::size_t i = 0; i < names.size(); ++i) {
+  for (std::size_t i = 0; i < kAtomCount; ++i) {
     auto reply = Own(xcb_intern_atom_reply(conn_, cookies[i], nullptr));
-    atoms_[names[i]] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    atoms_[i] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
   }
 }
 
@@ -230,7 +206,7 @@ void X11Host::InternAtoms() {
 // property of the helper window, whose PropertyNotify carries the server's time. Events that
 // come meanwhile are kept for the loop.
 xcb_timestamp_t X11Host::ServerTime() {
-  xcb_change_property(conn_, XCB_PROP_MODE_APPEND, helper_, Atom("DOODLIX_TIMESTAMP"), XCB_ATOM_INTEGER, 32,
+  xcb_change_property(conn_, XCB_PROP_MODE_APPEND, helper_, Atom(AtomId::kDoodlixTimestamp), XCB_ATOM_INTEGER, 32,
                       0, nullptr);
   xcb_flush(conn_);
   while (xcb_generic_event_t* ev = xcb_wait_for_event(conn_)) {

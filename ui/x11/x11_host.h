@@ -6,6 +6,7 @@
 
 #include <xcb/xcb.h>
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -16,6 +17,7 @@
 
 #include "ui/double_click.h"
 #include "ui/host.h"
+#include "ui/x11/x11_atoms.h"
 #include "ui/x11/x11_draw.h"
 #include "ui/x11/x11_pixels.h"
 #include "ui/x11/x11_sound.h"
@@ -195,8 +197,8 @@ class X11Host final : public ui::Host {
   int signal_fd_ = -1;
   bool another_copy_ = false;
 
-  std::map<std::string, xcb_atom_t> atoms_;
-  xcb_atom_t Atom(const char* name) const;
+  std::array<xcb_atom_t, kAtomCount> atoms_{};
+  xcb_atom_t Atom(AtomId id) const;
 
   SoundPlayer sound_;
 };

@@ -11,7 +11,7 @@
 
 namespace ui::x11 {
 void X11Host::TakeSelection() {
-  const xcb_atom_t selection = Atom(("DOODLIX_S" + std::to_string(screen_number_)).c_str());
+  const xcb_atom_t selection = Atom(AtomId::kSingleCopy);
   // Looking and taking under a server grab, so that of copies started at the same moment
   // exactly one finds no owner.
   xcb_grab_server(conn_);
@@ -30,7 +30,7 @@ void X11Host::TakeSelection() {
   ev.response_type = XCB_CLIENT_MESSAGE;
   ev.format = 32;
   ev.window = screen_->root;
-  ev.type = Atom("MANAGER");
+  ev.type = Atom(AtomId::kManager);
   ev.data.data32[0] = now;
   ev.data.data32[1] = selection;
   ev.data.data32[2] = helper_;
