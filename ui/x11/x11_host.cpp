@@ -3,13 +3,17 @@
 // connection and the signal descriptor, until the next deadline).
 #include "ui/x11/x11_host.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -46,7 +50,11 @@ bool X11Host::Open(std::string& error) {
     auto attrs =
         Own(xcb_get_window_attributes_reply(conn_, xcb_get_window_attributes(conn_, target), nullptr));
     if (!geo || !attrs) {
-      error = "there is no window " + std::to_string(target) + " on the display to draw in";
+      char id[16];
+      std::snprintf(id, sizeof id, "0x%x", static_cast<unsigned>(target));
+      // A drawable that is no window (a pixmap) still has a geometry.
+      error = geo ? std::string(id) + " is not a window (it is a pixmap); doodlix draws only in a window"
+                  : "there is no window " + std::string(id) + " on the display to draw in";
       return false;
     }
     mode_.target = target;
@@ -94,15 +102,42 @@ bool X11Host::Open(std::string& error) {
   return true;
 }
 
+// Why xcb_connect failed, in the user's terms. XCB says only "connection error" for a socket
+// that could not be made, so a process out of file descriptors is told apart by trying to open one.
+std::string X11Host::ConnectError(int code, const char* display) const {
+  const std::string at = std::string("DISPLAY=") + display;
+  switch (code) {
+    case XCB_CONN_CLOSED_INVALID_SCREEN:
+      return "cannot open the display: the X server at " + at + " has no screen " +
+             std::to_string(screen_number_);
+    case XCB_CONN_CLOSED_PARSE_ERR:
+      return "cannot open the display: " + at + " is not a display name (:0, :0.1, host:0)";
+    case XCB_CONN_CLOSED_MEM_INSUFFICIENT:
+      return "out of memory";
+    default:
+      break;
+  }
+  const int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int open_errno = errno;
+  if (fd >= 0) close(fd);
+  if (fd < 0 && (open_errno == EMFILE || open_errno == ENFILE)) {
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    return "too few file descriptors to connect to the X server (the limit of open files, ulimit -n, is " +
+           std::to_string(limit.rlim_cur) + ")";
+  }
+  return "cannot open the display: no X server answers at " + at;
+}
+
 bool X11Host::Connect(std::string& error) {
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || display[0] == 0) {
-    error = "DISPLAY is not set";
+    error = "cannot open the display: DISPLAY is not set";
     return false;
   }
   conn_ = xcb_connect(nullptr, &screen_number_);
-  if (conn_ == nullptr || xcb_connection_has_error(conn_) != 0) {
-    error = std::string("no X server answers at DISPLAY=") + display;
+  if (const int code = conn_ == nullptr ? XCB_CONN_ERROR : xcb_connection_has_error(conn_); code != 0) {
+    error = ConnectError(code, display);
     if (conn_ != nullptr) xcb_disconnect(conn_);
     conn_ = nullptr;
     return false;
@@ -114,7 +149,7 @@ bool X11Host::Connect(std::string& error) {
     if (i == screen_number_) screen_ = it.data;
   }
   if (screen_ == nullptr) {
-    error = std::string("the X server at DISPLAY=") + display + " has no screen " +
+    error = std::string("cannot open the display: the X server at DISPLAY=") + display + " has no screen " +
             std::to_string(screen_number_);
     return false;
   }
@@ -257,7 +292,11 @@ void X11Host::Close() {
 
 std::int64_t X11Host::NowMs() { return (MonotonicNs() - start_ns_) / 1000000; }
 
+// After a poll() that ended in its time-out nothing is read: neither the signal descriptor nor
+// the X connection is looked at until poll() says it is readable, so a tick makes no system call
+// that finds nothing. A turn that did not wait looks at both, so nothing waits behind busy work.
 void X11Host::WaitForWork(std::optional<std::int64_t> deadline_ms) {
+  x_readable_ = signals_readable_ = true;
   if (!open_ || conn_ == nullptr || !pending_.empty()) return;
   // Events already read off the socket (while waiting for a reply) would not wake poll.
   while (xcb_generic_event_t* ev = xcb_poll_for_queued_event(conn_)) {
@@ -276,25 +315,38 @@ void X11Host::WaitForWork(std::optional<std::int64_t> deadline_ms) {
   }
   xcb_flush(conn_);
   pollfd fds[2] = {{xcb_get_file_descriptor(conn_), POLLIN, 0}, {signal_fd_, POLLIN, 0}};
-  poll(fds, signal_fd_ >= 0 ? 2 : 1, timeout);
+  const int ready = poll(fds, signal_fd_ >= 0 ? 2 : 1, timeout);
+  if (ready == 0) {
+    x_readable_ = signals_readable_ = false;
+  } else if (ready > 0) {
+    x_readable_ = fds[0].revents != 0;
+    signals_readable_ = signal_fd_ >= 0 && fds[1].revents != 0;
+  }
 }
 
 std::optional<InputEvent> X11Host::NextInput() {
   if (!open_ || conn_ == nullptr) return std::nullopt;
-  if (DrainSignals()) {
-    InputEvent quit;
-    quit.kind = InputEvent::Kind::kQuit;
-    pending_.push_front(quit);
+  if (signals_readable_) {
+    signals_readable_ = false;
+    if (DrainSignals()) {
+      InputEvent quit;
+      quit.kind = InputEvent::Kind::kQuit;
+      pending_.push_front(quit);
+    }
   }
   KeepInputIfDue();
+  // The socket is read once a wake; later looks take only what replies brought along.
   while (pending_.empty()) {
-    xcb_generic_event_t* ev = xcb_poll_for_event(conn_);
+    xcb_generic_event_t* ev = x_readable_ ? xcb_poll_for_event(conn_) : xcb_poll_for_queued_event(conn_);
+    x_readable_ = false;
     if (ev == nullptr) break;
     HandleEvent(ev);
     std::free(ev);
   }
-  // The server gone (or the connection broken) ends the program like a stop signal.
+  // The server gone (or the connection broken) ends the program like a stop signal, but as a
+  // failure (ConnectionLost).
   if (pending_.empty() && xcb_connection_has_error(conn_) != 0) {
+    connection_lost_ = true;
     InputEvent quit;
     quit.kind = InputEvent::Kind::kQuit;
     return quit;

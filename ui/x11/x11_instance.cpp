@@ -2,7 +2,9 @@
 // way of saying "one of these per screen". The running copy owns it; a copy that finds an owner
 // is the second one. Nothing on disk is involved, so nothing can be planted there to block or
 // split it, and copies on other displays (other servers, other selections) never meet. The X
-// server drops the selection when its owner's connection goes, however the program ends.
+// server drops the selection when its owner's connection goes, however the program ends. Another
+// client may take it meanwhile (SelectionClear): the running copy takes it back at once, so that a
+// copy started later still finds this one.
 #include <cstdlib>
 #include <memory>
 
@@ -37,6 +39,12 @@ void X11Host::TakeSelection() {
   xcb_send_event(conn_, 0, screen_->root, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
                  reinterpret_cast<const char*>(&ev));
   xcb_flush(conn_);
+}
+
+void X11Host::RetakeSelection() {
+  selection_lost_ = false;
+  if (conn_ == nullptr || another_copy_ || mode_.hack) return;
+  xcb_set_selection_owner(conn_, helper_, Atom(AtomId::kSingleCopy), ServerTime());
 }
 
 }  // namespace ui::x11

@@ -24,7 +24,7 @@ int Run(const ui::x11::Options& options) {
   std::string error;
   if (!host.Open(error)) {
     host.Close();
-    std::fprintf(stderr, "doodlix: cannot open the display: %s\n", error.c_str());
+    std::fprintf(stderr, "doodlix: %s\n", error.c_str());
     return 1;
   }
   try {
@@ -45,7 +45,13 @@ int Run(const ui::x11::Options& options) {
   }
   // However the program ended (its own end, a stop signal, its last window closed, the handed
   // window gone), the windows go, the grabs are let go and the cursor is shown again.
+  const bool server_gone = host.ConnectionLost();
   host.Close();
+  if (server_gone) {
+    const char* display = std::getenv("DISPLAY");
+    std::fprintf(stderr, "doodlix: the X server at DISPLAY=%s went away\n", display != nullptr ? display : "");
+    return 1;
+  }
   return 0;
 }
 

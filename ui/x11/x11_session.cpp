@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -36,7 +37,12 @@ const DbusApi* LoadDbus() {
   static DbusApi api;
   static const bool ok = [] {
     void* library = dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_LOCAL);
-    return library != nullptr && FindFunction(library, "dbus_bus_get_private", api.bus_get_private) &&
+    if (library == nullptr) {
+      std::fputs("doodlix: cannot end the session: libdbus (libdbus-1.so.3, Debian's libdbus-1-3) is not installed\n",
+                 stderr);
+      return false;
+    }
+    return FindFunction(library, "dbus_bus_get_private", api.bus_get_private) &&
            FindFunction(library, "dbus_bus_register", api.bus_register) &&
            FindFunction(library, "dbus_connection_close", api.connection_close) &&
            FindFunction(library, "dbus_connection_open_private", api.connection_open_private) &&

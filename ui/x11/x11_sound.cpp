@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -34,7 +36,28 @@ struct SdlAudio {
   decltype(&SDL_QueueAudio) QueueAudio = nullptr;
   decltype(&SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
   decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
+  decltype(&SDL_GetError) GetError = nullptr;
 };
+
+// ALSA's library prints its own errors on stderr (no sound card: eight lines for one open);
+// SDL loads it by this name, and dlopen hands back the same library, so its printer is silenced
+// before SDL starts the audio. Where there is no ALSA nothing is done.
+extern "C" void QuietAlsaError(const char*, int, const char*, int, const char*, ...) {}
+void QuietAlsa() {
+  using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(ErrorHandler);
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (alsa == nullptr) return;
+  SetHandler set = nullptr;
+  if (FindFunction(alsa, "snd_lib_error_set_handler", set)) set(&QuietAlsaError);
+}
+
+// One line on stderr, at most once a run, for a sound that could not be played although the file
+// was there: the user asked for nothing else, and a sound is no reason to say more.
+void SayOnce(const std::string& line) {
+  static std::atomic<bool> said{false};
+  if (!said.exchange(true)) std::fprintf(stderr, "doodlix: %s\n", line.c_str());
+}
 
 // Never unloaded: SDL keeps threads of its own while audio runs.
 const SdlAudio* Sdl() {
@@ -46,7 +69,10 @@ const SdlAudio* Sdl() {
   if (tried) return ok ? &api : nullptr;
   tried = true;
   void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) return nullptr;
+  if (library == nullptr) {
+    SayOnce("cannot play the sound: SDL 2 (libSDL2-2.0.so.0, Debian's libsdl2-2.0-0) is not installed");
+    return nullptr;
+  }
   ok = FindFunction(library, "SDL_SetHint", api.SetHint) &&
        FindFunction(library, "SDL_InitSubSystem", api.InitSubSystem) &&
        FindFunction(library, "SDL_QuitSubSystem", api.QuitSubSystem) &&
@@ -56,7 +82,9 @@ const SdlAudio* Sdl() {
        FindFunction(library, "SDL_OpenAudioDevice", api.OpenAudioDevice) &&
        FindFunction(library, "SDL_QueueAudio", api.QueueAudio) &&
        FindFunction(library, "SDL_PauseAudioDevice", api.PauseAudioDevice) &&
-       FindFunction(library, "SDL_CloseAudioDevice", api.CloseAudioDevice);
+       FindFunction(library, "SDL_CloseAudioDevice", api.CloseAudioDevice) &&
+       FindFunction(library, "SDL_GetError", api.GetError);
+  if (!ok) SayOnce("cannot play the sound: the SDL 2 library found lacks its audio functions");
   return ok ? &api : nullptr;
 }
 
@@ -158,6 +186,7 @@ bool SoundPlayer::Load(const std::string& path) {
   // handlers of its own.
   sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   bool queued = false;
+  QuietAlsa();
   if (!stopping_ && sdl->InitSubSystem(SDL_INIT_AUDIO) == 0) {
     audio_started_ = true;
     format.callback = nullptr;
@@ -169,6 +198,7 @@ bool SoundPlayer::Load(const std::string& path) {
       queued = true;
     }
   }
+  if (!queued && !stopping_) SayOnce(std::string("the sound could not play: ") + sdl->GetError());
   sdl->FreeWAV(samples);
   return queued;
 }

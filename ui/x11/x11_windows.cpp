@@ -171,7 +171,8 @@ void X11Host::RemoveWindow(WindowId id) {
   Window* w = Find(id);
   if (w == nullptr) return;
   if (modal_ == id) {
-    ReleaseInput();
+    HandOver();
+    EndYield(false);
     modal_ = kNoWindow;
   }
   if (w->own) xcb_destroy_window(conn_, w->xid);
@@ -237,7 +238,10 @@ void X11Host::SetWindowVisible(WindowId id, bool visible) {
     if (w->managed) focus_on_map_ = w->xid;
     if (modal_ == id) TakeInput();
   } else {
-    if (modal_ == id) ReleaseInput();
+    if (modal_ == id) {
+      HandOver();
+      EndYield(false);
+    }
     xcb_unmap_window(conn_, w->xid);
     // ICCCM: a managed window is withdrawn by telling the root as well.
     if (w->managed) {
