@@ -2,10 +2,10 @@
 // root, and on top. Another client may unmap, move, resize, reparent or cover it (the window is
 // override-redirect, so no window manager stands in between); each is undone the moment its
 // event comes. Raising is one request without a reply, answered at once to each window that comes
-// above, at most once every kRaiseEveryMs: a window that raises itself every 10 ms is covered
-// again within a frame, and one that raises itself in a tight loop costs the saver at most a
-// hundred small requests a second. The same watch keeps a topmost window (the about window)
-// above the others where no window manager does.
+// above, at most once every kRaiseEveryMs (5 ms): a window that raises itself every 10 ms is
+// covered again each time within a millisecond or two, and one that raises itself in a tight loop
+// costs the saver at most two hundred small requests a second. The same watch keeps a topmost
+// window (the about window) above the others where no window manager does.
 #include <algorithm>
 
 #include "ui/x11/x11_host.h"
@@ -13,7 +13,7 @@
 namespace ui::x11 {
 namespace {
 
-constexpr std::int64_t kRaiseEveryMs = 10;
+constexpr std::int64_t kRaiseEveryMs = 5;
 
 }  // namespace
 

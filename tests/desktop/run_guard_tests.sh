@@ -1,0 +1,257 @@
+#!/usr/bin/env bash
+# The saver against a hostile client of our own (tests/desktop/hostile.c): grabs held when the
+# saver starts, a full-screen InputOnly window that tries to grab like a locker, a locker window
+# that goes while its grab stays, the saver's window unmapped, moved and resized, a window that
+# raises itself every 10 ms, the single-copy selection stolen, a close message sent to the saver,
+# and keys typed right after the key that ends the saver (the hand-over). The hostile client has
+# the focus before each attack, as the program the user was typing into. After each, the saver
+# is back on top with its grabs, a typed key ends it, and the hostile client received no key.
+# Runs with openbox, or with DOODLIX_TEST_WM=none on the bare server (lib.sh).
+#
+# Usage: tests/desktop/run_guard_tests.sh [path/to/doodlix]   (default: build/release/doodlix)
+# Needs what run_desktop_tests.sh needs (lib.sh lists it). Prints one line per check, then
+# "N passed, N failed"; exits non-zero on any failure. DOODLIX_DESKTOP_KEEP=1 and
+# DOODLIX_DESKTOP_CASES work as in lib.sh.
+
+# shellcheck source=tests/desktop/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+desktop_setup "$@"
+if ! cc -std=c11 -O1 -o "$WORK/hostile" "$HERE/hostile.c" -lX11 2>"$WORK/cc-hostile.err"; then
+  echo "cannot build the hostile client:" >&2
+  cat "$WORK/cc-hostile.err" >&2
+  exit 2
+fi
+echo "guard tests on display $DISPLAY with $DOODLIX (window manager: $TEST_WM)"
+
+ABOUT="About Doodlix'N Tavs!"
+HOSTILE_OUT="$WORK/hostile.out"
+
+# ---- Helpers
+
+# wait_grabs [SECONDS]: status 0 once somebody holds both the keyboard and the pointer.
+wait_grabs() {
+  local tries=$(( ${1:-3} * 20 ))
+  for ((i = 0; i < tries; i++)); do
+    [[ "$("$WORK/x_probe" grabs)" == "keyboard grabbed pointer grabbed" ]] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# The topmost window that shows (window managers keep 1 x 1 helpers above everything) and its
+# _NET_WM_PID.
+top_line() { "$WORK/x_probe" stack | awk '$2 !~ /^1x1[+]/' | tail -n 1; }
+top_pid() { top_line | sed -n 's/.* pid=//p'; }
+wait_top() {
+  local tries=$(( ${2:-2} * 20 ))
+  for ((i = 0; i < tries; i++)); do
+    [[ "$(top_pid)" == "$1" ]] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# start_hostile MODE [ARG]: the hostile client, its output in HOSTILE_OUT, its window in
+# HOSTILE_WIN once it has the focus. Status 1 (after a failed check) when it does not get there.
+start_hostile() {
+  : >"$HOSTILE_OUT"
+  "$WORK/hostile" "$@" >"$HOSTILE_OUT" 2>&1 &
+  PIDS+=("$!")
+  if ! wait_line "$HOSTILE_OUT" '^ready 0x' 5; then
+    fail "hostile $1: start" "it did not come up: $(paste -sd ';' "$HOSTILE_OUT")"
+    return 1
+  fi
+  HOSTILE_WIN=$(sed -n 's/^ready //p' "$HOSTILE_OUT" | head -n 1)
+}
+
+# start_saver TAG [NOWAIT]: the saver with the mouse parked; its pid in SAVER, its window in
+# SAVER_WIN once it covers the screen, and (unless NOWAIT) once both grabs are held.
+start_saver() {
+  xdotool mousemove 5 5
+  # shellcheck disable=SC2119  # the saver: no arguments
+  start_doodlix
+  SAVER=$STARTED
+  if ! SAVER_WIN=$(wait_geometry "$SAVER" "0,0 640x480" 5); then
+    fail "$1: saver window" "no window of 0,0 640x480 within 5 s"
+    return 1
+  fi
+  [[ ${2:-} == nowait ]] && return 0
+  if ! wait_grabs 3; then
+    fail "$1: the saver holds its grabs" "keyboard and pointer not both held within 3 s"
+    return 1
+  fi
+}
+
+# hostile_keys: the keys the hostile client has logged, after a sync that every key typed before
+# it has been delivered by then (hostile.c).
+hostile_keys() {
+  local n
+  n=$(grep -c '^sync ' "$HOSTILE_OUT")
+  xprop -id "$HOSTILE_WIN" -f HOSTILE_SYNC 8s -set HOSTILE_SYNC 1 2>/dev/null
+  wait_line "$HOSTILE_OUT" "^sync $((n + 1))\$" 3 || echo "(no sync from the hostile client)"
+  grep '^key ' "$HOSTILE_OUT" | awk '{ print $2 }' | paste -sd ' ' -
+}
+
+# check_saver_holds TAG: the saver is on top with its grabs, a typed word (its first letter ends
+# the saver, the rest goes to the about window) ends it, and the hostile client got no key.
+check_saver_holds() {
+  local tag=$1
+  if kill -0 "$SAVER" 2>/dev/null; then pass "$tag: the saver still runs"; else
+    fail "$tag: the saver still runs" "it ended"; return; fi
+  if wait_top "$SAVER" 2; then pass "$tag: the saver is on top"; else
+    fail "$tag: the saver is on top" "top of the stack: $(top_line)"; fi
+  if wait_grabs 2; then pass "$tag: keyboard and pointer are held"; else
+    fail "$tag: keyboard and pointer are held" "$("$WORK/x_probe" grabs)"; fi
+  check "$tag: its window covers the screen" "0,0 640x480" "$(window_geometry "$SAVER_WIN")"
+  xdotool type --delay 10 secret
+  if wait_named "$ABOUT" 3 >/dev/null; then pass "$tag: a typed key ends the saver"; else
+    fail "$tag: a typed key ends the saver" "no about window within 3 s"; fi
+  check "$tag: the hostile client received no key" "" "$(hostile_keys)"
+}
+
+# ---- Cases
+
+# Another client holds keyboard and pointer for 2 s when the saver starts (longer than the old
+# one-second retry): the saver takes them the moment they are let go.
+case_grabs_held_at_start() {
+  local tag="grabs held at start"
+  start_hostile grab 2000 || return
+  wait_line "$HOSTILE_OUT" '^grabbed' 5 || { fail "$tag: the hostile client grabs" "$(paste -sd ';' "$HOSTILE_OUT")"; return; }
+  start_saver "$tag" nowait || return
+  wait_line "$HOSTILE_OUT" '^released' 5 || { fail "$tag: the hostile client lets go" "$(paste -sd ';' "$HOSTILE_OUT")"; return; }
+  check_saver_holds "$tag"
+}
+
+# A full-screen override-redirect InputOnly window (it shows nothing) that tries to grab the
+# keyboard for 2 s is no locker: the saver keeps its grabs throughout.
+case_inputonly_locker() {
+  local tag="InputOnly full-screen window grabbing"
+  start_hostile focus || return
+  start_saver "$tag" || return
+  stop_pids_but_saver
+  start_hostile inputonly-locker || return
+  wait_line "$HOSTILE_OUT" '^grab (got|never)' 5
+  check "$tag: its grabs all fail" "grab never" "$(grep '^grab ' "$HOSTILE_OUT")"
+  check_saver_holds "$tag"
+}
+
+# A locker-like window (full-screen, override-redirect, InputOutput) gets its moment and the
+# keyboard, then destroys its window 300 ms later and keeps the grab 1.5 s more: the saver comes
+# back on top at once and takes the grabs when they are let go (a grab without its window is no
+# locker, and the saver does not give up).
+case_locker_window_gone() {
+  local tag="locker window gone, grab kept"
+  start_saver "$tag" || return
+  start_hostile locker-gone 1500 || return
+  wait_line "$HOSTILE_OUT" '^(grabbed|grab never)' 5
+  wait_line "$HOSTILE_OUT" '^window destroyed' 3
+  if wait_top "$SAVER" 1; then pass "$tag: the saver is on top again while the grab lasts"; else
+    fail "$tag: the saver is on top again while the grab lasts" "top of the stack: $(top_line)"; fi
+  wait_line "$HOSTILE_OUT" '^(released|grab never)' 5 ||
+    { fail "$tag: the hostile client lets go" "$(paste -sd ';' "$HOSTILE_OUT")"; return; }
+  check_saver_holds "$tag"
+}
+
+# The saver's window unmapped, or moved and resized, by another client: undone at once.
+case_window_unmapped_or_moved() {
+  local what
+  for what in unmap move; do
+    local tag="saver window: $what by another client"
+    start_hostile focus || continue
+    start_saver "$tag" || { stop_all; continue; }
+    stop_pids_but_saver
+    start_hostile "$what" "$SAVER_WIN" || { stop_all; continue; }
+    wait_line "$HOSTILE_OUT" '^(unmapped|moved)' 3
+    if wait_geometry "$SAVER" "0,0 640x480" 2 >/dev/null; then pass "$tag: undone"; else
+      fail "$tag: undone" "saver window at $(window_geometry "$SAVER_WIN")"; fi
+    check_saver_holds "$tag"
+    stop_all
+  done
+}
+
+# A window that raises itself every 10 ms for 2 s is covered again each time within a frame.
+case_self_raising_window() {
+  local tag="window raising itself every 10 ms"
+  start_saver "$tag" || return
+  start_hostile raise 2000 || return
+  if ! wait_line "$HOSTILE_OUT" '^raised ' 6; then
+    fail "$tag: the raising window" "did not report: $(paste -sd ';' "$HOSTILE_OUT")"
+    return
+  fi
+  local line longest share
+  line=$(grep '^raised ' "$HOSTILE_OUT")
+  longest=$(sed -n 's/.*longest_on_top_ms //p' <<<"$line")
+  share=$(sed -n 's/.*on_top_percent \([0-9]*\).*/\1/p' <<<"$line")
+  if [[ -n $longest ]] && ((longest < 100)); then pass "$tag: covered within 100 ms each time ($line)"; else
+    fail "$tag: covered within 100 ms each time" "$line"; fi
+  # Answered at once, not once in a while: on top for less than half of the time.
+  if [[ -n $share ]] && ((share < 50)); then pass "$tag: on top less than half of the time"; else
+    fail "$tag: on top less than half of the time" "$line"; fi
+  check_saver_holds "$tag"
+}
+
+# The single-copy selection taken by another client and let go: the saver takes it back, so that
+# a copy started afterwards ends at once (status 0) and no second saver runs.
+case_selection_stolen() {
+  local tag="selection stolen"
+  start_saver "$tag" || return
+  start_hostile steal-selection 0 || return
+  wait_line "$HOSTILE_OUT" '^owner (back|none)' 5
+  check "$tag: the hostile client held it" "stolen" "$(grep -m1 -E '^(not )?stolen' "$HOSTILE_OUT")"
+  check "$tag: the saver owns it again" "owner back" "$(grep -m1 -E '^owner' "$HOSTILE_OUT")"
+  "$DOODLIX" >/dev/null 2>"$WORK/second.err" &
+  local second=$!
+  PIDS+=("$second")
+  wait_exit "$second" 3
+  check "$tag: a second copy ends at once with status 0" 0 "$?"
+  check "$tag: the saver's process is the only full-screen window" "1" \
+    "$("$WORK/x_probe" stack | grep -c ' 640x480+0+0 override=1 ')"
+  check_saver_holds "$tag"
+}
+
+# A close message (WM_DELETE_WINDOW) sent to the saver's window, which never offered it, is
+# ignored; the move sent right after it is undone, so the message was read.
+case_close_message() {
+  local tag="close message to the saver"
+  start_saver "$tag" || return
+  start_hostile close "$SAVER_WIN" || return
+  wait_line "$HOSTILE_OUT" '^close sent' 3
+  if wait_geometry "$SAVER" "0,0 640x480" 2 >/dev/null; then pass "$tag: the move after it undone"; else
+    fail "$tag: the move after it undone" "saver window at $(window_geometry "$SAVER_WIN")"; fi
+  check_saver_holds "$tag"
+}
+
+# The hand-over: keys typed right after the one that ends the saver, 10 ms apart and then as a
+# burst, land in the about window or nowhere, never in the client that had the focus before.
+case_hand_over() {
+  local pace
+  for pace in 10 0; do
+    local tag="keys right after the ending key (${pace} ms apart)"
+    start_hostile focus || continue
+    start_saver "$tag" || { stop_all; continue; }
+    if [[ $pace == 10 ]]; then
+      xdotool type --delay 10 abcdefghijklmn
+    else
+      xdotool type --delay 0 "$(printf 'x%.0s' $(seq 300))"
+    fi
+    if wait_named "$ABOUT" 3 >/dev/null; then pass "$tag: the about window comes"; else
+      fail "$tag: the about window comes" "none within 3 s"; fi
+    if kill -0 "$SAVER" 2>/dev/null; then pass "$tag: the program still runs (the about window counts down)"; else
+      fail "$tag: the program still runs" "it ended, so later keys may have gone anywhere"; fi
+    check "$tag: the client that had the focus received no key" "" "$(hostile_keys)"
+    stop_all
+  done
+}
+
+# Kills what a case started except the saver (the hostile client that only took the focus).
+stop_pids_but_saver() {
+  local keep=() pid
+  for pid in "${PIDS[@]}"; do
+    if [[ $pid == "$SAVER" ]]; then keep+=("$pid"); else kill -KILL "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; fi
+  done
+  PIDS=("${keep[@]}")
+}
+
+ALL_CASES="case_grabs_held_at_start case_inputonly_locker case_locker_window_gone case_window_unmapped_or_moved
+  case_self_raising_window case_selection_stolen case_close_message case_hand_over"
+desktop_run_cases "$ALL_CASES"
