@@ -28,6 +28,8 @@
  *   hostile steal-selection S takes the selection DOODLIX_S<S> ("stolen" once it owns it), lets
  *                             it go again ("let go") and prints "owner back" once somebody owns
  *                             it again within 3 s, else "owner none".
+ *   hostile pixmap            creates a 16 x 16 pixmap and prints "pixmap 0xID" (a drawable that
+ *                             is no window, for --window-id).
  *   hostile close WIN         sends WM_PROTOCOLS / WM_DELETE_WINDOW to window WIN, then moves it
  *                             (so that the move undone shows that the message was read before
  *                             it) and prints "close sent".
@@ -220,7 +222,7 @@ static int Raise(int ms) {
 int main(int argc, char** argv) {
   if (argc < 2) {
     fprintf(stderr, "usage: hostile focus|grab MS|inputonly-locker|locker-gone MS|unmap WIN|move WIN|"
-                    "raise MS|steal-selection S|close WIN\n");
+                    "raise MS|steal-selection S|pixmap|close WIN\n");
     return 1;
   }
   const char* mode = argv[1];
@@ -298,6 +300,11 @@ int main(int argc, char** argv) {
       if (!back) Pump(10, NULL);
     }
     Say(back ? "owner back" : "owner none");
+  } else if (strcmp(mode, "pixmap") == 0) {
+    const Pixmap p = XCreatePixmap(d, root, 16, 16, (unsigned)DefaultDepth(d, DefaultScreen(d)));
+    XSync(d, False);
+    printf("pixmap 0x%lx\n", p);
+    fflush(stdout);
   } else if (strcmp(mode, "close") == 0) {
     const Window target = (Window)strtoul(arg, NULL, 0);
     XEvent msg = {0};

@@ -3,7 +3,8 @@
 # saver starts, a full-screen InputOnly window that tries to grab like a locker, a locker window
 # that goes while its grab stays, the saver's window unmapped, moved and resized, a window that
 # raises itself every 10 ms, the single-copy selection stolen, a close message sent to the saver,
-# and keys typed right after the key that ends the saver (the hand-over). The hostile client has
+# and keys typed right after the key that ends the saver (the hand-over); and the one-line
+# messages of a program that cannot start, loses its server or cannot play its sound. The hostile client has
 # the focus before each attack, as the program the user was typing into. After each, the saver
 # is back on top with its grabs, a typed key ends it, and the hostile client received no key.
 # Runs with openbox, or with DOODLIX_TEST_WM=none on the bare server (lib.sh).
@@ -243,6 +244,84 @@ case_hand_over() {
   done
 }
 
+# run_failing NAME CMD...: runs CMD (5 s at most) with stderr in $WORK/NAME.err; sets STATUS and
+# ERR (its stderr).
+run_failing() {
+  local name=$1
+  shift
+  timeout 5 "$@" >/dev/null 2>"$WORK/$name.err"
+  STATUS=$?
+  ERR=$(cat "$WORK/$name.err")
+}
+
+# check_one_line TAG REGEX: status 1 (not a signal, not a time-out) and exactly one line on stderr,
+# matching REGEX.
+check_one_line() {
+  check "$1: status 1" 1 "$STATUS"
+  check "$1: one line on stderr" 1 "$(grep -c . <<<"$ERR")"
+  check_match "$1: the line says why" "$2" "$ERR"
+}
+
+# A program that cannot start, or loses its server, says why in one line and fails: a screen the
+# server lacks, too few file descriptors, a --window-id that names a pixmap (the id in hex as
+# given), the X server killed under the running saver. And a sound that cannot play (no sound
+# card through ALSA; the file is the program's own fanfare) costs at most one line of ours, no
+# audio library's noise; with SDL hidden (in a private mount namespace) one line says so.
+case_messages() {
+  run_failing screen env DISPLAY="$DISPLAY.5" "$DOODLIX"
+  check_one_line "DISPLAY=$DISPLAY.5" '^doodlix: .*has no screen 5$'
+  run_failing fds bash -c 'ulimit -n 4 && exec "$0"' "$DOODLIX"
+  check_one_line "ulimit -n 4" '^doodlix: too few file descriptors.*ulimit -n.* 4\)$'
+  start_hostile pixmap || return
+  wait_line "$HOSTILE_OUT" '^pixmap 0x' 3
+  local pixmap
+  pixmap=$(sed -n 's/^pixmap //p' "$HOSTILE_OUT")
+  run_failing pixmap "$DOODLIX" --window-id "$pixmap"
+  check_one_line "--window-id $pixmap (a pixmap)" "^doodlix: $pixmap is not a window"
+
+  start_xvfb gone -screen 0 320x240x24 || { fail "server gone: Xvfb" "did not start"; return; }
+  local xvfb=$XVFB_PID
+  DISPLAY=":$XVFB_NUMBER" "$DOODLIX" >/dev/null 2>"$WORK/gone.err" &
+  local pid=$!
+  PIDS+=("$pid")
+  if DISPLAY=":$XVFB_NUMBER" wait_geometry "$pid" "0,0 320x240" 5 >/dev/null; then
+    kill -KILL "$xvfb"
+    wait "$xvfb" 2>/dev/null
+    wait_exit "$pid" 5
+    STATUS=$?
+    ERR=$(cat "$WORK/gone.err")
+    check_one_line "X server killed under the saver" "^doodlix: the X server at DISPLAY=:$XVFB_NUMBER went away$"
+  else
+    fail "server gone: the saver" "no window on :$XVFB_NUMBER within 5 s"
+    kill -KILL "$xvfb" 2>/dev/null
+  fi
+
+  # The fanfare beside the program plays in /c; ALSA without a card fails (on a machine with a
+  # card it plays, and nothing is said).
+  : >"$WORK/sound.err"
+  SDL_AUDIODRIVER=alsa "$DOODLIX" /c >/dev/null 2>"$WORK/sound.err" &
+  pid=$!
+  PIDS+=("$pid")
+  wait_line "$WORK/sound.err" 'the sound could not play' 5
+  check_match "/c through ALSA without a sound card: at most one line, ours" \
+    '^(|doodlix: the sound could not play: [^'$'\n'']*)$' "$(cat "$WORK/sound.err")"
+  kill -TERM "$pid"
+  wait_exit "$pid" 3 >/dev/null
+  local sdl
+  sdl=$(ldconfig -p | awk '/libSDL2-2\.0\.so\.0 .*x86-64/ { print $NF; exit }')
+  if [[ -n $sdl ]] && bound_command /dev/null "$sdl" "$DOODLIX" /c; then
+    : >"$WORK/nosdl.err"
+    "${BOUND[@]}" >/dev/null 2>"$WORK/nosdl.err" &
+    pid=$!
+    PIDS+=("$pid")
+    wait_line "$WORK/nosdl.err" 'SDL' 5
+    check_match "/c without SDL: one line saying so" '^doodlix: cannot play the sound: SDL 2 .* is not installed$' \
+      "$(cat "$WORK/nosdl.err")"
+  else
+    echo "skip /c without SDL: no private mount namespace here"
+  fi
+}
+
 # Kills what a case started except the saver (the hostile client that only took the focus).
 stop_pids_but_saver() {
   local keep=() pid
@@ -253,5 +332,5 @@ stop_pids_but_saver() {
 }
 
 ALL_CASES="case_grabs_held_at_start case_inputonly_locker case_locker_window_gone case_window_unmapped_or_moved
-  case_self_raising_window case_selection_stolen case_close_message case_hand_over"
+  case_self_raising_window case_selection_stolen case_close_message case_hand_over case_messages"
 desktop_run_cases "$ALL_CASES"
