@@ -19,6 +19,7 @@
  *                             the window 300 ms later ("window destroyed"), holds the grab MS ms
  *                             more, lets it go and prints "released".
  *   hostile unmap WIN         unmaps window WIN and prints "unmapped".
+ *   hostile destroy WIN       destroys window WIN and prints "destroyed".
  *   hostile move WIN          moves and resizes window WIN to 200 x 150 at (100, 80), "moved".
  *   hostile raise MS          maps a green override-redirect 320 x 240 window in the middle of
  *                             the screen and raises it every 10 ms for MS ms; prints "raised N
@@ -221,7 +222,7 @@ static int Raise(int ms) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    fprintf(stderr, "usage: hostile focus|grab MS|inputonly-locker|locker-gone MS|unmap WIN|move WIN|"
+    fprintf(stderr, "usage: hostile focus|grab MS|inputonly-locker|locker-gone MS|unmap WIN|destroy WIN|move WIN|"
                     "raise MS|steal-selection S|pixmap|close WIN\n");
     return 1;
   }
@@ -278,6 +279,10 @@ int main(int argc, char** argv) {
     XUnmapWindow(d, (Window)strtoul(arg, NULL, 0));
     XSync(d, False);
     Say("unmapped");
+  } else if (strcmp(mode, "destroy") == 0) {
+    XDestroyWindow(d, (Window)strtoul(arg, NULL, 0));
+    XSync(d, False);
+    Say("destroyed");
   } else if (strcmp(mode, "move") == 0) {
     XMoveResizeWindow(d, (Window)strtoul(arg, NULL, 0), 100, 80, 200, 150);
     XSync(d, False);

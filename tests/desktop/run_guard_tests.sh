@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The saver against a hostile client of our own (tests/desktop/hostile.c): grabs held when the
 # saver starts, a full-screen InputOnly window that tries to grab like a locker, a locker window
-# that goes while its grab stays, the saver's window unmapped, moved and resized, a window that
-# raises itself every 10 ms, the single-copy selection stolen, a close message sent to the saver,
-# and keys typed right after the key that ends the saver (the hand-over); and the one-line
-# messages of a program that cannot start, loses its server or cannot play its sound. The hostile client has
-# the focus before each attack, as the program the user was typing into. After each, the saver
-# is back on top with its grabs, a typed key ends it, and the hostile client received no key.
+# that goes while its grab stays, the saver's window unmapped, moved and resized or destroyed, a
+# window that raises itself every 10 ms, the single-copy selection stolen, a close message sent
+# to the saver, and keys typed right after the key that ends the saver (the hand-over); and the
+# one-line messages of a program that cannot start, loses its server or cannot play its sound.
+# The hostile client has the focus before each attack, as the program the user was typing into.
+# After each, the saver is back on top with its grabs, a typed key ends it, and the hostile
+# client received no key.
 # Runs with openbox, or with DOODLIX_TEST_WM=none on the bare server (lib.sh).
 #
 # Usage: tests/desktop/run_guard_tests.sh [path/to/doodlix]   (default: build/release/doodlix)
@@ -168,6 +169,19 @@ case_window_unmapped_or_moved() {
     check_saver_holds "$tag"
     stop_all
   done
+}
+
+# The saver's window destroyed by another client cannot be undone: the program ends with status
+# 0 and gives the desktop back (no grab, the cursor shown), and the next start works.
+case_window_destroyed() {
+  local tag="saver window destroyed by another client"
+  start_saver "$tag" || return
+  start_hostile destroy "$SAVER_WIN" || return
+  wait_line "$HOSTILE_OUT" '^destroyed' 3
+  wait_exit "$SAVER" 3
+  check "$tag: the program ends with status 0" 0 "$?"
+  check_desktop_given_back "$tag"
+  check_next_start "$tag"
 }
 
 # A window that raises itself every 10 ms for 2 s is covered again each time within a frame.
@@ -332,5 +346,5 @@ stop_pids_but_saver() {
 }
 
 ALL_CASES="case_grabs_held_at_start case_inputonly_locker case_locker_window_gone case_window_unmapped_or_moved
-  case_self_raising_window case_selection_stolen case_close_message case_hand_over case_messages"
+  case_window_destroyed case_self_raising_window case_selection_stolen case_close_message case_hand_over case_messages"
 desktop_run_cases "$ALL_CASES"

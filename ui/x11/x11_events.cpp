@@ -288,6 +288,17 @@ void X11Host::HandleEvent(const xcb_generic_event_t* ev) {
         if (Window* w = FindByXid(e->window)) KeepMapped(*w);
         return;
       }
+      if (type == XCB_DESTROY_NOTIFY && e->event == e->window) {
+        // A window of ours destroyed by another client (ours are forgotten before we destroy
+        // them) cannot be brought back: the program ends, giving the desktop back, rather than
+        // run on unseen, holding the single-copy selection.
+        if (FindByXid(e->window) != nullptr) {
+          InputEvent quit;
+          quit.kind = InputEvent::Kind::kQuit;
+          Push(quit);
+        }
+        return;
+      }
       if (type == XCB_DESTROY_NOTIFY) ForgetWindow(e->window);
       if (e->window == yielded_to_ && yielded_to_ != XCB_NONE) EndYield(true);
       return;
