@@ -258,6 +258,29 @@ case_hand_over() {
   done
 }
 
+# The "Exit Windows?" box says what it is to the window manager: a modal dialog kept above
+# (_NET_WM_STATE holds both states; an atom left out of the table once made it "None, ABOVE").
+case_message_box_state() {
+  start_doodlix /c
+  local pid=$STARTED about box
+  if ! about=$(wait_title "$ABOUT" 5); then
+    fail "message box state: about window" "none within 5 s"
+    return
+  fi
+  activate "$about"
+  xdotool key ctrl+shift+w
+  if ! box=$(wait_named "Doodlix'N Tavs!" 3); then
+    fail "message box state: the box" "none within 3 s"
+    return
+  fi
+  local state
+  state=$(xprop -id "$box" _NET_WM_STATE)
+  check_match "message box: _NET_WM_STATE holds MODAL" '_NET_WM_STATE_MODAL' "$state"
+  check_match "message box: _NET_WM_STATE holds ABOVE" '_NET_WM_STATE_ABOVE' "$state"
+  kill -TERM "$pid"
+  wait_exit "$pid" 3 >/dev/null
+}
+
 # run_failing NAME CMD...: runs CMD (5 s at most) with stderr in $WORK/NAME.err; sets STATUS and
 # ERR (its stderr).
 run_failing() {
@@ -346,5 +369,6 @@ stop_pids_but_saver() {
 }
 
 ALL_CASES="case_grabs_held_at_start case_inputonly_locker case_locker_window_gone case_window_unmapped_or_moved
-  case_window_destroyed case_self_raising_window case_selection_stolen case_close_message case_hand_over case_messages"
+  case_window_destroyed case_self_raising_window case_selection_stolen case_close_message case_hand_over case_messages
+  case_message_box_state"
 desktop_run_cases "$ALL_CASES"
