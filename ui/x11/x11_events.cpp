@@ -329,7 +329,7 @@ void X11Host::HandleEvent(const xcb_generic_event_t* ev) {
       const auto* e = reinterpret_cast<const xcb_focus_in_event_t*>(ev);
       const Window* w = FindByXid(e->event);
       if (w == nullptr || mode_.hack) return;
-      if (e->event == (Find(modal_) != nullptr ? Find(modal_)->xid : XCB_NONE)) {
+      if (const Window* m = Find(modal_); m != nullptr && e->event == m->xid) {
         LockerFocusChanged(e->mode, true);
         return;
       }
