@@ -1,4 +1,4 @@
-// Writing the trace to the file that DOODLIX_TRACE names.
+// Writing the trace to the file the program's trace variable names.
 #include "ui/trace_file.h"
 
 #include <cstdlib>
@@ -10,8 +10,8 @@ void FileTrace::Record(const TraceRecord& record) {
   std::fwrite(line.data(), 1, line.size(), file_);
 }
 
-std::unique_ptr<FileTrace> TraceFromEnvironment(std::string& problem) {
-  const char* path = std::getenv("DOODLIX_TRACE");
+std::unique_ptr<FileTrace> TraceFromEnvironment(const std::string& variable, std::string& problem) {
+  const char* path = std::getenv(variable.c_str());
   if (path == nullptr || path[0] == 0) return nullptr;
   // Binary, so that lines end in \n alone on every system.
   std::FILE* file = std::fopen(path, "wb");

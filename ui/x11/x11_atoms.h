@@ -28,15 +28,15 @@ enum class AtomId : std::size_t {
   kNetWmBypassCompositor,
   kMotifWmHints,
   kNetActiveWindow,
-  kDoodlixTimestamp,
+  kTimestamp,  // <key>_TIMESTAMP: the property server timestamps come from
   kWmClientLeader,
-  kSingleCopy,  // DOODLIX_S<screen>: its name depends on the screen (x11_host.cpp)
+  kSingleCopy,  // <key>_S<screen>: the single-copy selection (x11_host.cpp adds key and screen)
   kCount
 };
 
 inline constexpr std::size_t kAtomCount = static_cast<std::size_t>(AtomId::kCount);
 
-// In the order of AtomId; the single-copy selection's row is a prefix the screen number follows.
+// In the order of AtomId; the program's own two rows follow its single-copy key.
 inline constexpr std::array<const char*, kAtomCount> kAtomNames = {
     "WM_PROTOCOLS",
     "WM_DELETE_WINDOW",
@@ -57,9 +57,9 @@ inline constexpr std::array<const char*, kAtomCount> kAtomNames = {
     "_NET_WM_BYPASS_COMPOSITOR",
     "_MOTIF_WM_HINTS",
     "_NET_ACTIVE_WINDOW",
-    "DOODLIX_TIMESTAMP",
+    "_TIMESTAMP",
     "WM_CLIENT_LEADER",
-    "DOODLIX_S",
+    "_S",
 };
 
 // Every row filled: a table one name short leaves its last element null.

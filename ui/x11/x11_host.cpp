@@ -32,7 +32,10 @@ std::int64_t MonotonicNs() {
 
 }  // namespace
 
-X11Host::X11Host(HostMode mode) : mode_(mode) {}
+X11Host::X11Host(ProgramInfo program, HostMode mode) : program_(std::move(program)), mode_(mode) {
+  sound_.SetDataFolder(program_.name);
+  SoundPlayer::SetProgramName(program_.name);
+}
 
 X11Host::~X11Host() { Close(); }
 
@@ -53,7 +56,7 @@ bool X11Host::Open(std::string& error) {
       char id[16];
       std::snprintf(id, sizeof id, "0x%x", static_cast<unsigned>(target));
       // A drawable that is no window (a pixmap) still has a geometry.
-      error = geo ? std::string(id) + " is not a window (it is a pixmap); doodlix draws only in a window"
+      error = geo ? std::string(id) + " is not a window (it is a pixmap)"
                   : "there is no window " + std::string(id) + " on the display to draw in";
       return false;
     }
@@ -190,7 +193,7 @@ bool X11Host::PickVisual(std::string& error) {
   }
   if (chosen == nullptr || chosen->_class != XCB_VISUAL_CLASS_TRUE_COLOR) {
     error = "the X screen has no TrueColor visual of 15 bits or more (the root's is " +
-            std::to_string(screen_->root_depth) + " bits); doodlix draws in true colour only";
+            std::to_string(screen_->root_depth) + " bits); " + program_.name + " draws in true colour only";
     return false;
   }
   visual_ = chosen->visual_id;
@@ -210,7 +213,7 @@ bool X11Host::PickVisual(std::string& error) {
   }
   if (!Supported(format_)) {
     error = "the X screen's " + std::to_string(depth_) + "-bit visual stores " +
-            std::to_string(format_.bits_per_pixel) + " bits a pixel, which doodlix cannot write";
+            std::to_string(format_.bits_per_pixel) + " bits a pixel, which " + program_.name + " cannot write";
     return false;
   }
   if (mode_.hack) return true;  // the handed window's colormap is its owner's
@@ -227,8 +230,11 @@ bool X11Host::PickVisual(std::string& error) {
 void X11Host::InternAtoms() {
   std::array<xcb_intern_atom_cookie_t, kAtomCount> cookies{};
   for (std::size_t i = 0; i < kAtomCount; ++i) {
+    // The program's own (the single-copy selection, the timestamp property) carry its key.
+    const auto id = static_cast<AtomId>(i);
     std::string name = kAtomNames[i];
-    if (static_cast<AtomId>(i) == AtomId::kSingleCopy) name += std::to_string(screen_number_);
+    if (id == AtomId::kSingleCopy) name = program_.single_copy_key + name + std::to_string(screen_number_);
+    if (id == AtomId::kTimestamp) name = program_.single_copy_key + name;
     cookies[i] = xcb_intern_atom(conn_, 0, static_cast<std::uint16_t>(name.size()), name.c_str());
   }
   for (std::size_t i = 0; i < kAtomCount; ++i) {
@@ -241,7 +247,7 @@ void X11Host::InternAtoms() {
 // property of the helper window, whose PropertyNotify carries the server's time. Events that
 // come meanwhile are kept for the loop.
 xcb_timestamp_t X11Host::ServerTime() {
-  xcb_change_property(conn_, XCB_PROP_MODE_APPEND, helper_, Atom(AtomId::kDoodlixTimestamp), XCB_ATOM_INTEGER, 32,
+  xcb_change_property(conn_, XCB_PROP_MODE_APPEND, helper_, Atom(AtomId::kTimestamp), XCB_ATOM_INTEGER, 32,
                       0, nullptr);
   xcb_flush(conn_);
   while (xcb_generic_event_t* ev = xcb_wait_for_event(conn_)) {

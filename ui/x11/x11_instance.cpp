@@ -1,4 +1,4 @@
-// The previous-instance flag on X: the display's manager selection DOODLIX_S<screen>, the ICCCM
+// The previous-instance flag on X: the display's manager selection <key>_S<screen>, the ICCCM
 // way of saying "one of these per screen". The running copy owns it; a copy that finds an owner
 // is the second one. Nothing on disk is involved, so nothing can be planted there to block or
 // split it, and copies on other displays (other servers, other selections) never meet. The X

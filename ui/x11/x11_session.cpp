@@ -37,12 +37,7 @@ const DbusApi* LoadDbus() {
   static DbusApi api;
   static const bool ok = [] {
     void* library = dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) {
-      std::fputs("doodlix: cannot end the session: libdbus (libdbus-1.so.3, Debian's libdbus-1-3) is not installed\n",
-                 stderr);
-      return false;
-    }
-    return FindFunction(library, "dbus_bus_get_private", api.bus_get_private) &&
+    return library != nullptr && FindFunction(library, "dbus_bus_get_private", api.bus_get_private) &&
            FindFunction(library, "dbus_bus_register", api.bus_register) &&
            FindFunction(library, "dbus_connection_close", api.connection_close) &&
            FindFunction(library, "dbus_connection_open_private", api.connection_open_private) &&
@@ -178,7 +173,16 @@ bool LogoutSessionManager() {
 
 bool X11Host::EndSession() {
   g_dbus = LoadDbus();
-  if (g_dbus == nullptr) return false;  // no libdbus: nobody can be asked
+  if (g_dbus == nullptr) {
+    // No libdbus: nobody can be asked. Said once, as the program goes on (it beeps).
+    static bool said = false;
+    if (!said) {
+      std::fprintf(stderr, "%s: cannot end the session: libdbus (libdbus-1.so.3, Debian's libdbus-1-3) is not installed\n",
+                   program_.name.c_str());
+    }
+    said = true;
+    return false;
+  }
   return TerminateLogindSession() || LogoutSessionManager();
 }
 

@@ -54,9 +54,13 @@ void QuietAlsa() {
 
 // One line on stderr, at most once a run, for a sound that could not be played although the file
 // was there: the user asked for nothing else, and a sound is no reason to say more.
+std::string& ProgramName() {
+  static std::string name = "sound";
+  return name;
+}
 void SayOnce(const std::string& line) {
   static std::atomic<bool> said{false};
-  if (!said.exchange(true)) std::fprintf(stderr, "doodlix: %s\n", line.c_str());
+  if (!said.exchange(true)) std::fprintf(stderr, "%s: %s\n", ProgramName().c_str(), line.c_str());
 }
 
 // Never unloaded: SDL keeps threads of its own while audio runs.
@@ -112,8 +116,8 @@ bool IsRegularFile(const std::string& path) {
 // The first candidate of the layer's search order that is a regular file (the current folder,
 // beside the program, then the program's own TADA.WAV under the XDG data folders), if it is small
 // enough to play: one too large is not passed over for another.
-std::string FindSoundFile(const std::string& name) {
-  for (const std::string& path : SoundCandidates(name, DesktopSoundPlaces(ExecutableDir()))) {
+std::string FindSoundFile(const std::string& name, const std::string& data_folder) {
+  for (const std::string& path : SoundCandidates(name, DesktopSoundPlaces(ExecutableDir(), data_folder))) {
     if (IsRegularFile(path)) return Playable(path) ? path : std::string{};
   }
   return {};
@@ -144,8 +148,10 @@ bool ReadBounded(const std::string& path, std::vector<std::uint8_t>& out) {
 
 }  // namespace
 
+void SoundPlayer::SetProgramName(const std::string& name) { ProgramName() = name; }
+
 bool SoundPlayer::Play(const std::string& name, bool wait) {
-  const std::string path = FindSoundFile(name);
+  const std::string path = FindSoundFile(name, data_folder_);
   if (path.empty()) return false;
   // A new sound cuts off the one still playing, as on the original platform.
   Stop();

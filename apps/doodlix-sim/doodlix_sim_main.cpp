@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "tools/sim/doodlix_sim.h"
+#include "apps/doodlix-sim/doodlix_sim.h"
 #include "ui/sim/scenario.h"
 #include "ui/sim/sim_session.h"
 #include "ui/trace.h"
