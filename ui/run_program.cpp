@@ -18,9 +18,13 @@ bool RunProgram(Host& host, const ProgramInfo& info, const std::string& command_
   const std::unique_ptr<FileTrace> trace = TraceFromEnvironment(info.trace_env, trace_problem);
   // A trace that cannot be written is worth a word, but the program runs without it.
   if (!trace_problem.empty()) std::fprintf(stderr, "%s: %s\n", info.name.c_str(), trace_problem.c_str());
+  return RunProgram(host, command_line, trace.get(), error);
+}
+
+bool RunProgram(Host& host, const std::string& command_line, TraceSink* trace, std::string& error) {
   try {
     // Throws std::runtime_error when the fonts cannot be opened.
-    App app(host, command_line, trace.get());
+    App app(host, command_line, trace);
     const std::unique_ptr<ProgramInstance> program = CreateProgram(app);
     LayerOf(app).Start([&] { program->Main(); });
     LayerOf(app).RunUntil(std::nullopt);
