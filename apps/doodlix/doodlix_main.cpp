@@ -47,7 +47,14 @@ int RunOn(H& host, const doodlix::desktop::Options& options) {
   }
   // However the program ended (its own end, a stop signal, its last window closed, the handed
   // window gone), the windows go, the grabs are let go and the cursor is shown again.
+  bool server_gone = false;
+  if constexpr (requires { host.ConnectionLost(); }) server_gone = host.ConnectionLost();
   host.Close();
+  if (server_gone) {
+    const char* display = std::getenv("DISPLAY");
+    std::fprintf(stderr, "doodlix: the X server at DISPLAY=%s went away\n", display != nullptr ? display : "");
+    return 1;
+  }
   return 0;
 }
 
@@ -68,7 +75,7 @@ int Run(const doodlix::desktop::Options& options) {
   ui::x11::X11Host host(Program(), mode);
   if (!host.Open(error)) {
     host.Close();
-    std::fprintf(stderr, "doodlix: cannot open the display: %s\n", error.c_str());
+    std::fprintf(stderr, "doodlix: %s\n", error.c_str());  // the host says what failed
     return 1;
   }
   return RunOn(host, options);

@@ -1,6 +1,6 @@
 # shellcheck shell=bash
 # The shared set-up of the desktop test scripts (sourced by run_desktop_tests.sh,
-# run_window_tests.sh, run_fault_tests.sh and soak.sh, not run): a private Xvfb on a free display
+# run_window_tests.sh, run_fault_tests.sh, run_guard_tests.sh and soak.sh, not run): a private Xvfb on a free display
 # with openbox (or no window manager at all), two private D-Bus daemons, a private runtime folder and home, the probes beside
 # this file built, the pass/fail counting, the helpers the cases share, and the clean-up at exit.
 # run_citizen_tests.sh and tests/windows/run_wine_tests.sh set up their own desktops and take

@@ -108,8 +108,8 @@ constexpr std::array kKeys{
 };
 
 // X keycodes (evdev's plus 8) of the letter and digit keys, by position: a layout whose letters
-// are not Latin (Cyrillic, Greek, ...) still names these keys by where they are, as the original
-// platform does.
+// are not Latin (Cyrillic, Greek, ...) still names these keys by where they are, as Windows 3.x
+// does.
 constexpr const char* kLetterRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
 constexpr std::uint32_t kLetterRowStart[] = {24, 38, 52};
 constexpr std::uint32_t kDigitOneKeycode = 10;  // 1 .. 9, then 0 at 19

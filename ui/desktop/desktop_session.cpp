@@ -3,6 +3,7 @@
 #include <dbus/dbus.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -56,7 +57,7 @@ const DbusApi* LoadDbus() {
 
 const DbusApi* g_dbus = nullptr;  // set by EndSession before any call
 
-// How long a session service may take to answer; the program waits, as the original did.
+// How long a session service may take to answer; the program waits, as Windows 3.x did.
 constexpr int kReplyTimeoutMs = 5000;
 
 // A private connection, so that a bus going away never ends the program (libdbus's shared
@@ -169,9 +170,18 @@ bool LogoutSessionManager() {
 
 }  // namespace
 
-bool EndDesktopSession() {
+bool EndDesktopSession(const std::string& program_name) {
   g_dbus = LoadDbus();
-  if (g_dbus == nullptr) return false;  // no libdbus: nobody can be asked
+  if (g_dbus == nullptr) {
+    // No libdbus: nobody can be asked. Said once, as the program goes on (it beeps).
+    static bool said = false;
+    if (!said) {
+      std::fprintf(stderr, "%s: cannot end the session: libdbus (libdbus-1.so.3, Debian's libdbus-1-3) is not installed\n",
+                   program_name.c_str());
+    }
+    said = true;
+    return false;
+  }
   return TerminateLogindSession() || LogoutSessionManager();
 }
 

@@ -2,10 +2,12 @@
 // session: asked over D-Bus of the session services themselves, never through a shell or a helper.
 #pragma once
 
+#include <string>
+
 namespace ui::desktop {
 
 // Asks logind to end this session, then GNOME's session manager; false when neither answers or
 // both refuse (or libdbus cannot be loaded).
-bool EndDesktopSession();
+bool EndDesktopSession(const std::string& program_name);
 
 }  // namespace ui::desktop

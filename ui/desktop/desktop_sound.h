@@ -30,6 +30,8 @@ class SoundPlayer {
   void Stop();
   // The program's folder under the XDG data folders, where its own sounds are installed.
   void SetDataFolder(std::string folder) { data_folder_ = std::move(folder); }
+  // The name the one line about a sound that could not play starts with.
+  static void SetProgramName(const std::string& name);
 
  private:
   bool Load(const std::string& path);

@@ -40,6 +40,7 @@ T* Bind(wl_registry* registry, std::uint32_t name, const wl_interface* interface
 
 WaylandHost::WaylandHost(ProgramInfo program) : program_(std::move(program)) {
   sound_.SetDataFolder(program_.name);
+  desktop::SoundPlayer::SetProgramName(program_.name);
 }
 
 WaylandHost::~WaylandHost() { Close(); }

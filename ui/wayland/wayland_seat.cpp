@@ -174,7 +174,7 @@ void WaylandHost::KeyEvent(Seat& s, std::uint32_t key) {
   in.key_code = desktop::VirtualKeyFor(sym, code);
   if (in.key_code == 0) return;
   in.shift = ShiftOf(s);
-  // A modifier key counts itself as down, as the original platform reports it; the compositor
+  // A modifier key counts itself as down, as Windows 3.x reports it; the compositor
   // sends the new modifiers only after the key.
   if (in.key_code == 16) in.shift |= 1;
   if (in.key_code == 17) in.shift |= 2;

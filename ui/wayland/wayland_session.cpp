@@ -5,6 +5,6 @@
 
 namespace ui::wayland {
 
-bool WaylandHost::EndSession() { return desktop::EndDesktopSession(); }
+bool WaylandHost::EndSession() { return desktop::EndDesktopSession(program_.name); }
 
 }  // namespace ui::wayland

@@ -285,7 +285,7 @@ std::optional<MessageAnswer> Win32Host::ShowSystemMessageBox(const MessageBoxReq
   return static_cast<MessageAnswer>(answer);
 }
 
-// Ends the session as the original's ExitWindows did; false when the system refuses.
+// Ends the session as Windows 3.x's ExitWindows did; false when the system refuses.
 bool Win32Host::EndSession() {
   return ExitWindowsEx(EWX_LOGOFF, SHTDN_REASON_MAJOR_OTHER | SHTDN_REASON_FLAG_PLANNED) != FALSE;
 }

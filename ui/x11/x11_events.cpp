@@ -230,9 +230,20 @@ void X11Host::HandleEvent(const xcb_generic_event_t* ev) {
         }
         return;
       }
-      if (!mode_.hack && e->event == screen_->root) {
-        KeepOnTop(e->window, e->override_redirect != 0, false, {e->x, e->y, e->width, e->height});
+      if (mode_.hack) return;
+      if (e->event == e->window) {
+        if (Window* w = FindByXid(e->window)) KeepPlaced(*w, *e);
+        return;
       }
+      if (e->event != screen_->root) return;
+      if (FindByXid(e->window) != nullptr) {
+        // Our own window restacked (by us, or by somebody else above a locker given way to).
+        if (yielded_to_ != XCB_NONE && !LockerShows(yielded_to_)) EndYield(true);
+        return;
+      }
+      const int border = e->border_width;
+      KeepOnTop(e->window, e->override_redirect != 0,
+                {e->x, e->y, e->width + 2 * border, e->height + 2 * border});
       return;
     }
     case XCB_MAP_NOTIFY: {
@@ -245,13 +256,7 @@ void X11Host::HandleEvent(const xcb_generic_event_t* ev) {
         return;
       }
       if (e->event != screen_->root || FindByXid(e->window) != nullptr) return;
-      xcb_rectangle_t r{0, 0, 0, 0};
-      if (e->override_redirect != 0 && ModalShown()) {
-        if (auto geo = Own(xcb_get_geometry_reply(conn_, xcb_get_geometry(conn_, e->window), nullptr))) {
-          r = {geo->x, geo->y, geo->width, geo->height};
-        }
-      }
-      KeepOnTop(e->window, e->override_redirect != 0, true, r);
+      KeepOnTop(e->window, e->override_redirect != 0, Rect{});
       return;
     }
     case XCB_UNMAP_NOTIFY:
@@ -266,32 +271,73 @@ void X11Host::HandleEvent(const xcb_generic_event_t* ev) {
         }
         return;
       }
-      if (e->window == yielded_to_ && yielded_to_ != XCB_NONE) {
-        yielded_to_ = XCB_NONE;
-        TakeInput();
+      if (type == XCB_UNMAP_NOTIFY && e->event == e->window) {
+        if (Window* w = FindByXid(e->window)) KeepMapped(*w);
+        return;
       }
+      if (type == XCB_DESTROY_NOTIFY && e->event == e->window) {
+        // A window of ours destroyed by another client (ours are forgotten before we destroy
+        // them) cannot be brought back: the program ends, giving the desktop back, rather than
+        // run on unseen, holding the single-copy selection.
+        if (FindByXid(e->window) != nullptr) {
+          InputEvent quit;
+          quit.kind = InputEvent::Kind::kQuit;
+          Push(quit);
+        }
+        return;
+      }
+      if (type == XCB_DESTROY_NOTIFY) ForgetWindow(e->window);
+      if (e->window == yielded_to_ && yielded_to_ != XCB_NONE) EndYield(true);
+      return;
+    }
+    case XCB_REPARENT_NOTIFY: {
+      const auto* e = reinterpret_cast<const xcb_reparent_notify_event_t*>(ev);
+      if (mode_.hack || e->event != e->window) return;
+      if (Window* w = FindByXid(e->window)) KeepOnRoot(*w, e->parent);
       return;
     }
     case XCB_FOCUS_OUT: {
       const auto* e = reinterpret_cast<const xcb_focus_out_event_t*>(ev);
       const Window* m = Find(modal_);
+      if (m == nullptr || e->event != m->xid || !ModalShown()) return;
+      if (yielded_to_ != XCB_NONE) {
+        LockerFocusChanged(e->mode, false);
+        return;
+      }
       // Focus taken by another client, or our grab broken: take them back. Moves inside our own
       // window, and the pseudo-moves of a grab starting, say nothing of the kind.
-      if (m != nullptr && e->event == m->xid && e->mode != XCB_NOTIFY_MODE_GRAB &&
-          e->detail != XCB_NOTIFY_DETAIL_INFERIOR && e->detail != XCB_NOTIFY_DETAIL_POINTER && ModalShown() &&
-          yielded_to_ == XCB_NONE) {
-        grab_retry_until_ms_ = NowMs() + 1000;
-        grab_next_try_ms_ = NowMs();
+      if (e->mode != XCB_NOTIFY_MODE_GRAB && e->detail != XCB_NOTIFY_DETAIL_INFERIOR &&
+          e->detail != XCB_NOTIFY_DETAIL_POINTER) {
+        RetakeInputSoon();
+      }
+      return;
+    }
+    case XCB_FOCUS_IN: {
+      const auto* e = reinterpret_cast<const xcb_focus_in_event_t*>(ev);
+      const Window* w = FindByXid(e->event);
+      if (w == nullptr || mode_.hack) return;
+      if (const Window* m = Find(modal_); m != nullptr && e->event == m->xid) {
+        LockerFocusChanged(e->mode, true);
+        return;
+      }
+      // The window after the saver has the focus: the keyboard held across the hand-over goes.
+      if (w->managed && w->visible && e->mode != XCB_NOTIFY_MODE_GRAB && e->mode != XCB_NOTIFY_MODE_UNGRAB &&
+          e->detail != XCB_NOTIFY_DETAIL_POINTER) {
+        EndHandOver();
       }
       return;
     }
     case XCB_VISIBILITY_NOTIFY: {
       const auto* e = reinterpret_cast<const xcb_visibility_notify_event_t*>(ev);
       const Window* m = Find(modal_);
-      if (m != nullptr && e->window == m->xid && e->state != XCB_VISIBILITY_UNOBSCURED && ModalShown() &&
-          yielded_to_ == XCB_NONE) {
+      if (m != nullptr && e->window == m->xid && e->state != XCB_VISIBILITY_UNOBSCURED && ModalShown()) {
         RaiseOnTopAgain();
       }
+      return;
+    }
+    case XCB_SELECTION_CLEAR: {
+      const auto* e = reinterpret_cast<const xcb_selection_clear_event_t*>(ev);
+      if (e->owner == helper_ && e->selection == Atom(AtomId::kSingleCopy)) selection_lost_ = true;
       return;
     }
     case XCB_SELECTION_REQUEST: {
@@ -310,7 +356,10 @@ void X11Host::HandleEvent(const xcb_generic_event_t* ev) {
     }
     case XCB_CLIENT_MESSAGE: {
       const auto* e = reinterpret_cast<const xcb_client_message_event_t*>(ev);
-      if (e->type == Atom("WM_PROTOCOLS") && e->data.data32[0] == Atom("WM_DELETE_WINDOW")) {
+      // Only a framed window offers WM_DELETE_WINDOW; a close sent to any other is nobody's to send.
+      const Window* w = FindByXid(e->window);
+      if (w != nullptr && w->own && w->managed && e->format == 32 && e->type == Atom(AtomId::kWmProtocols) &&
+          e->data.data32[0] == Atom(AtomId::kWmDeleteWindow)) {
         // The window manager's close button: the program has no other way out of a window.
         InputEvent quit;
         quit.kind = InputEvent::Kind::kQuit;

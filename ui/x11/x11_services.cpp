@@ -18,7 +18,7 @@ void X11Host::RingBell() {
 // Baked into the program, so the desktop program needs neither FreeType (nor the libpng it
 // brings) nor a font package at run time.
 // Asked of the session services, which know no display server (ui/desktop/desktop_session.cpp).
-bool X11Host::EndSession() { return desktop::EndDesktopSession(); }
+bool X11Host::EndSession() { return desktop::EndDesktopSession(program_.name); }
 
 std::unique_ptr<GlyphSource> X11Host::MakeGlyphSource() { return baked::MakeGlyphSource(); }
 
