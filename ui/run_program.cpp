@@ -1,4 +1,4 @@
-// Starting the program on a real host: trace, App, program, start routine, the one loop.
+// Starting the program on a real host: trace, record, App, program, start routine, the one loop.
 #include "ui/run_program.h"
 
 #include <cstdio>
@@ -8,6 +8,7 @@
 #include "ui/app.h"
 #include "ui/entry.h"
 #include "ui/layer.h"
+#include "ui/record_host.h"
 #include "ui/trace_file.h"
 
 namespace ui {
@@ -17,9 +18,14 @@ bool RunProgram(Host& host, const std::string& command_line, std::string& error)
   const std::unique_ptr<FileTrace> trace = TraceFromEnvironment(trace_problem);
   // A trace that cannot be written is worth a word, but the program runs without it.
   if (!trace_problem.empty()) std::fprintf(stderr, "doodlix: %s\n", trace_problem.c_str());
+  // So is a record: the program runs on the host itself, unrecorded.
+  std::string record_problem;
+  const std::unique_ptr<RecordHost> recorder = RecordFromEnvironment(host, command_line, record_problem);
+  if (!record_problem.empty()) std::fprintf(stderr, "doodlix: %s\n", record_problem.c_str());
+  Host& used = recorder ? static_cast<Host&>(*recorder) : host;
   try {
     // Throws std::runtime_error when the fonts cannot be opened.
-    App app(host, command_line, trace.get());
+    App app(used, command_line, trace.get());
     const std::unique_ptr<ProgramInstance> program = CreateProgram(app);
     app.layer().Start([&] { program->Main(); });
     app.layer().RunUntil(std::nullopt);

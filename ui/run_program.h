@@ -1,5 +1,6 @@
 // The one routine that starts the program on a real host and runs it to its end: the trace file
-// from DOODLIX_TRACE, the App, the program from ui/entry.h, its start routine and the loop.
+// from DOODLIX_TRACE, the record DOODLIX_RECORD asks for (ui/record_host.h), the App, the program
+// from ui/entry.h, its start routine and the loop.
 #pragma once
 
 #include <string>
