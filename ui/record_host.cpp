@@ -2,9 +2,9 @@
 #include "ui/record_host.h"
 
 #include <chrono>
-#include <cstdlib>
 
 #include "ui/text.h"
+#include "ui/trace_file.h"
 
 namespace ui {
 
@@ -138,8 +138,8 @@ std::unique_ptr<RecordWriter> RecordToFile(const std::string& path, const std::s
 
 std::unique_ptr<RecordHost> RecordFromEnvironment(Host& inner, const std::string& command_line,
                                                   std::string& problem) {
-  const char* path = std::getenv("DOODLIX_RECORD");
-  if (path == nullptr || path[0] == 0) return nullptr;
+  const std::string path = PathFromEnvironment("DOODLIX_RECORD");
+  if (path.empty()) return nullptr;
   // The wall-clock moment the host's clock read 0, so that a screenshot taken at a known time can
   // be matched with the moment of the replay.
   const std::int64_t wall_ms = std::chrono::duration_cast<std::chrono::milliseconds>(

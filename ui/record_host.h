@@ -58,8 +58,9 @@ class RecordHost final : public Host {
 std::unique_ptr<RecordWriter> RecordToFile(const std::string& path, const std::string& command_line,
                                            std::int64_t epoch_ms, std::string& problem);
 
-// The recording host DOODLIX_RECORD asks for around `inner`, or null when it is unset or empty (or
-// its file cannot be written: then with a reason in `problem`).
+// The recording host DOODLIX_RECORD asks for around `inner` (%p in it is the process id, as in
+// DOODLIX_TRACE), or null when it is unset or empty (or its file cannot be written: then with a
+// reason in `problem`).
 std::unique_ptr<RecordHost> RecordFromEnvironment(Host& inner, const std::string& command_line,
                                                   std::string& problem);
 

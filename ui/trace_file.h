@@ -10,7 +10,7 @@
 
 namespace ui {
 
-// Buffered: the file is complete once the sink is gone.
+// Each record is flushed as it is written.
 class FileTrace final : public TraceSink {
  public:
   explicit FileTrace(std::FILE* file) : file_(file) {}
@@ -22,6 +22,10 @@ class FileTrace final : public TraceSink {
  private:
   std::FILE* file_;
 };
+
+// The file the environment variable names, with %p replaced by the process id (so that runs side
+// by side each write their own) and %% by %; empty when the variable is unset or empty.
+std::string PathFromEnvironment(const char* name);
 
 // The sink DOODLIX_TRACE names, or null when it is unset or empty. A file that cannot be written
 // gives null and a reason in `problem`.

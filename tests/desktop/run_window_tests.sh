@@ -84,6 +84,7 @@ case_page_matches_simulation() {
   sleep 17
   while ((SECONDS - t0 < 24)); do
     cursor=$("$WORK/x_probe" cursor | grep -o 'opaque=[0-9]*')
+    note_shot "$pid" real-page
     import -silent -window root "$WORK/real-page.png" 2>/dev/null
     shots=$((shots + 1))
     ae=$(compare -metric AE "$WORK/real-page.png" "$WORK/sim/page.png" "$WORK/page-diff.png" 2>&1)
