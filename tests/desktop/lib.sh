@@ -385,12 +385,19 @@ check_replays() {
       else
         n=$((real_lines < replay_lines ? real_lines : replay_lines))
       fi
-      local first
-      first=$(cmp <(head -n "$n" "$base.trace") <(head -n "$n" "$base.replay.trace") 2>&1 | head -n 1)
-      if [[ -z $first ]]; then
+      local line=0 what
+      line=$(cmp <(head -n "$n" "$base.trace") <(head -n "$n" "$base.replay.trace") 2>&1 |
+        sed -n 's/.* line \([0-9]*\)$/\1/p' | head -n 1)
+      line=${line:-1}
+      if cmp -s <(head -n "$n" "$base.trace") <(head -n "$n" "$base.replay.trace"); then
         pass "replay of run $pid: its trace, record for record ($n records)"
       else
-        fail "replay of run $pid: its trace, record for record" "$first (replay: ${replay[*]:0:3})"
+        if [[ $(head -n "$line" "$base.trace") == "$(head -n "$line" "$base.replay.trace")" ]]; then
+          what="the run's trace has $real_lines records, the replay's $replay_lines"
+        else
+          what="at record $line the run has '$(sed -n "${line}p" "$base.trace")', the replay '$(sed -n "${line}p" "$base.replay.trace")'"
+        fi
+        fail "replay of run $pid: its trace, record for record" "$what (replay: ${replay[*]:0:3})"
       fi
     fi
     while read -r shot ms; do

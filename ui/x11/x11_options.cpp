@@ -121,6 +121,8 @@ Environment:
   DISPLAY             the X display and screen (:0, :0.1)
   XSCREENSAVER_WINDOW the window to draw in, as with --window-id
   DOODLIX_TRACE       FILE: write the program's trace there (JSON Lines)
+  DOODLIX_RECORD      FILE: record the run there, for doodlix-sim --replay
+                      (%p in either FILE is the process id)
   SDL_AUDIODRIVER     the sound output, as SDL reads it (disk, pulseaudio, alsa, ...)
 )";
 }
