@@ -13,7 +13,11 @@ namespace {
 using Kind = RecordEntry::Kind;
 using InputKind = InputEvent::Kind;
 
-std::string Signed(std::int64_t d) { return (d >= 0 ? "+" : "") + std::to_string(d); }
+std::string Signed(std::int64_t d) {
+  std::string s = d >= 0 ? "+" : "";
+  s += std::to_string(d);
+  return s;
+}
 const char* YesNo(bool b) { return b ? "yes" : "no"; }
 
 // A window's number, or -1 for none.
@@ -93,9 +97,11 @@ bool Flag(std::string_view word) {
 }
 
 void Arity(const std::vector<std::string_view>& w, std::size_t n) {
-  if (w.size() != n)
-    Bad("'" + std::string(w[0]) + "' takes " + std::to_string(n - 1) + " value(s), got " +
-        std::to_string(w.size() - 1));
+  if (w.size() != n) {
+    std::string what(1, '\'');
+    what.append(w[0]).append("' takes ").append(std::to_string(n - 1)).append(" value(s), got ");
+    Bad(what + std::to_string(w.size() - 1));
+  }
 }
 
 // The "name=value" words of an input line, in the order written.

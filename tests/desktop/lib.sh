@@ -332,8 +332,8 @@ note_shot() {
   [[ -n $epoch ]] && echo "$2 $(( $(date +%s%3N) - epoch ))" >>"$RECORDS/$1.shots"
 }
 
-# wait_gone PID [SECONDS]: status 0 once PID is gone.
-wait_gone() {
+# wait_pid_gone PID [SECONDS]: status 0 once PID is gone.
+wait_pid_gone() {
   local tries=$(( ${2:-5} * 20 ))
   for ((i = 0; i < tries; i++)); do
     kill -0 "$1" 2>/dev/null || return 0
@@ -356,9 +356,10 @@ check_replays() {
     pid=${base##*/}
     [[ -e $base.checked ]] && continue
     : >"$base.checked"
-    if kill -0 "$pid" 2>/dev/null; then
+    # Only a doodlix of ours: under Wine the number is the Windows process's, not a Linux one.
+    if [[ $(readlink "/proc/$pid/exe" 2>/dev/null) == */doodlix ]]; then
       kill -TERM "$pid" 2>/dev/null
-      wait_gone "$pid" 5 || kill -KILL "$pid" 2>/dev/null
+      wait_pid_gone "$pid" 5 || kill -KILL "$pid" 2>/dev/null
     fi
     local replay=("$sim" --replay "$rec" --trace "$base.replay.trace" --png-dir "$base.replay")
     ((show)) && echo "     run $pid recorded in $rec; replay it with: ${replay[*]:0:3}"
