@@ -326,10 +326,17 @@ make_wav() {
 
 # note_shot PID NAME: the screenshot $WORK/NAME.png about to be taken while run PID is up is to be
 # compared with the replay's screen at this moment of the run (the last note of a NAME counts).
+# PID - is the run written to last (under Wine, whose process numbers are not Linux's).
 note_shot() {
-  local epoch
-  epoch=$(sed -n 's/^epoch //p' "$RECORDS/$1.rec" 2>/dev/null | head -n 1)
-  [[ -n $epoch ]] && echo "$2 $(( $(date +%s%3N) - epoch ))" >>"$RECORDS/$1.shots"
+  local run=$1 epoch rec newest=""
+  if [[ $run == - ]]; then
+    for rec in "$RECORDS"/*.rec; do [[ -e $rec && ( -z $newest || $rec -nt $newest ) ]] && newest=$rec; done
+    run=${newest:-none.rec}
+    run=${run##*/}
+    run=${run%.rec}
+  fi
+  epoch=$(sed -n 's/^epoch //p' "$RECORDS/$run.rec" 2>/dev/null | head -n 1)
+  [[ -n $epoch ]] && echo "$2 $(( $(date +%s%3N) - epoch ))" >>"$RECORDS/$run.shots"
 }
 
 # wait_pid_gone PID [SECONDS]: status 0 once PID is gone.
