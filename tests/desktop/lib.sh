@@ -324,9 +324,11 @@ make_wav() {
 # --replay), which must give the run's trace record for record, times included, and the screen of
 # every shot noted with note_shot. A failed case keeps them, each with the command that replays it.
 
-# note_shot PID NAME: the screenshot $WORK/NAME.png about to be taken while run PID is up is to be
-# compared with the replay's screen at this moment of the run (the last note of a NAME counts).
-# PID - is the run written to last (under Wine, whose process numbers are not Linux's).
+# note_shot PID NAME [REPLAY_CROP]: the screenshot $WORK/NAME.png about to be taken while run PID
+# is up is to be compared with the replay's screen at this moment of the run, or with the part of
+# it REPLAY_CROP (WxH+X+Y) names where the shot is of a part of the screen (the last note of a NAME
+# counts). PID - is the run written to last (under Wine, whose process numbers are not Linux's).
+# Only still moments can be compared: a shot's moment is known to a few milliseconds.
 note_shot() {
   local run=$1 epoch rec newest=""
   if [[ $run == - ]]; then
@@ -336,7 +338,7 @@ note_shot() {
     run=${run%.rec}
   fi
   epoch=$(sed -n 's/^epoch //p' "$RECORDS/$run.rec" 2>/dev/null | head -n 1)
-  [[ -n $epoch ]] && echo "$2 $(( $(date +%s%3N) - epoch ))" >>"$RECORDS/$run.shots"
+  [[ -n $epoch ]] && echo "$2 $(( $(date +%s%3N) - epoch )) ${3:--}" >>"$RECORDS/$run.shots"
 }
 
 # wait_pid_gone PID [SECONDS]: status 0 once PID is gone.
@@ -374,9 +376,9 @@ check_replays() {
       fail "replay of run $pid" "no doodlix-sim at $sim"
       continue
     fi
-    local shot ms
-    while read -r shot ms; do replay+=(--png "$shot@$ms"); done \
-      < <(awk '{ at[$1] = $2 } END { for (n in at) print n, at[n] }' "$base.shots" 2>/dev/null)
+    local shot ms crop shots
+    shots=$(awk '{ at[$1] = $2 " " $3 } END { for (n in at) print n, at[n] }' "$base.shots" 2>/dev/null)
+    while read -r shot ms _; do [[ -n $shot ]] && replay+=(--png "$shot@$ms"); done <<<"$shots"
     if ! "${replay[@]}" 2>"$base.replay.err"; then
       fail "replay of run $pid follows its record" "$(head -c 600 "$base.replay.err") (replay: ${replay[*]:0:3})"
       continue
@@ -408,10 +410,12 @@ check_replays() {
         fail "replay of run $pid: its trace, record for record" "$what (replay: ${replay[*]:0:3})"
       fi
     fi
-    while read -r shot ms; do
+    while read -r shot ms crop; do
+      [[ -n $shot ]] || continue
+      [[ $crop == - ]] || convert "$base.replay/$shot.png" -crop "$crop" +repage "$base.replay/$shot.png"
       check "replay of run $pid: the screen of shot $shot at $ms ms (differing pixels)" 0 \
         "$(compare -metric AE "$WORK/$shot.png" "$base.replay/$shot.png" null: 2>&1)"
-    done < <(awk '{ at[$1] = $2 } END { for (n in at) print n, at[n] }' "$base.shots" 2>/dev/null)
+    done <<<"$shots"
   done
 }
 

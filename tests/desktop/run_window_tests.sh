@@ -200,6 +200,7 @@ case_about_text_matches_simulation() {
     ae="" shots=0
     # Retaken for a moment: the window may not have painted at the first shot.
     while ((shots < 10)); do
+      note_shot "$pid" "real-about-$name" "$size+$((sim_x + ox))+$((sim_y + oy))"
       import -silent -window root -crop "$size+$((cx + ox))+$((cy + oy))" +repage \
         "$WORK/real-about-$name.png" 2>/dev/null
       shots=$((shots + 1))
