@@ -78,7 +78,7 @@ done
 log() { echo "[$(date +%H:%M:%S)] $*" >&2; }
 
 log "building $build (Release)"
-cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDOODLIX_BUILD_TESTS=OFF \
+cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
   >"$out/build.log" 2>&1
 # A shared machine: at most 8 jobs.
 ninja -C "$build" -j8 doodlix doodlix-sim doodlix-floor doodlix-xlib-floor doodlix-first-frame \

@@ -6,6 +6,7 @@
 # Included from CMakeLists.txt when DOODLIX_BUILD_DESKTOP is on.
 include(GNUInstallDirs)
 
+
 # A screen saver is what section 6 of the manual and the games folder are for (Debian's
 # XScreenSaver hacks have their pages in section 6 too); the idle helper is an ordinary command.
 set(DOODLIX_INSTALL_GAMESDIR games CACHE STRING "Where doodlix goes, below the prefix")
@@ -106,6 +107,39 @@ install(FILES ${CMAKE_SOURCE_DIR}/docs/desktop.md DESTINATION ${CMAKE_INSTALL_DO
 install(FILES ${CMAKE_SOURCE_DIR}/docs/doodlix-sim.md DESTINATION ${CMAKE_INSTALL_DOCDIR}
         COMPONENT devtools EXCLUDE_FROM_ALL)
 
+# Every folder that holds an installed file, up to the prefix, is readable and searchable by all,
+# whatever the umask of the one who installs or packages: CMake makes the folders it needs with
+# the umask applied (CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS included), so under umask 077 the
+# package's folders were 0700, unreadable by other users once installed, and the package differed
+# from one made under 022. go+rX only adds bits, so a system folder that has them (or a setgid
+# bit) is left as it is. Last of the install rules, so that every file is in the manifest.
+install(CODE [[
+  # The manifest names the files below the prefix, without DESTDIR (cpack's staging folder).
+  set(doodlix_root "${CMAKE_INSTALL_PREFIX}")
+  cmake_path(NORMAL_PATH doodlix_root)
+  set(doodlix_dirs)
+  foreach(doodlix_file IN LISTS CMAKE_INSTALL_MANIFEST_FILES)
+    cmake_path(GET doodlix_file PARENT_PATH doodlix_dir)
+    cmake_path(IS_PREFIX doodlix_root "${doodlix_dir}" NORMALIZE doodlix_inside)
+    while(doodlix_inside)
+      list(APPEND doodlix_dirs "$ENV{DESTDIR}${doodlix_dir}")
+      cmake_path(COMPARE "${doodlix_dir}" EQUAL "${doodlix_root}" doodlix_top)
+      if(doodlix_top)
+        break()
+      endif()
+      cmake_path(GET doodlix_dir PARENT_PATH doodlix_dir)
+      cmake_path(IS_PREFIX doodlix_root "${doodlix_dir}" NORMALIZE doodlix_inside)
+    endwhile()
+  endforeach()
+  if(doodlix_dirs)
+    list(REMOVE_DUPLICATES doodlix_dirs)
+    execute_process(COMMAND chmod go+rX ${doodlix_dirs} RESULT_VARIABLE doodlix_chmod)
+    if(NOT doodlix_chmod EQUAL 0)
+      message(FATAL_ERROR "cannot make the installed folders readable (chmod go+rX: ${doodlix_chmod})")
+    endif()
+  endif()
+]] ALL_COMPONENTS)
+
 # ---- The Debian package: `cpack -G DEB` in the build folder writes doodlix_1.34_<arch>.deb.
 set(DOODLIX_DEB_MAINTAINER "Doodlix'N Tavs! maintainers <maintainers@doodlix.invalid>"
     CACHE STRING "The Maintainer field of the Debian package")
@@ -130,22 +164,21 @@ It runs on its own, as an XScreenSaver hack, or after a time without input
 through doodlix-idle, which uses the X server's own screen-saver timer and
 xss-lock.")
 
-# SDL2 and libdbus, which doodlix loads (dlopen) only to play a sound or end the session, are
-# found by no library scan, so they are named. The font is not a dependency: its glyphs are baked
-# into doodlix at build time. The linked libraries come from dpkg-shlibdeps, which knows the
-# versions the programs were linked against. Without dpkg-shlibdeps (dpkg-dev) they are listed by
-# name.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, libdbus-1-3")
+# The linked libraries come from dpkg-shlibdeps, which knows the versions the programs were linked
+# against; without dpkg-shlibdeps (dpkg-dev) they are listed by name. The font is not a
+# dependency: its glyphs are baked into doodlix at build time.
 find_program(DOODLIX_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DOODLIX_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   message(STATUS "dpkg-shlibdeps not found: the package's library dependencies are listed by name")
-  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS
-         ", libc6, libstdc++6, libgcc-s1, libxcb1, libxcb-randr0, libxcb-xinerama0, libxcb-xkb1, libxkbcommon0, libxkbcommon-x11-0")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS
+      "libc6, libstdc++6, libgcc-s1, libxcb1, libxcb-randr0, libxcb-xinerama0, libxcb-xkb1, libxkbcommon0, libxkbcommon-x11-0")
 endif()
-# doodlix-idle needs xset and xss-lock; the program runs without them, and without XScreenSaver.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xss-lock, x11-xserver-utils")
+# SDL2 and libdbus are loaded (dlopen) only to play the sound of /c and to end the session, and
+# the program runs without them: recommended, not required. doodlix-idle needs xset and xss-lock;
+# the program runs without them, and without XScreenSaver.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libsdl2-2.0-0, libdbus-1-3, xss-lock, x11-xserver-utils")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver, xautolock")
 
 # The same commit gives the same package: every time stamp in it is the last commit's, unless the
@@ -153,5 +186,8 @@ set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver, xautolock")
 # commit's at that moment, not at configure time.
 configure_file(${CMAKE_SOURCE_DIR}/cmake/cpack_epoch.cmake.in ${CMAKE_BINARY_DIR}/cpack_epoch.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/cpack_epoch.cmake)
+# And the same whatever the builder's umask: the folders get their modes from the install rule
+# above, the archive's members from this script.
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/debian/ar_member_modes.cmake)
 
 include(CPack)

@@ -84,15 +84,20 @@ add_executable(doodlix_settings_standin ${CMAKE_SOURCE_DIR}/tests/windows/settin
 target_link_libraries(doodlix_settings_standin PRIVATE user32 gdi32)
 target_link_options(doodlix_settings_standin PRIVATE -municode -static -static-libgcc -static-libstdc++ -s)
 set_target_properties(doodlix_settings_standin PROPERTIES OUTPUT_NAME settings-standin)
+# The hook it sets on the saver's thread to destroy a window of the saver as the system would.
+add_library(doodlix_destroy_hook SHARED ${CMAKE_SOURCE_DIR}/tests/windows/destroy_hook.cpp)
+target_link_libraries(doodlix_destroy_hook PRIVATE user32)
+target_link_options(doodlix_destroy_hook PRIVATE -static -static-libgcc -static-libstdc++ -s)
+set_target_properties(doodlix_destroy_hook PROPERTIES OUTPUT_NAME destroy-hook PREFIX "")
 
-# The download: DOODLIX.SCR, its TADA.WAV, the licence and a short README.txt (with the line ends
-# of Windows) in one zip, build/windows/doodlix-<version>-windows-x64.zip. Every entry gets the
+# The download: DOODLIX.SCR, its TADA.WAV, the licence and a short README.txt (both with the line
+# ends of Windows, which older Notepads need to show more than one long line) in one zip, build/windows/doodlix-<version>-windows-x64.zip. Every entry gets the
 # time of the last commit (as the build was configured), so that one commit always gives the same
 # file.
 set(DOODLIX_ZIP_DIR ${CMAKE_BINARY_DIR}/zip)
 set(DOODLIX_ZIP ${CMAKE_BINARY_DIR}/doodlix-${PROJECT_VERSION}-windows-x64.zip)
 configure_file(${CMAKE_SOURCE_DIR}/ui/win32/README.txt ${DOODLIX_ZIP_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
-configure_file(${CMAKE_SOURCE_DIR}/LICENSE ${DOODLIX_ZIP_DIR}/LICENSE COPYONLY)
+configure_file(${CMAKE_SOURCE_DIR}/LICENSE ${DOODLIX_ZIP_DIR}/LICENSE @ONLY NEWLINE_STYLE CRLF)
 # The time of every entry: SOURCE_DATE_EPOCH from the packager, else the last commit's.
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(DOODLIX_ZIP_EPOCH $ENV{SOURCE_DATE_EPOCH})

@@ -76,8 +76,14 @@ TEST(Win32CommandLineTest, SaverSwitchesGiveTheirModes) {
       {"/p 12 34", SaverMode::kEndAtOnce, 0},
       {"/p12", SaverMode::kEndAtOnce, 0},
       {"/px 1", SaverMode::kEndAtOnce, 0},
+      // The password-change request of older Windows, with or without the dialog's handle: nothing
+      // to change, so nothing shows (the saver must not start over the dialog that asked).
+      {"/a", SaverMode::kEndAtOnce, 0},
+      {"/A 55", SaverMode::kEndAtOnce, 0},
+      {"-a:55", SaverMode::kEndAtOnce, 0},
+      {"\"/a\" 55", SaverMode::kEndAtOnce, 0},
       // Anything else: the saver.
-      {"/a 55", SaverMode::kSaver, 0},
+      {"/b 55", SaverMode::kSaver, 0},
       {"hello", SaverMode::kSaver, 0},
       {"c:1", SaverMode::kSaver, 0},
       {"/", SaverMode::kSaver, 0},

@@ -454,6 +454,20 @@ case_man_pages() {
     grep -qF -- "$word" <<<"$text" || absent+=" $word"
   done
   check "man 6 doodlix documents the options, keys, environment and files (missing)" "" "$absent"
+
+  # And it documents nothing the program does not do: each variable its ENVIRONMENT names is read
+  # by the program's own code (a string literal of its name), or by the library that reads it for
+  # the program (SDL's sound output, libdbus's system bus).
+  local names unread="" name dirs=()
+  names=$(sed -n '/^\.SH ENVIRONMENT/,/^\.SH /{/^\.TP/{n;p}}' "$ROOT/docs/man/doodlix.6" |
+    grep -oE '\b[A-Z][A-Z0-9_]{2,}\b' | sort -u)
+  for name in ui startup saver about resources apps; do [[ -d $ROOT/$name ]] && dirs+=("$ROOT/$name"); done
+  for name in $names; do
+    case $name in SDL_AUDIODRIVER | DBUS_SYSTEM_BUS_ADDRESS) continue ;; esac
+    grep -rqF --include='*.cpp' --include='*.h' "\"$name\"" "${dirs[@]}" || unread+=" $name"
+  done
+  check_match "man 6 doodlix: its ENVIRONMENT names variables" 'DISPLAY' "$names"
+  check "man 6 doodlix: every variable of its ENVIRONMENT is read by the program (not read)" "" "$unread"
 }
 
 # cpack_into DIR [BUILD]: packages the build (default $BUILD) into DIR; prints the .deb's path.
@@ -463,30 +477,57 @@ cpack_into() {
   [[ -f ${debs[0]} ]] && echo "${debs[0]}"
 }
 
-# Two package builds of one commit are the same, byte for byte: one from this build, one from a
-# build of its own in another folder, made at another time (the time stamps come from the last
-# commit, and the folders leave no trace in the programs).
+# Two package builds of one commit are the same, byte for byte, whatever the builder's umask: one
+# packaged from this build under umask 022, one built from scratch in another folder, at another
+# time, and packaged under umask 077 (the time stamps come from the last commit, the folders leave
+# no trace in the programs, and the modes of the package's folders and archive members are set
+# rather than taken from the umask). That second build is also a packager's: configured with
+# BUILD_TESTING=OFF and without Xlib's pkg-config file (libx11-dev is only the benchmarks'), it
+# builds no tests and no Xlib benchmark, and still makes the same package.
 case_reproducible() {
   if ! git -C "$ROOT" rev-parse HEAD >/dev/null 2>&1; then
     skip "reproducible package: skipped: the source is not a git checkout"
     return
   fi
-  local again=$WORK/build-again first second type
-  if ! first=$(cpack_into "$WORK/deb-first"); then
+  local again=$WORK/build-again first second type pc=$WORK/pkgconfig-without-x11 dir f
+  if ! first=$( umask 022 && cpack_into "$WORK/deb-first"); then
     fail "reproducible package: the first package" "$(tail -n 3 "$WORK/deb-first.log")"
     return
   fi
+  mkdir -p "$pc"
+  for dir in $(pkg-config --variable pc_path pkg-config | tr ':' ' '); do
+    for f in "$dir"/*.pc; do
+      [[ -e $f && ${f##*/} != x11.pc && ! -e $pc/${f##*/} ]] && ln -s "$f" "$pc/${f##*/}"
+    done
+  done
   type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$BUILD/CMakeCache.txt")
-  if ! { cmake -S "$ROOT" -B "$again" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DDOODLIX_BUILD_TESTS=OFF &&
-    cmake --build "$again" -j"$JOBS"; } >"$WORK/build-again.log" 2>&1; then
-    fail "reproducible package: a second build" "$(grep -m 3 -iE 'error|failed' "$WORK/build-again.log")"
+  if PKG_CONFIG_LIBDIR=$pc PKG_CONFIG_PATH='' pkg-config --exists x11; then
+    fail "reproducible package: Xlib hidden from pkg-config" "x11.pc is still found through $pc"
     return
   fi
-  if ! second=$(cpack_into "$WORK/deb-second" "$again"); then
+  if ! ( umask 077 && export PKG_CONFIG_LIBDIR=$pc PKG_CONFIG_PATH='' &&
+    cmake -S "$ROOT" -B "$again" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DBUILD_TESTING=OFF &&
+      cmake --build "$again" -j"$JOBS" ) >"$WORK/build-again.log" 2>&1; then
+    fail "reproducible package: a second build (umask 077, BUILD_TESTING=OFF, no x11.pc)" \
+      "$(grep -m 3 -iE 'error|failed|x11' "$WORK/build-again.log")"
+    return
+  fi
+  pass "a build without x11.pc, BUILD_TESTING=OFF, umask 077: configure and build"
+  check "BUILD_TESTING=OFF: no test registered, no test program built" "0 none" \
+    "$(ctest --test-dir "$again" -N 2>/dev/null | sed -n 's/^Total Tests: //p' | grep . || echo 0) $(
+      find "$again" -name 'doodlix_*tests' -type f | head -n 1 | grep . || echo none)"
+  check "without Xlib: the Xlib benchmarks are left out" "" \
+    "$(ninja -C "$again" -t targets all 2>/dev/null | grep -oE 'doodlix-(xlib-floor|first-frame)' | sort -u)"
+  if ! second=$( umask 077 && cpack_into "$WORK/deb-second" "$again"); then
     fail "reproducible package: the second package" "$(tail -n 3 "$WORK/deb-second.log")"
     return
   fi
-  check "two package builds of one commit have the same SHA-256" "$(sha256sum <"$first")" "$(sha256sum <"$second")"
+  check "package built under umask 077: every folder is rwxr-xr-x (others)" "" \
+    "$(dpkg-deb -c "$second" | awk '$1 ~ /^d/ && $1 != "drwxr-xr-x" { printf "%s %s; ", $1, $6 }')"
+  check "package built under umask 077: its archive members are rw-r--r--" "rw-r--r-- rw-r--r-- rw-r--r--" \
+    "$(ar tv "$second" | awk '{ print $1 }' | tr '\n' ' ' | sed 's/ $//')"
+  check "two package builds of one commit (umask 022 and 077) have the same SHA-256" \
+    "$(sha256sum <"$first")" "$(sha256sum <"$second")"
   check "the package's files are stamped with the last commit's time" \
     "$(date -u -d "@$(git -C "$ROOT" log -1 --format=%ct)" '+%Y-%m-%d %H:%M')" \
     "$(TZ=UTC dpkg-deb -c "$first" | awk '$6 ~ /games\/doodlix$/ { print $4, $5 }')"
@@ -513,11 +554,17 @@ case_deb() {
   check "package version" 1.34 "$(dpkg-deb -f "$deb" Version)"
   check "the changelog's version is the package's" 1.34 "$(dpkg-parsechangelog -l "$ROOT/CHANGELOG" -S Version)"
   check_match "package maintainer" '^.+ <[^@ ]+@[^> ]+>$' "$(dpkg-deb -f "$deb" Maintainer)"
-  local depends dep
+  local depends recommends dep
   depends=$(dpkg-deb -f "$deb" Depends)
+  recommends=$(dpkg-deb -f "$deb" Recommends)
+  # SDL2 and libdbus are loaded only for the sound and for ending the session.
   for dep in libsdl2-2.0-0 libdbus-1-3; do
-    check_match "package depends on $dep" "(^|, )$dep( |,|$)" "$depends"
+    check_match "package recommends $dep" "(^|, )$dep( |,|$)" "$recommends"
+    if [[ "$depends" =~ (^|, )$dep( |,|$) ]]; then fail "package does not depend on $dep" "Depends: $depends"
+    else pass "package does not depend on $dep"; fi
   done
+  # The C++ runtime is the system's, so that its security fixes reach the program.
+  check_match "package depends on libstdc++6" "(^|, )libstdc\+\+6( |,|$)" "$depends"
   # The glyphs are baked into the program: no font, no FreeType, and so no libpng.
   for dep in fonts-liberation libfreetype6 libpng16-16; do
     if [[ "$depends" =~ (^|, )$dep( |,|$) ]]; then fail "package does not depend on $dep" "Depends: $depends"
@@ -535,6 +582,8 @@ case_deb() {
   elf=$tree/usr/games/doodlix
   check "the program links neither FreeType nor libpng" "" \
     "$(readelf -d "$elf" | grep -E 'NEEDED.*\[lib(freetype|png)')"
+  check "the program links the system's libstdc++ and libgcc_s" "[libstdc++.so.6] [libgcc_s.so.1]" \
+    "$(readelf -d "$elf" | grep -oE 'NEEDED.*\[lib(stdc\+\+|gcc_s)\.so[^]]*\]' | grep -oE '\[.*\]' | tr '\n' ' ' | sed 's/ $//')"
   check "the program is position-independent" DYN "$(readelf -h "$elf" | awk '/Type:/ { print $2 }')"
   check_match "the program binds now" 'BIND_NOW|FLAGS_1.*NOW' "$(readelf -d "$elf")"
   check_match "the program has a stack protector" '__stack_chk_fail' "$(readelf --dyn-syms -W "$elf")"

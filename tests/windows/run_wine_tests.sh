@@ -7,7 +7,8 @@
 #
 # Usage: tests/windows/run_wine_tests.sh [DOODLIX.SCR [doodlix-sim [settings-standin.exe]]]
 #        (defaults: build/windows/DOODLIX.SCR, build/release/doodlix-sim, and the stand-in for the
-#        Screen Saver Settings beside DOODLIX.SCR, built from tests/windows/settings_standin.cpp)
+#        Screen Saver Settings beside DOODLIX.SCR, built from tests/windows/settings_standin.cpp,
+#        with its destroy-hook.dll from tests/windows/destroy_hook.cpp)
 #        DOODLIX_WINE_CASES="about configure" runs only the cases named (see the end of the file);
 #        DOODLIX_WINE_JOBS=N runs N cases at once (default: a third of the cores, 2 to 6).
 # Needs the Debian packages wine64 xvfb openbox xdotool wmctrl x11-utils imagemagick icoutils
@@ -52,12 +53,15 @@ if ((${#missing[@]} > 0)); then
   echo "install: apt-get install -y wine64 xvfb openbox xdotool wmctrl x11-utils imagemagick icoutils libasound2 file binutils-mingw-w64-x86-64" >&2
   exit 2
 fi
-for f in "$SCR" "$SIM" "$STANDIN"; do
+# The stand-in's hook for destroying a window of the saver, built beside it.
+HOOK_DLL=$(dirname "$STANDIN")/destroy-hook.dll
+for f in "$SCR" "$SIM" "$STANDIN" "$HOOK_DLL"; do
   if [[ ! -f "$f" ]]; then echo "no file at $f (build it, or pass its path)" >&2; exit 2; fi
 done
 SCR=$(cd "$(dirname "$SCR")" && pwd)/$(basename "$SCR")
 SIM=$(cd "$(dirname "$SIM")" && pwd)/$(basename "$SIM")
 STANDIN=$(cd "$(dirname "$STANDIN")" && pwd)/$(basename "$STANDIN")
+HOOK_DLL=$(cd "$(dirname "$HOOK_DLL")" && pwd)/$(basename "$HOOK_DLL")
 
 # The run's folder; each case's WORK is a folder in it.
 TOP=$(mktemp -d /tmp/doodlix-wine.XXXXXX)
@@ -283,6 +287,7 @@ run_case() {
   chmod 700 "$WORK/home"
   cp "$SCR" "$WORK/app/DOODLIX.SCR"
   cp "$STANDIN" "$WORK/app/settings-standin.exe"
+  cp "$HOOK_DLL" "$WORK/app/destroy-hook.dll"
   export HOME=$WORK/home WINEPREFIX=$WORK/prefix
   # Each run's record and trace, replayed after the case (lib.sh's check_replays).
   RECORDS=$WORK/records
@@ -371,6 +376,18 @@ case_file() {
     fail "Windows download: the DOODLIX.SCR built" "differs from $SCR"; fi
   check_match "Windows download: README.txt says how to install" 'Right-click DOODLIX.SCR and choose Install' \
     "$(tr -d '\r' <"$WORK/zip/README.txt" | tr '\n' ' ')"
+  check_match "Windows download: README.txt tells of the warning for an unsigned program and how to unblock it" \
+    'not signed.*Windows protected your PC.*tick Unblock.*Unblock-File' "$(tr -d '\r' <"$WORK/zip/README.txt" | tr '\n' ' ')"
+  # Older Notepads show a file with bare LF line ends as one long line.
+  local text lf crlf
+  for text in LICENSE README.txt; do
+    lf=$(tr -cd '\n' <"$WORK/zip/$text" | wc -c)
+    crlf=$(grep -c $'\r$' "$WORK/zip/$text")
+    check "Windows download: $text has Windows line ends only (lines, lines ending in CR LF, lone CRs)" \
+      "$lf $lf 0" "$lf $crlf $(( $(tr -cd '\r' <"$WORK/zip/$text" | wc -c) - crlf ))"
+  done
+  check "Windows download: LICENSE is the source's, line ends aside" "" \
+    "$(tr -d '\r' <"$WORK/zip/LICENSE" | cmp - "$ROOT/LICENSE" 2>&1)"
   check "Windows download: TADA.WAV is a WAV file" "RIFF WAVE" \
     "$(head -c 4 "$WORK/zip/TADA.WAV") $(tail -c +9 "$WORK/zip/TADA.WAV" | head -c 4)"
 }
@@ -717,7 +734,7 @@ case_command_lines() {
     '"/c:{settings}"|about/settings' "-c:{settings}|about/settings" "|about/none"
     "/p {preview}|preview" "/P:{preview}|preview" "-p {preview}|preview"
     "/p|ends" "/p 0|ends" "/p abc|ends" "/p {dead}|ends"
-    "/a 1|saver" "hello|saver"
+    "/a {settings}|ends" "/A|ends" "hello|saver"
   )
   for row in "${rows[@]}"; do
     args=${row%|*}
@@ -827,6 +844,34 @@ case_preview() {
   done
 }
 
+# A window of the saver destroyed on its own thread, as the system may destroy it, and not by the
+# program (the stand-in's hook, destroy-hook.dll): the saver's window, the about window after the
+# saver and the one of /c each end the program with status 0, so that it does not run on without
+# a window, holding the single-copy mutex.
+case_destroyed() {
+  standin_start || { fail "Settings stand-in" "it did not start: $(tail -n 3 "$WORK/standin.err")"; return; }
+  local row what args title st got i
+  for row in "saver window|/s|Doodlix'N+Tavs!" "about window after the saver|/s|About+Doodlix'N+Tavs!" \
+    "configure window|/c|About+Doodlix'N+Tavs!"; do
+    IFS='|' read -r what args title <<<"$row"
+    ask "run $args" >/dev/null
+    if ! st=$(wait_state "windows=[^ ]*/1"); then fail "$what: shown" "nothing within $FIRST_WINDOW_S s: $st"; continue; fi
+    if [[ $what == "about window after the saver" ]]; then
+      # A key ends the saver once it takes input; pressed again until the about window is up.
+      for ((i = 0; i < 10; i++)); do
+        xdotool key a
+        st=$(wait_state "About\+Doodlix'N\+Tavs!/none/1" 1) && break
+      done
+      check "$what: a key brings it" "about/none" "$(shown_by "$st")"
+    fi
+    check "$what: destroyed on its own thread" destroying "$(ask "destroy-window $title")"
+    got=$(ask "wait-exit 5000")
+    check "$what destroyed: the program ends (status 0)" "exited code=0" "${got% after=*}"
+  done
+  standin_stop
+  stop_all
+}
+
 # set_dpi DPI: the DPI Wine gives every monitor (read when its server starts again).
 set_dpi() {
   prefix_ready
@@ -898,6 +943,7 @@ CASE_TABLE=(
   "command_lines 640x480 7"
   "configure_owned 640x480 2"
   "preview 640x480 7"
+  "destroyed 640x480 8"
   "scaled_200 1280x960 32"
 )
 JOBS=${DOODLIX_WINE_JOBS:-}

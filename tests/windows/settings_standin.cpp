@@ -14,6 +14,9 @@
 //   resize W H       give the preview picture a client area of W x H     -> "resized"
 //   destroy preview  destroy the preview picture (the saver's parent in the preview)
 //   destroy settings destroy the whole dialog
+//   destroy-window TITLE  destroy the saver's top-level window TITLE (blanks written "+") on its
+//                    own thread, through destroy-hook.dll beside this program, as the system
+//                    would                                 -> "destroying" or "error ..."
 //   wait-exit MS     wait up to MS ms for the saver to end -> "exited code=N after=MS" or "running"
 //   quit             end the stand-in (after ending the saver, if it still runs)
 // OWNER is "settings", "none" or "other"; blanks in a TITLE are written "+"; X, Y are the
@@ -207,6 +210,55 @@ void WaitExit(DWORD limit_ms) {
   Answer("running");
 }
 
+// The saver's visible top-level window with that title (blanks written "+"), or null.
+HWND SaverWindow(const std::string& title) {
+  struct Search {
+    DWORD pid = 0;
+    std::wstring title;
+    HWND found = nullptr;
+  } search;
+  search.pid = g_saver_started ? g_saver.dwProcessId : 0;
+  search.title = Wide(Replace(title, "+", " "));
+  EnumWindows(
+      [](HWND h, LPARAM lp) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lp);
+        DWORD pid = 0;
+        GetWindowThreadProcessId(h, &pid);
+        wchar_t text[256] = L"";
+        GetWindowTextW(h, text, 256);
+        if (s->pid == 0 || pid != s->pid || !IsWindowVisible(h) || s->title != text) return TRUE;
+        s->found = h;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// A hook of destroy-hook.dll on the window's thread, and the message it acts on. The hook stays
+// until the stand-in ends; the saver's thread ends with the window anyway.
+void DestroySaverWindow(const std::string& title) {
+  const HWND target = SaverWindow(title);
+  if (target == nullptr) {
+    Answer("error no window " + title);
+    return;
+  }
+  wchar_t path[MAX_PATH];
+  const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring dll(path, n);
+  dll = dll.substr(0, dll.find_last_of(L"\\/") + 1) + L"destroy-hook.dll";
+  const HMODULE module = LoadLibraryW(dll.c_str());
+  const auto hook = module != nullptr ? reinterpret_cast<HOOKPROC>(
+                                            reinterpret_cast<void*>(GetProcAddress(module, "DestroyHook")))
+                                      : nullptr;
+  const DWORD thread = GetWindowThreadProcessId(target, nullptr);
+  if (hook == nullptr || SetWindowsHookExW(WH_GETMESSAGE, hook, module, thread) == nullptr) {
+    Answer("error hook " + std::to_string(GetLastError()));
+    return;
+  }
+  PostMessageW(target, RegisterWindowMessageW(L"DoodlixTestDestroyWindow"), 0, 0);
+  Answer("destroying");
+}
+
 void Command(const std::string& line) {
   if (line.rfind("run", 0) == 0) {
     Run(line.size() > 4 ? line.substr(4) : std::string());
@@ -223,6 +275,8 @@ void Command(const std::string& line) {
   } else if (line == "destroy settings") {
     DestroyWindow(g_settings);
     Answer("destroyed");
+  } else if (line.rfind("destroy-window ", 0) == 0) {
+    DestroySaverWindow(line.substr(15));
   } else if (line.rfind("wait-exit ", 0) == 0) {
     WaitExit(static_cast<DWORD>(std::stoul(line.substr(10))));
   } else if (line == "quit") {

@@ -8,12 +8,12 @@
 # What building and running the program needs (tools/run builds before it runs, so it needs these
 # too, and no more). The desktop program speaks X through XCB (with RandR, Xinerama and XKB) and
 # xkbcommon-x11, and plays sound through SDL2's audio alone; FreeType and the font are for the
-# glyphs baked into it at build time (and doodlix-sim's text); libx11-dev is for the benchmarks'
-# probes.
+# glyphs baked into it at build time (and doodlix-sim's text). The benchmarks' Xlib probes are
+# built only where libx11-dev is there (the desktop tests' list has it).
 DOODLIX_BUILD_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libxcb1-dev libxcb-randr0-dev libxcb-xinerama0-dev libxcb-xkb-dev libxkbcommon-x11-dev
-  libsdl2-dev libfreetype-dev libpng-dev libdbus-1-dev libx11-dev
+  libsdl2-dev libfreetype-dev libpng-dev libdbus-1-dev
   fonts-liberation
 )
 # What the unit and simulation tests need on top (the build leaves them out without it), and git,

@@ -57,6 +57,8 @@ SaverCommand ParseSaverCommandLine(std::string_view args) {
       const std::uint64_t window = HandleAfterSwitch(rest);
       return {window != 0 ? SaverMode::kPreview : SaverMode::kEndAtOnce, window};
     }
+    case 'a':
+      return {SaverMode::kEndAtOnce, 0};
     default:
       return {SaverMode::kSaver, 0};
   }

@@ -12,7 +12,8 @@ enum class SaverMode {
   kSaver,      // the full-screen saver
   kConfigure,  // the about window without its countdown, owned by `window` when it names one
   kPreview,    // the saver's animation inside a child of `window`
-  kEndAtOnce,  // a preview request without a usable window: nothing is shown
+  kEndAtOnce,  // nothing to do, nothing shown: a preview request without a usable window, or the
+               // password-change request of older Windows (a saver with no password has none)
 };
 
 struct SaverCommand {
@@ -30,6 +31,7 @@ struct SaverCommand {
 //   no argument (or only blanks)         configure: what Explorer's "Configure" sends
 //   "p N", "p:N"                         the preview in window N; without a well-formed non-zero N
 //                                        it ends at once
+//   "a" + anything                       ends at once ("a HWND": change the password)
 //   anything else                        the saver
 SaverCommand ParseSaverCommandLine(std::string_view args);
 

@@ -180,6 +180,19 @@ LRESULT Win32Host::Handle(Window& w, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ENDSESSION:
       if (wp != FALSE) Push({InputEvent::Kind::kQuit});
       return 0;
+    // A window destroyed by anyone but the host (the system, or code a hook runs on this thread)
+    // leaves nothing to show or to take input: the program ends, rather than run on without a
+    // window while it holds the single-copy mutex, so that the next start is not refused.
+    case WM_DESTROY:
+      if (!w.destroying) Push({InputEvent::Kind::kQuit});
+      break;
+    // The handle is dead from here on, and may be given to another window: nothing of the host's
+    // may reach that one through it.
+    case WM_NCDESTROY: {
+      const LRESULT result = DefWindowProcW(w.hwnd, msg, wp, lp);
+      w.hwnd = nullptr;
+      return result;
+    }
     default:
       break;
   }

@@ -179,6 +179,7 @@ void Win32Host::Close() {
     modal_ = -1;
     ReleaseOwner();
     for (auto& [id, w] : windows_) {
+      w.destroying = true;
       if (w.hwnd != nullptr) ::DestroyWindow(w.hwnd);
       if (w.icon != nullptr) DestroyIcon(w.icon);
     }

@@ -97,6 +97,9 @@ class Win32Host final : public ui::Host {
     // Where the layer draws: the window itself.
     std::unique_ptr<GdiTarget> target;
     HICON icon = nullptr;
+    // Set while the host itself destroys the window (RemoveWindow, Close); a window destroyed
+    // otherwise ends the program.
+    bool destroying = false;
   };
 
   // win32_events.cpp

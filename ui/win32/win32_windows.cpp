@@ -140,6 +140,7 @@ void Win32Host::RemoveWindow(WindowId id) {
     modal_ = -1;
   }
   if (windows_.size() == 1) ReleaseOwner();
+  w->destroying = true;
   ::DestroyWindow(w->hwnd);
   if (w->icon != nullptr) DestroyIcon(w->icon);
   windows_.erase(id);
