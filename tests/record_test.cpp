@@ -1,13 +1,16 @@
 // Checks the record of a run (ui/host_record.h) and its replay (ui/sim/replay_host.h): each entry's
 // line and back, as a table; that the writer's folding of repeated stretches unfolds to exactly what
 // was written, and keeps a steadily ticking run to a few lines; that a record cut short reads as a
-// prefix; malformed lines named by line; a table of records altered one way each against the first
+// prefix; malformed lines named by line; %p and %% in the file names; a table of records altered one way each against the first
 // divergence the replay names; and the round trip: a simulated run recorded through the wrapper
 // replays to the identical trace, times included, and the identical screen.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "tests/golden.h"
 #include "tools/sim/doodlix_sim.h"
 #include "ui/host_record.h"
+#include "ui/trace_file.h"
 #include "ui/sim/replay_run.h"
 #include "ui/surface.h"
 
@@ -281,6 +285,24 @@ TEST(RecordTest, MalformedRecordsAreNamedByLine) {
   }
   EXPECT_THROW(RecordReader("doodlix-record 2\n"), std::invalid_argument);
   EXPECT_THROW(RecordReader(""), std::invalid_argument);
+}
+
+TEST(RecordTest, FileNamesTakeTheProcessId) {
+  const std::string pid = std::to_string(getpid());
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"run.rec", "run.rec"},
+      {"/tmp/%p.rec", "/tmp/" + pid + ".rec"},
+      {"%p-%p", pid + "-" + pid},
+      {"100%%-%p%", "100%-" + pid + "%"},
+      {"%d%", "%d%"},
+      {"", ""},
+  };
+  for (const auto& [value, path] : cases) {
+    ::setenv("DOODLIX_TEST_RECORD_PATH", value.c_str(), 1);
+    EXPECT_EQ(PathFromEnvironment("DOODLIX_TEST_RECORD_PATH"), path) << value;
+  }
+  ::unsetenv("DOODLIX_TEST_RECORD_PATH");
+  EXPECT_EQ(PathFromEnvironment("DOODLIX_TEST_RECORD_PATH"), "");
 }
 
 // ---- Replay

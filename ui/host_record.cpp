@@ -405,14 +405,12 @@ void RecordWriter::Finish(bool over) {
 // ---- Reader
 
 RecordReader::RecordReader(std::string text) : text_(std::move(text)) {
-  const std::optional<std::string> first = [&]() -> std::optional<std::string> {
-    if (text_.empty()) return std::nullopt;
-    const std::size_t end = text_.find('\n');
-    pos_ = end == std::string::npos ? text_.size() : end + 1;
-    line_ = 1;
-    return text_.substr(0, end == std::string::npos ? text_.size() : end);
-  }();
-  if (!first || *first != kRecordMagic)
+  const std::size_t first_end = std::min(text_.find('\n'), text_.size());
+  std::string_view first = std::string_view(text_).substr(0, first_end);
+  if (!first.empty() && first.back() == '\r') first.remove_suffix(1);
+  pos_ = first_end + 1;
+  line_ = 1;
+  if (first != kRecordMagic)
     throw std::invalid_argument("not a record: its first line is not '" + std::string(kRecordMagic) + "'");
   // The header, read now, so that the command line is known before the first entry is asked for.
   while (pos_ < text_.size()) {

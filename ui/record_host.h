@@ -4,7 +4,6 @@
 // names a file; no host has code of its own for it.
 #pragma once
 
-#include <cstdio>
 #include <memory>
 #include <string>
 

@@ -3,6 +3,7 @@
 #include "ui/sim/replay_host.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "ui/text.h"
 
@@ -34,8 +35,7 @@ std::string AskOf(const RecordEntry& e) {
   return "?";
 }
 
-}  // namespace
-
+// What an entry holds, in words, for divergence messages.
 std::string DescribeRecordEntry(const RecordEntry& e) {
   std::string answer;
   switch (e.kind) {
@@ -62,19 +62,28 @@ std::string DescribeRecordEntry(const RecordEntry& e) {
   return AskOf(e) + ": " + answer;
 }
 
+}  // namespace
+
 void ReplayHost::Diverged(const std::string& ask, const std::string& held) {
+  stopped_ = true;
   throw ReplayDivergence("the replay diverged from the record at its line " + std::to_string(record_.Line()) +
                          " (entry " + std::to_string(record_.Count()) + ", at " + Ms(last_now_ms_) +
                          "): the program asked for " + ask + ", the record holds " + held);
 }
 
 RecordEntry ReplayHost::Take(const RecordEntry& asked) {
-  // What the program's teardown asks after a cut replays nothing of the recorded run: it gets the
-  // question back, with no answer in it.
-  if (cut_) return asked;
-  const std::optional<RecordEntry> e = record_.Next();
+  // What the program's teardown asks after the record ran out or the replay diverged replays
+  // nothing of the recorded run: it gets the question back, with no answer in it.
+  if (stopped_) return asked;
+  std::optional<RecordEntry> e;
+  try {
+    e = record_.Next();
+  } catch (const std::invalid_argument&) {
+    stopped_ = true;
+    throw;
+  }
   if (!e) {
-    cut_ = true;
+    stopped_ = true;
     throw ReplayRecordCut{};
   }
   if (e->kind == Kind::kEnd) Diverged(AskOf(asked), "the end of the run");
@@ -94,9 +103,10 @@ RecordEntry Ask(Kind kind) {
 }  // namespace
 
 void ReplayHost::ExpectEnd(const std::string& what_happened) {
-  if (cut_) return;
+  if (stopped_) return;
   const std::optional<RecordEntry> e = record_.Next();
   if (!e || e->kind == Kind::kEnd) return;
+  stopped_ = true;
   throw ReplayDivergence("the replay diverged from the record at its line " + std::to_string(record_.Line()) +
                          " (entry " + std::to_string(record_.Count()) + ", at " + Ms(last_now_ms_) + "): " +
                          what_happened + ", the record holds " + DescribeRecordEntry(*e));

@@ -77,7 +77,8 @@ class ReplayHost final : public Host {
   [[noreturn]] void Diverged(const std::string& ask, const std::string& held);
 
   RecordReader& record_;
-  bool cut_ = false;  // the record ran out: the teardown gets plain answers
+  // The record ran out, or the replay stopped on a divergence: the teardown gets plain answers.
+  bool stopped_ = false;
   SimHost screen_;
   std::int64_t last_now_ms_ = 0;
   struct Shot {
@@ -86,8 +87,5 @@ class ReplayHost final : public Host {
   };
   std::deque<Shot> shots_;  // in time order
 };
-
-// What an entry holds, in words, for divergence messages.
-std::string DescribeRecordEntry(const RecordEntry& entry);
 
 }  // namespace ui::sim
