@@ -324,11 +324,12 @@ make_wav() {
 # --replay), which must give the run's trace record for record, times included, and the screen of
 # every shot noted with note_shot. A failed case keeps them, each with the command that replays it.
 
-# note_shot PID NAME [REPLAY_CROP]: the screenshot $WORK/NAME.png about to be taken while run PID
-# is up is to be compared with the replay's screen at this moment of the run, or with the part of
-# it REPLAY_CROP (WxH+X+Y) names where the shot is of a part of the screen (the last note of a NAME
+# note_shot PID NAME [REPLAY_CROP]: the screenshot $WORK/NAME.png just taken while run PID is up is
+# to be compared with the replay's screen at this moment of the run, or with the part of it
+# REPLAY_CROP (WxH+X+Y) names where the shot is of a part of the screen (the last note of a NAME
 # counts). PID - is the run written to last (under Wine, whose process numbers are not Linux's).
-# Only still moments can be compared: a shot's moment is known to a few milliseconds.
+# Only a still screen can be compared, since the shot was taken at some moment before this one:
+# call it right after the shot, which a case compares once the screen has come to rest.
 note_shot() {
   local run=$1 epoch rec newest=""
   if [[ $run == - ]]; then

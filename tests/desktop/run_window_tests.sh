@@ -84,8 +84,8 @@ case_page_matches_simulation() {
   sleep 17
   while ((SECONDS - t0 < 24)); do
     cursor=$("$WORK/x_probe" cursor | grep -o 'opaque=[0-9]*')
-    note_shot "$pid" real-page
     import -silent -window root "$WORK/real-page.png" 2>/dev/null
+    note_shot "$pid" real-page
     shots=$((shots + 1))
     ae=$(compare -metric AE "$WORK/real-page.png" "$WORK/sim/page.png" "$WORK/page-diff.png" 2>&1)
     [[ $ae == 0 ]] && break
@@ -200,9 +200,9 @@ case_about_text_matches_simulation() {
     ae="" shots=0
     # Retaken for a moment: the window may not have painted at the first shot.
     while ((shots < 10)); do
-      note_shot "$pid" "real-about-$name" "$size+$((sim_x + ox))+$((sim_y + oy))"
       import -silent -window root -crop "$size+$((cx + ox))+$((cy + oy))" +repage \
         "$WORK/real-about-$name.png" 2>/dev/null
+      note_shot "$pid" "real-about-$name" "$size+$((sim_x + ox))+$((sim_y + oy))"
       shots=$((shots + 1))
       ae=$(compare -metric AE "$WORK/real-about-$name.png" "$WORK/sim-about-$name.png" \
         "$WORK/about-$name-diff.png" 2>&1)

@@ -451,8 +451,8 @@ saver_pages() {
       now_ms=$(( ($(date +%s%N) - shown_ns) / 1000000 ))
       ((now_ms > to + 1000)) && break
       if ((now_ms + 300 >= from)); then
-        ((scale == 1)) && note_shot - page
         import -window root "$WORK/page.png"
+        ((scale == 1)) && note_shot - page
         diff=$(same_pixels "$WORK/page.png" "$png")
         [[ "$diff" == 0 ]] && break
       fi
