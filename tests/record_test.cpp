@@ -116,6 +116,9 @@ TEST(RecordTest, EachEntryHasItsLineAndReadsBack) {
   e.has_value = false;
   add(e, "wait");
   add(Now(150), "now");
+  add(Wait(307), "wait +100");  // from the last deadline, 207
+  add(Now(308), "now +1");      // a late wake
+  add(Wait(407), "wait +100");
   e = {};
   e.kind = Kind::kInput;
   e.input = key;
@@ -195,6 +198,7 @@ TEST(RecordTest, EachEntryHasItsLineAndReadsBack) {
       EXPECT_EQ(back.input.y, entry.input.y) << line;
     }
     EXPECT_EQ(read_clock.base_ms, write_clock.base_ms) << "the clocks part after '" << line << "'";
+    EXPECT_EQ(read_clock.deadline_ms, write_clock.deadline_ms) << "the clocks part after '" << line << "'";
   }
 }
 

@@ -142,7 +142,8 @@ std::string FormatRecordEntry(const RecordEntry& e, RecordClock& clock) {
     }
     case Kind::kWait: {
       if (!e.has_value) return "wait";
-      const std::int64_t d = e.value - clock.base_ms;
+      const std::int64_t d = e.value - clock.deadline_ms.value_or(clock.base_ms);
+      clock.deadline_ms = e.value;
       // A timer that wakes on time then reads its deadline: "now" with no difference.
       clock.base_ms = std::max(clock.base_ms, e.value);
       return "wait " + Signed(d);
@@ -187,7 +188,8 @@ RecordEntry ParseRecordEntry(std::string_view line, RecordClock& clock) {
     if (w.size() > 2) Arity(w, 2);
     e.has_value = w.size() == 2;
     if (e.has_value) {
-      e.value = clock.base_ms + Number(w[1]);
+      e.value = clock.deadline_ms.value_or(clock.base_ms) + Number(w[1]);
+      clock.deadline_ms = e.value;
       clock.base_ms = std::max(clock.base_ms, e.value);
     }
   } else if (head == "input") {

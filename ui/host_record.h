@@ -51,11 +51,13 @@ struct RecordEntry {
   std::string text;
 };
 
-// The clock as the record last knew it, which readings and deadlines are written against: the last
-// reading, or a wait's deadline once the clock was seen to be waiting for it. Writer and reader keep
-// one each and move it the same way.
+// The clock as the record last knew it, which readings are written against: the last reading, or a
+// wait's deadline once the clock was seen to be waiting for it; and the last deadline, which the
+// next is written against (so that a late wake changes one reading, not the next deadline too).
+// Writer and reader keep one each and move it the same way.
 struct RecordClock {
   std::int64_t base_ms = 0;
+  std::optional<std::int64_t> deadline_ms;
 };
 
 // The entry as its line ("now +3", "input key code=65 shift=0 char=97 window=2", ...); moves the clock.
