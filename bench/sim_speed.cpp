@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "tools/sim/doodlix_sim.h"
+#include "apps/doodlix-sim/doodlix_sim.h"
 
 namespace {
 

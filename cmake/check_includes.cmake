@@ -1,9 +1,13 @@
-# The include rules of the tree, as a CTest test (cmake -DSOURCE_DIR=... -P check_includes.cmake):
-# - the core (startup/, saver/, about/) includes only the layer's public headers, and no host
-#   header, SDL, X11, XCB, windows.h, <chrono>, <thread>, or file and environment functions;
-# - the layer's own files (ui/*.h, ui/*.cpp) include no host header (ui/<host>/...; ui/icons/ holds
-#   the layer's images) and no window system;
-# - nothing under ui/ includes the program (startup/, saver/, about/, resources/).
+# The include rules the compiler cannot keep, as a CTest test (cmake -DSOURCE_DIR=... -P
+# check_includes.cmake). The include roots already stop the core from reaching anything of ui/
+# but its public face (ui/include/), and core/forbidden.h poisons the clock, random numbers, the
+# environment, files, the console and threads there. What is left are the system's own headers,
+# which every target reaches, and the source root, which the layer and the hosts share:
+# - the core (core/) includes no window system and no system header (<filesystem>, <unistd.h>, ...);
+# - the layer's own files (ui/*, ui/include/ui/*) include no host header (ui/<host>/...; ui/icons/
+#   holds the layer's images) and no window system;
+# - a host (ui/<host>/) includes no other host's header;
+# - nothing under ui/ includes the program (core/) or an app (apps/).
 # Prints every violation as "FILE: RULE" and fails when there is one.
 
 cmake_minimum_required(VERSION 3.25)
@@ -12,10 +16,8 @@ if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR must name the tree to check")
 endif()
 
-set(public_ui_headers ui/app.h ui/controls.h ui/entry.h ui/form.h ui/geometry.h ui/image.h ui/winapi.h)
-set(window_systems "^(SDL|SDL2/|X11/|xcb/|xkbcommon/|windows\\.h|winuser\\.h|wingdi\\.h|mmsystem\\.h)")
-set(core_banned_std "^(chrono|thread|fstream|filesystem|cstdio|stdio\\.h|cstdlib|stdlib\\.h|unistd\\.h|fcntl\\.h)$")
-set(core_banned_calls "(getenv|setenv|putenv|fopen|freopen|std::ifstream|std::ofstream|std::fstream)[ \t]*[(<]")
+set(window_systems "^(SDL|SDL2/|X11/|xcb/|xkbcommon/|wayland-|windows\\.h|winuser\\.h|wingdi\\.h|mmsystem\\.h)")
+set(core_banned_system "^(filesystem|unistd\\.h|fcntl\\.h|sys/.*|dlfcn\\.h|pthread\\.h|signal\\.h|csignal)$")
 
 set(violations 0)
 macro(violation file rule)
@@ -23,13 +25,15 @@ macro(violation file rule)
   math(EXPR violations "${violations} + 1")
 endmacro()
 
-file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
-     ${SOURCE_DIR}/startup/*.h ${SOURCE_DIR}/startup/*.cpp ${SOURCE_DIR}/saver/*.h ${SOURCE_DIR}/saver/*.cpp
-     ${SOURCE_DIR}/about/*.h ${SOURCE_DIR}/about/*.cpp ${SOURCE_DIR}/ui/*.h ${SOURCE_DIR}/ui/*.cpp)
+file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/core/*.h ${SOURCE_DIR}/core/*.cpp
+     ${SOURCE_DIR}/ui/*.h ${SOURCE_DIR}/ui/*.cpp)
 foreach(file IN LISTS sources)
   file(STRINGS ${SOURCE_DIR}/${file} lines REGEX "^[ \t]*#[ \t]*include")
   string(REGEX MATCH "^[^/]+" top ${file})
   string(REGEX MATCH "^ui/[^/]+/" host_folder ${file})
+  if(host_folder STREQUAL "ui/include/" OR host_folder STREQUAL "ui/icons/")
+    set(host_folder "")
+  endif()
   foreach(line IN LISTS lines)
     if(NOT line MATCHES "#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"]")
       continue()
@@ -40,8 +44,8 @@ foreach(file IN LISTS sources)
       set(inc_host "")
     endif()
     if(top STREQUAL "ui")
-      if(inc MATCHES "^(startup|saver|about|resources)/")
-        violation(${file} "ui/ includes the program: ${inc}")
+      if(inc MATCHES "^(core|apps)/")
+        violation(${file} "ui/ includes the program or an app: ${inc}")
       endif()
       if(NOT host_folder)
         if(inc_host)
@@ -50,26 +54,18 @@ foreach(file IN LISTS sources)
         if(inc MATCHES "${window_systems}")
           violation(${file} "a layer file includes a window system: ${inc}")
         endif()
+      elseif(inc_host AND NOT inc_host STREQUAL host_folder)
+        violation(${file} "a host includes another host's header: ${inc}")
       endif()
     else()
-      if(inc MATCHES "^ui/" AND NOT inc IN_LIST public_ui_headers)
-        violation(${file} "the core includes a header that is not the layer's public face: ${inc}")
-      endif()
       if(inc MATCHES "${window_systems}")
         violation(${file} "the core includes a window system: ${inc}")
       endif()
-      if(inc MATCHES "${core_banned_std}")
+      if(inc MATCHES "${core_banned_system}")
         violation(${file} "the core includes <${inc}>, which reaches past the layer")
       endif()
     endif()
   endforeach()
-  if(NOT top STREQUAL "ui")
-    file(STRINGS ${SOURCE_DIR}/${file} calls REGEX "${core_banned_calls}")
-    foreach(call IN LISTS calls)
-      string(STRIP "${call}" call)
-      violation(${file} "the core calls a file or environment function: ${call}")
-    endforeach()
-  endif()
 endforeach()
 
 if(violations GREATER 0)

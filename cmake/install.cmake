@@ -35,7 +35,7 @@ file(RELATIVE_PATH hack_target /prefix/${DOODLIX_HACK_DIR} /prefix/${DOODLIX_INS
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/hack)
 file(CREATE_LINK ${hack_target} ${CMAKE_BINARY_DIR}/hack/doodlix SYMBOLIC)
 install(FILES ${CMAKE_BINARY_DIR}/hack/doodlix DESTINATION ${DOODLIX_HACK_DIR})
-install(FILES ${CMAKE_SOURCE_DIR}/resources/doodlix.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
+install(FILES ${CMAKE_SOURCE_DIR}/apps/doodlix/doodlix.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
 
 # The program's own TADA.WAV, where the sound search looks below the XDG data folders.
 install(FILES ${DOODLIX_TADA_WAV} DESTINATION ${CMAKE_INSTALL_DATADIR}/doodlix)
@@ -47,9 +47,9 @@ foreach(size IN ITEMS 16 22 24 32 48 64 128 256)
   list(APPEND icon_outputs ${DOODLIX_ICON_DIR}/hicolor/${size}x${size}/apps/doodlix.png)
 endforeach()
 add_custom_command(OUTPUT ${icon_outputs} ${DOODLIX_ICON_DIR}/doodlix.ico
-  COMMAND doodlix-make-icons ${CMAKE_SOURCE_DIR}/resources/saver_icon.xpm ${DOODLIX_ICON_DIR}/doodlix.ico
+  COMMAND doodlix-make-icons ${CMAKE_SOURCE_DIR}/core/resources/saver_icon.xpm ${DOODLIX_ICON_DIR}/doodlix.ico
           ${DOODLIX_ICON_DIR}/hicolor doodlix
-  DEPENDS doodlix-make-icons ${CMAKE_SOURCE_DIR}/resources/saver_icon.xpm
+  DEPENDS doodlix-make-icons ${CMAKE_SOURCE_DIR}/core/resources/saver_icon.xpm
   COMMENT "Making the hicolor icons"
   VERBATIM)
 add_custom_target(doodlix_hicolor_icons ALL DEPENDS ${icon_outputs})
@@ -102,7 +102,7 @@ else()
 endif()
 
 # The menu entry, and the guide to the desktop beside the manual pages.
-install(FILES ${CMAKE_SOURCE_DIR}/docs/doodlix.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/apps/doodlix/doodlix.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/docs/desktop.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/docs/doodlix-sim.md DESTINATION ${CMAKE_INSTALL_DOCDIR}
         COMPONENT devtools EXCLUDE_FROM_ALL)

@@ -20,59 +20,42 @@ ExternalProject_Add(doodlix_native_tools
   BUILD_ALWAYS ON  # the tools follow their sources; an unchanged tool is not relinked
   BUILD_BYPRODUCTS ${DOODLIX_BAKE_FONT} ${DOODLIX_MAKE_ICONS} ${DOODLIX_SYNTH_FANFARE})
 
-set(DOODLIX_GENERATED ${CMAKE_BINARY_DIR}/generated)
-set(DOODLIX_BAKED_FONT_SOURCE ${DOODLIX_GENERATED}/baked_font_data.cpp)
+include(${CMAKE_SOURCE_DIR}/cmake/targets.cmake)
 set(DOODLIX_SAVER_ICO ${DOODLIX_GENERATED}/saver_icon.ico)
 set(DOODLIX_RC_OBJECT ${DOODLIX_GENERATED}/doodlix_rc.o)
 
-add_custom_command(
-  OUTPUT ${DOODLIX_BAKED_FONT_SOURCE}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${DOODLIX_GENERATED}
-  COMMAND ${DOODLIX_BAKE_FONT} ${DOODLIX_BAKED_FONT_SOURCE} ${DOODLIX_FONT_DIR}
-  DEPENDS doodlix_native_tools ${DOODLIX_BAKE_FONT}
-  COMMENT "Baking the program's glyphs"
-  VERBATIM)
+# The same libraries as the Linux build: the layer, the glyphs baked by the native baker, the core
+# and the Win32 host.
+doodlix_add_version()
+doodlix_add_layer()
+doodlix_add_text_baked(${DOODLIX_BAKE_FONT} ${DOODLIX_FONT_DIR} doodlix_native_tools)
+doodlix_add_core()
+doodlix_add_host(win32 LIBRARIES doodlix_text_baked user32 gdi32 winmm)
+
 add_custom_command(
   OUTPUT ${DOODLIX_SAVER_ICO}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${DOODLIX_GENERATED}
-  COMMAND ${DOODLIX_MAKE_ICONS} ${CMAKE_SOURCE_DIR}/resources/saver_icon.xpm ${DOODLIX_SAVER_ICO}
-  DEPENDS doodlix_native_tools ${DOODLIX_MAKE_ICONS} ${CMAKE_SOURCE_DIR}/resources/saver_icon.xpm
+  COMMAND ${DOODLIX_MAKE_ICONS} ${CMAKE_SOURCE_DIR}/core/resources/saver_icon.xpm ${DOODLIX_SAVER_ICO}
+  DEPENDS doodlix_native_tools ${DOODLIX_MAKE_ICONS} ${CMAKE_SOURCE_DIR}/core/resources/saver_icon.xpm
   COMMENT "Making the saver's icons"
   VERBATIM)
 # The program's own sound, to go beside DOODLIX.SCR.
-add_custom_command(
-  OUTPUT ${CMAKE_BINARY_DIR}/TADA.WAV
-  COMMAND ${DOODLIX_SYNTH_FANFARE} ${CMAKE_BINARY_DIR}/TADA.WAV
-  DEPENDS doodlix_native_tools ${DOODLIX_SYNTH_FANFARE}
-  COMMENT "Synthesising TADA.WAV"
-  VERBATIM)
-add_custom_target(doodlix_tada_wav ALL DEPENDS ${CMAKE_BINARY_DIR}/TADA.WAV)
-# Compiled by hand rather than as an RC source, so that the C++ warning options never reach
-# windres. windres also finds the icon and the manifest through -I.
+doodlix_add_fanfare(${DOODLIX_SYNTH_FANFARE} ${CMAKE_BINARY_DIR}/TADA.WAV doodlix_native_tools)
+# The resources and the manifest carry the version of project(VERSION). Compiled by hand rather
+# than as an RC source, so that the C++ warning options never reach windres, which finds the icon
+# and the manifest through -I.
+set(DOODLIX_SCR_DIR ${CMAKE_SOURCE_DIR}/apps/doodlix-scr)
+configure_file(${DOODLIX_SCR_DIR}/doodlix.rc.in ${DOODLIX_GENERATED}/doodlix.rc @ONLY)
+configure_file(${DOODLIX_SCR_DIR}/doodlix.manifest.in ${DOODLIX_GENERATED}/doodlix.manifest @ONLY)
 add_custom_command(
   OUTPUT ${DOODLIX_RC_OBJECT}
-  COMMAND ${CMAKE_RC_COMPILER} -I ${DOODLIX_GENERATED} -I ${CMAKE_SOURCE_DIR}/ui/win32 -O coff
-          -i ${CMAKE_SOURCE_DIR}/ui/win32/doodlix.rc -o ${DOODLIX_RC_OBJECT}
-  DEPENDS ${CMAKE_SOURCE_DIR}/ui/win32/doodlix.rc ${CMAKE_SOURCE_DIR}/ui/win32/doodlix.manifest
-          ${DOODLIX_SAVER_ICO}
+  COMMAND ${CMAKE_RC_COMPILER} -I ${DOODLIX_GENERATED} -O coff -i ${DOODLIX_GENERATED}/doodlix.rc -o ${DOODLIX_RC_OBJECT}
+  DEPENDS ${DOODLIX_GENERATED}/doodlix.rc ${DOODLIX_GENERATED}/doodlix.manifest ${DOODLIX_SAVER_ICO}
   COMMENT "Compiling the resources"
   VERBATIM)
 
-file(GLOB DOODLIX_WIN_UI_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/ui/*.cpp)
-list(FILTER DOODLIX_WIN_UI_SOURCES EXCLUDE REGEX "/text_freetype\\.cpp$")
-file(GLOB DOODLIX_WIN_CORE_SOURCES CONFIGURE_DEPENDS
-     ${CMAKE_SOURCE_DIR}/resources/*.cpp ${CMAKE_SOURCE_DIR}/startup/*.cpp
-     ${CMAKE_SOURCE_DIR}/saver/*.cpp ${CMAKE_SOURCE_DIR}/about/*.cpp)
-file(GLOB DOODLIX_WIN_RESOURCE_IMAGES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*.xpm)
-file(GLOB DOODLIX_WIN32_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/ui/win32/*.cpp)
-set_source_files_properties(${CMAKE_SOURCE_DIR}/resources/resources.cpp PROPERTIES
-                            OBJECT_DEPENDS "${DOODLIX_WIN_RESOURCE_IMAGES}")
-
-add_executable(doodlix_scr WIN32
-  ${DOODLIX_WIN_UI_SOURCES} ${DOODLIX_WIN_CORE_SOURCES} ${DOODLIX_WIN32_SOURCES}
-  ${DOODLIX_BAKED_FONT_SOURCE} ${DOODLIX_RC_OBJECT})
-target_include_directories(doodlix_scr PRIVATE ${CMAKE_SOURCE_DIR})
-target_link_libraries(doodlix_scr PRIVATE user32 gdi32 winmm)
+# DOODLIX.SCR: apps/doodlix-scr/ on the Win32 host.
+doodlix_add_app(doodlix_scr doodlix-scr scr_main.cpp WIN32 SOURCES ${DOODLIX_RC_OBJECT} LIBRARIES doodlix_win32_host)
 # One file that needs no DLL of the compiler's; symbols stripped; no link time in its header, so
 # that one commit always gives the same file.
 target_link_options(doodlix_scr PRIVATE -static -static-libgcc -static-libstdc++ -s -Wl,--no-insert-timestamp)
@@ -96,7 +79,7 @@ set_target_properties(doodlix_destroy_hook PROPERTIES OUTPUT_NAME destroy-hook P
 # file.
 set(DOODLIX_ZIP_DIR ${CMAKE_BINARY_DIR}/zip)
 set(DOODLIX_ZIP ${CMAKE_BINARY_DIR}/doodlix-${PROJECT_VERSION}-windows-x64.zip)
-configure_file(${CMAKE_SOURCE_DIR}/ui/win32/README.txt ${DOODLIX_ZIP_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
+configure_file(${CMAKE_SOURCE_DIR}/apps/doodlix-scr/README.txt ${DOODLIX_ZIP_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
 configure_file(${CMAKE_SOURCE_DIR}/LICENSE ${DOODLIX_ZIP_DIR}/LICENSE @ONLY NEWLINE_STYLE CRLF)
 # The time of every entry: SOURCE_DATE_EPOCH from the packager, else the last commit's.
 if(DEFINED ENV{SOURCE_DATE_EPOCH})

@@ -5,7 +5,7 @@
 
 # Makes the icons of every size from the XPM art: the Windows .ico and the hicolor PNGs.
 add_library(doodlix_icons STATIC ${CMAKE_SOURCE_DIR}/tools/icons.cpp)
-target_link_libraries(doodlix_icons PUBLIC doodlix_ui PNG::PNG)
+target_link_libraries(doodlix_icons PUBLIC doodlix_ui_internal PNG::PNG)
 add_executable(doodlix-make-icons ${CMAKE_SOURCE_DIR}/tools/make_icons.cpp)
 target_link_libraries(doodlix-make-icons PRIVATE doodlix_icons)
 
@@ -16,19 +16,13 @@ target_include_directories(doodlix_fanfare PUBLIC ${CMAKE_SOURCE_DIR})
 add_executable(synth_fanfare ${CMAKE_SOURCE_DIR}/tools/synth_fanfare.cpp)
 target_link_libraries(synth_fanfare PRIVATE doodlix_fanfare)
 set(DOODLIX_TADA_WAV ${CMAKE_BINARY_DIR}/TADA.WAV)
-add_custom_command(
-  OUTPUT ${DOODLIX_TADA_WAV}
-  COMMAND synth_fanfare ${DOODLIX_TADA_WAV}
-  DEPENDS synth_fanfare
-  COMMENT "Synthesising TADA.WAV"
-  VERBATIM)
-add_custom_target(doodlix_tada_wav ALL DEPENDS ${DOODLIX_TADA_WAV})
+doodlix_add_fanfare(synth_fanfare ${DOODLIX_TADA_WAV})
 
-add_library(doodlix_win32_command_line STATIC ${CMAKE_SOURCE_DIR}/ui/win32/win32_command_line.cpp)
-target_include_directories(doodlix_win32_command_line PUBLIC ${CMAKE_SOURCE_DIR})
+# DOODLIX.SCR's own pieces (its command line), tested here.
+doodlix_add_app_parts(doodlix-scr scr_main.cpp)
 
 if(TARGET doodlix_tests)
-  target_link_libraries(doodlix_tests PRIVATE doodlix_text_baked doodlix_win32_command_line doodlix_icons
+  target_link_libraries(doodlix_tests PRIVATE doodlix_text_baked doodlix_app_doodlix_scr doodlix_icons
                         doodlix_fanfare)
   target_compile_definitions(doodlix_tests PRIVATE DOODLIX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 endif()

@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "apps/doodlix-sim/doodlix_sim.h"
 #include "startup/program.h"
 #include "tests/golden.h"
 #include "tests/trace_query.h"
-#include "tools/sim/doodlix_sim.h"
+#include "ui/control_side.h"
+#include "ui/form_side.h"
 
 namespace doodlix {
 namespace {
@@ -79,8 +81,8 @@ struct Point {
 };
 template <class C>
 Point Middle(Session& s, C& control) {
-  const ui::Rect client = s.program().frmAboutDoodlix.ClientPx();
-  const ui::Rect r = control.BoundsPx();
+  const ui::Rect client = ui::FormSide::ClientPx(s.program().frmAboutDoodlix);
+  const ui::Rect r = ui::ControlSide::BoundsPx(control);
   return {client.x + r.x + r.w / 2, client.y + r.y + r.h / 2};
 }
 
@@ -423,8 +425,8 @@ TEST(AboutEmblem, StartsAfterAPauseAndCyclesSixFrames) {
     EXPECT_EQ(b->Int("h"), about.picUfoGo.Height());
   }
   // What is on screen is the last frame copied.
-  const ui::Surface& shown = about.picUfoGo.content()->pixels;
-  const ui::Surface& frame3 = about.icoUFO(3).content()->pixels;
+  const ui::Surface& shown = ui::ControlSide::Content(about.picUfoGo)->pixels;
+  const ui::Surface& frame3 = ui::ControlSide::Content(about.icoUFO(3))->pixels;
   ASSERT_EQ(shown.Width(), frame3.Width());
   bool same = true;
   for (int y = 0; y < shown.Height(); ++y) {
@@ -561,7 +563,7 @@ TEST(AboutLooks, GoldenScreenshots) {
     ASSERT_EQ(shot.Width(), 640);
     ASSERT_EQ(shot.Height(), 480);
     // The countdown line shows after a saver run and is cut off in the configure window.
-    const int green = CountColour(shot, s.program().frmAboutDoodlix.OuterPx(), kGreen);
+    const int green = CountColour(shot, ui::FormSide::OuterPx(s.program().frmAboutDoodlix), kGreen);
     if (c.configure) {
       EXPECT_EQ(green, 0) << "the configure window should cut off the green countdown line";
     } else {

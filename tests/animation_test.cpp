@@ -13,7 +13,7 @@
 #include "startup/program.h"
 #include "tests/golden.h"
 #include "tests/trace_query.h"
-#include "tools/sim/doodlix_sim.h"
+#include "apps/doodlix-sim/doodlix_sim.h"
 
 namespace doodlix {
 namespace {

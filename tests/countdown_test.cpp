@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "apps/doodlix-sim/doodlix_sim.h"
 #include "startup/program.h"
 #include "tests/trace_query.h"
-#include "tools/sim/doodlix_sim.h"
+#include "ui/control_side.h"
+#include "ui/form_side.h"
 
 namespace doodlix {
 namespace {
@@ -128,8 +130,8 @@ TEST(Countdown, InputAndTheEmblemDoNotDisturbIt) {
   Session s;
   const std::int64_t L = StartAndOpen(s, 1234);
   auto& about = s.program().frmAboutDoodlix;
-  const ui::Rect client = about.ClientPx();
-  const ui::Rect emblem = about.picUfoGo.BoundsPx();
+  const ui::Rect client = ui::FormSide::ClientPx(about);
+  const ui::Rect emblem = ui::ControlSide::BoundsPx(about.picUfoGo);
   std::int64_t t = L;
   for (int i = 0; t + 1000 + (37 * i) % 500 < L + 55900; ++i) {
     t += 1000 + (37 * i) % 500;  // off the timers' grid

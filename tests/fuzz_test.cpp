@@ -15,11 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "apps/doodlix-sim/doodlix_sim.h"
 #include "startup/program.h"
 #include "tests/fuzz/fuzz_run.h"
 #include "tests/fuzz/rng.h"
+#include "ui/control_side.h"
+#include "ui/form_side.h"
 #include "ui/sim/scenario.h"
-#include "tools/sim/doodlix_sim.h"
 
 namespace doodlix::fuzz {
 namespace {
@@ -132,7 +134,7 @@ struct Rig {
   // The OK button's centre on the screen.
   std::string OkClick() {
     Program& p = s.session.program();
-    const ui::Rect client = p.frmAboutDoodlix.ClientPx(), b = p.frmAboutDoodlix.cmdOk.BoundsPx();
+    const ui::Rect client = ui::FormSide::ClientPx(p.frmAboutDoodlix), b = ui::ControlSide::BoundsPx(p.frmAboutDoodlix.cmdOk);
     return "click " + std::to_string(client.x + b.x + b.w / 2) + " " + std::to_string(client.y + b.y + b.h / 2);
   }
 

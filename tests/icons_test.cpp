@@ -224,7 +224,7 @@ TEST(IconsTest, TheReadmePicturesAreTheIconsTheBuildMakes) {
 }
 
 TEST(IconsTest, ReadsTheXpmFileAsTheProgramDecodesIt) {
-  const ui::Image file = icons::ReadXpmFile(DOODLIX_SOURCE_DIR "/resources/saver_icon.xpm");
+  const ui::Image file = icons::ReadXpmFile(DOODLIX_SOURCE_DIR "/core/resources/saver_icon.xpm");
   EXPECT_EQ(file.pixels, doodlix::res::SaverIcon().pixels);
   EXPECT_EQ(file.opaque, doodlix::res::SaverIcon().opaque);
   EXPECT_THROW(icons::ReadXpmFile(DOODLIX_SOURCE_DIR "/no/such.xpm"), std::runtime_error);

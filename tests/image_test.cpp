@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/image.h"
+#include "ui/surface.h"
 
 namespace ui {
 namespace {

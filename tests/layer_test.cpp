@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "ui/app.h"
+#include "ui/control_side.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 #include "ui/image.h"
 #include "ui/layer.h"
-#include "ui/winapi.h"
 #include "ui/sim/sim_host.h"
+#include "ui/winapi.h"
 
 namespace ui {
 namespace {
@@ -54,7 +55,7 @@ class TestForm : public Form {
 
  private:
   void Run(const std::string& name, const std::function<void()>& body) {
-    log.push_back(name + "@" + std::to_string(app().layer().Now()));
+    log.push_back(name + "@" + std::to_string(LayerOf(app()).Now()));
     if (body) body();
   }
 };
@@ -63,7 +64,7 @@ class LayerTest : public ::testing::Test {
  protected:
   // Runs everything due up to t through the layer's loop, as every host does.
   void RunUntil(std::int64_t t) {
-    app.layer().RunUntil(t);
+    LayerOf(app).RunUntil(t);
     if (host.NowMs() < t) host.AdvanceTo(t);
   }
   int Count(const std::string& prefix) const {
@@ -78,26 +79,26 @@ class LayerTest : public ::testing::Test {
 };
 
 TEST_F(LayerTest, ATimerTicksOncePerIntervalWithoutDrift) {
-  app.layer().Start([this] { form.Show(); });
+  LayerOf(app).Start([this] { form.Show(); });
   RunUntil(60000);
   EXPECT_EQ(Count("A@"), 600) << "a 100 ms timer over 60 s";
   EXPECT_EQ(form.log.back(), "A@60000");
 }
 
 TEST_F(LayerTest, ALateLoopFiresOnceAndKeepsThePhase) {
-  app.layer().Start([this] { form.Show(); });
+  LayerOf(app).Start([this] { form.Show(); });
   host.AdvanceTo(1050);  // the loop comes back ten periods late
-  app.layer().RunUntil(1050);
+  LayerOf(app).RunUntil(1050);
   EXPECT_EQ(form.log, (std::vector<std::string>{"A@1050"})) << "no burst of catch-up ticks";
-  EXPECT_EQ(app.layer().NextDeadline(), 1100) << "the next tick stays on the 100 ms grid";
+  EXPECT_EQ(LayerOf(app).NextDeadline(), 1100) << "the next tick stays on the 100 ms grid";
 }
 
 TEST_F(LayerTest, SettingIntervalOrEnablingRestartsThePeriod) {
   form.on_a = [this] {
-    if (app.layer().Now() == 200) form.tmrA.SetInterval(1);   // fires at the next turn of the loop
-    if (app.layer().Now() == 201) form.tmrA.SetInterval(300);
+    if (LayerOf(app).Now() == 200) form.tmrA.SetInterval(1);   // fires at the next turn of the loop
+    if (LayerOf(app).Now() == 201) form.tmrA.SetInterval(300);
   };
-  app.layer().Start([this] { form.Show(); });
+  LayerOf(app).Start([this] { form.Show(); });
   RunUntil(250);
   form.tmrB.SetEnabled(true);   // at 250: first tick at 500
   RunUntil(300);
@@ -115,13 +116,13 @@ TEST_F(LayerTest, AHandlerIsNeverReenteredByItsOwnTimer) {
   int depth = 0, max_depth = 0;
   form.on_a = [&] {
     max_depth = std::max(max_depth, ++depth);
-    if (app.layer().Now() == 100) {
+    if (LayerOf(app).Now() == 100) {
       host.AdvanceTo(600);  // a slow handler: its own timer and B fall due meanwhile
       app.DoEvents();
     }
     --depth;
   };
-  app.layer().Start([this] {
+  LayerOf(app).Start([this] {
     form.Show();
     form.tmrB.SetEnabled(true);
   });
@@ -133,7 +134,7 @@ TEST_F(LayerTest, AHandlerIsNeverReenteredByItsOwnTimer) {
 
 TEST_F(LayerTest, TheYieldRunsPendingInputBeforeDueTimers) {
   form.on_a = [&] {
-    if (app.layer().Now() != 100) return;
+    if (LayerOf(app).Now() != 100) return;
     host.AdvanceTo(400);  // B (enabled at 0, 250 ms) is due now
     InputEvent key;
     key.key_code = 'K';
@@ -141,7 +142,7 @@ TEST_F(LayerTest, TheYieldRunsPendingInputBeforeDueTimers) {
     app.DoEvents();
     form.log.push_back("after yield");
   };
-  app.layer().Start([this] {
+  LayerOf(app).Start([this] {
     form.Show();
     form.tmrB.SetEnabled(true);
   });
@@ -150,7 +151,7 @@ TEST_F(LayerTest, TheYieldRunsPendingInputBeforeDueTimers) {
 }
 
 TEST_F(LayerTest, TouchingAnUnloadedFormLoadsItAndReloadingRestoresTheDesign) {
-  app.layer().Start([] {});
+  LayerOf(app).Start([] {});
   EXPECT_FALSE(form.IsLoaded());
   EXPECT_EQ(form.tmrA.Interval(), 100) << "reading a control loads its form";
   EXPECT_TRUE(form.IsLoaded());
@@ -159,7 +160,7 @@ TEST_F(LayerTest, TouchingAnUnloadedFormLoadsItAndReloadingRestoresTheDesign) {
   form.kept_value = 7;
   form.Unload();
   EXPECT_FALSE(form.IsLoaded());
-  EXPECT_EQ(app.layer().NextDeadline(), std::nullopt) << "unloading stops the timers";
+  EXPECT_EQ(LayerOf(app).NextDeadline(), std::nullopt) << "unloading stops the timers";
   EXPECT_TRUE(form.tmrA.Enabled());
   EXPECT_EQ(form.loads, 2);
   EXPECT_EQ(form.tmrA.Interval(), 100) << "controls come back with their design settings";
@@ -171,7 +172,7 @@ TEST_F(LayerTest, AFormMayUnloadItselfInsideItsOwnHandler) {
     form.Unload();
     form.log.push_back(form.IsLoaded() ? "still loaded" : "unloaded");
   };
-  app.layer().Start([this] {
+  LayerOf(app).Start([this] {
     form.Show();
     // Another form keeps the program alive after frmTest is gone.
   });
@@ -179,7 +180,7 @@ TEST_F(LayerTest, AFormMayUnloadItselfInsideItsOwnHandler) {
   other.Show();
   RunUntil(1000);
   EXPECT_EQ(form.log, (std::vector<std::string>{"A@100", "unloaded"}));
-  EXPECT_FALSE(app.layer().Ended());
+  EXPECT_FALSE(LayerOf(app).Ended());
 }
 
 TEST_F(LayerTest, EndStopsEverythingAtOnce) {
@@ -191,23 +192,23 @@ TEST_F(LayerTest, EndStopsEverythingAtOnce) {
     form.log.push_back("rest of the tick");
   };
   form.on_key = [&] { app.End(); };
-  app.layer().Start([this] { form.Show(); });
+  LayerOf(app).Start([this] { form.Show(); });
   RunUntil(1000);
-  EXPECT_TRUE(app.layer().Ended());
+  EXPECT_TRUE(LayerOf(app).Ended());
   EXPECT_EQ(form.log, (std::vector<std::string>{"A@100", "key69"}));
 }
 
 TEST_F(LayerTest, TheProgramEndsWhenItsLastWindowIsUnloaded) {
   form.on_a = [&] { form.Unload(); };
-  app.layer().Start([this] { form.Show(); });
+  LayerOf(app).Start([this] { form.Show(); });
   RunUntil(1000);
-  EXPECT_TRUE(app.layer().Ended());
+  EXPECT_TRUE(LayerOf(app).Ended());
 }
 
 TEST_F(LayerTest, FailingWindowCreationRaisesARuntimeError) {
   host.SetOpenWindowFailure([](WindowId, const WindowLayout&) { return true; });
   bool trapped = false;
-  app.layer().Start([&] {
+  LayerOf(app).Start([&] {
     try {
       form.Show();
     } catch (const RuntimeError&) {
@@ -219,7 +220,7 @@ TEST_F(LayerTest, FailingWindowCreationRaisesARuntimeError) {
 }
 
 TEST_F(LayerTest, FixedDialogFrameCutsTheClientAreaWhenTheOuterHeightShrinks) {
-  app.layer().Start([this] { form.Show(); });
+  LayerOf(app).Start([this] { form.Show(); });
   const int full = form.ScaleHeight();
   EXPECT_EQ(full, 100) << "1500 twips of client area are 100 pixels";
   form.SetHeight(form.Height() - 300);
@@ -255,9 +256,9 @@ TEST(LayerLoopChecks, AClockThatGoesBackOrInputWithoutEndStopsTheLoop) {
     BrokenClockHost host;
     App app{host, ""};
     TestForm form{app};
-    app.layer().Start([&] { form.Show(); });
+    LayerOf(app).Start([&] { form.Show(); });
     try {
-      app.layer().RunUntil(1000);
+      LayerOf(app).RunUntil(1000);
       ADD_FAILURE() << "a clock going back must stop the loop";
     } catch (const std::logic_error& e) {
       EXPECT_NE(std::string(e.what()).find("clock went back from 200 to 0 ms"), std::string::npos) << e.what();
@@ -267,7 +268,7 @@ TEST(LayerLoopChecks, AClockThatGoesBackOrInputWithoutEndStopsTheLoop) {
     EndlessInputHost host;
     App app{host, ""};
     TestForm form{app};
-    EXPECT_THROW(app.layer().Start([&] { form.Show(); }), std::logic_error);
+    EXPECT_THROW(LayerOf(app).Start([&] { form.Show(); }), std::logic_error);
   }
 }
 
@@ -293,25 +294,25 @@ TEST(LayerPictures, ArePaintedOnceAndKeepTheirBitmap) {
     PictureBox picA, picB;
   } form{app};
   std::uint64_t dot_id = 0, again_id = 0, reload_id = 0, drawn_id = 0;
-  app.layer().Start([&] {
+  LayerOf(app).Start([&] {
     form.Show();
     form.picA.SetPicture({&dot, "dot"});
-    dot_id = form.picA.content()->id;
+    dot_id = ui::ControlSide::Content(form.picA)->id;
     form.picA.SetPicture({&bar, "bar"});
-    EXPECT_NE(form.picA.content()->id, dot_id);
+    EXPECT_NE(ui::ControlSide::Content(form.picA)->id, dot_id);
     form.picA.SetPicture({&dot, "dot"});
-    again_id = form.picA.content()->id;
+    again_id = ui::ControlSide::Content(form.picA)->id;
     form.picB.SetPicture({&dot, "dot"});
-    EXPECT_EQ(form.picB.content()->id, dot_id) << "another box with the same picture shares it";
+    EXPECT_EQ(ui::ControlSide::Content(form.picB)->id, dot_id) << "another box with the same picture shares it";
     form.Unload();
     form.picA.SetPicture({&dot, "dot"});
-    reload_id = form.picA.content()->id;
+    reload_id = ui::ControlSide::Content(form.picA)->id;
     // A copy onto the box from a part of the other picture is a new drawing.
     form.picB.SetPicture({&bar, "bar"});
     app.Api().BitBlt(form.picA.hDC(), 1, 0, 1, 2, form.picB.hDC(), 0, 0, kSrcCopyCode);
-    drawn_id = form.picA.content()->id;
-    EXPECT_EQ(form.picA.content()->pixels.At(1, 0), Rgb(0, 0, 255));
-    EXPECT_EQ(form.picA.content()->pixels.At(0, 0), Rgb(255, 0, 0));
+    drawn_id = ui::ControlSide::Content(form.picA)->id;
+    EXPECT_EQ(ui::ControlSide::Content(form.picA)->pixels.At(1, 0), Rgb(0, 0, 255));
+    EXPECT_EQ(ui::ControlSide::Content(form.picA)->pixels.At(0, 0), Rgb(255, 0, 0));
   });
   EXPECT_EQ(again_id, dot_id);
   EXPECT_EQ(reload_id, dot_id) << "loading the form again renders nothing anew";
@@ -336,7 +337,7 @@ TEST(LayerScreenChanges, AMaximizedFormFollowsTheScreen) {
     void Form_Paint() override { ++paints; }
   } full{app};
   TestForm dialog{app};
-  app.layer().Start([&] {
+  LayerOf(app).Start([&] {
     full.Show();
     dialog.Show();
   });
@@ -347,7 +348,7 @@ TEST(LayerScreenChanges, AMaximizedFormFollowsTheScreen) {
   InputEvent changed;
   changed.kind = InputEvent::Kind::kScreenChanged;
   host.QueueInput(changed);
-  app.layer().RunUntil(host.NowMs());
+  LayerOf(app).RunUntil(host.NowMs());
   EXPECT_EQ(full.ScaleWidth(), 200);
   EXPECT_EQ(full.ScaleHeight(), 150);
   EXPECT_EQ(host.WindowInfo(full.hWnd()).outer, (Rect{0, 0, 200, 150}));

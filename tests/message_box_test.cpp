@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "apps/doodlix-sim/doodlix_sim.h"
 #include "tests/golden.h"
 #include "tests/trace_query.h"
-#include "tools/sim/doodlix_sim.h"
+#include "ui/control_side.h"
+#include "ui/form_side.h"
 #include "ui/sim/scenario.h"
 
 namespace doodlix {
@@ -93,8 +95,8 @@ TEST(LayerMessageBox, ClicksOnItsButtonsAnswerAndTheOtherWindowsGetNothingMeanwh
       ASSERT_EQ(faces.size(), 2u) << "Yes and No";
       // First the OK button of the about window below, which must not end the program, then the
       // box's button.
-      const ui::Rect ok = s.program().frmAboutDoodlix.cmdOk.BoundsPx();
-      const ui::Rect about = s.program().frmAboutDoodlix.ClientPx();
+      const ui::Rect ok = ui::ControlSide::BoundsPx(s.program().frmAboutDoodlix.cmdOk);
+      const ui::Rect about = ui::FormSide::ClientPx(s.program().frmAboutDoodlix);
       s.host().QueuePointer(ui::InputEvent::Kind::kClick, about.x + ok.x + 3, about.y + ok.y + 3);
       s.host().QueueInput([] {
         ui::InputEvent key;

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "tests/golden.h"
-#include "tools/sim/doodlix_sim.h"
+#include "apps/doodlix-sim/doodlix_sim.h"
 #include "ui/host_record.h"
 #include "ui/trace_file.h"
 #include "ui/sim/replay_run.h"

@@ -17,7 +17,7 @@
 #include "startup/program.h"
 #include "tests/trace_query.h"
 #include "ui/paint.h"
-#include "tools/sim/doodlix_sim.h"
+#include "apps/doodlix-sim/doodlix_sim.h"
 
 namespace doodlix {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "startup/program.h"
 #include "tests/trace_query.h"
-#include "tools/sim/doodlix_sim.h"
+#include "apps/doodlix-sim/doodlix_sim.h"
 #include "ui/message_box.h"
 #include "ui/paint.h"
 #include "ui/sim/scenario.h"

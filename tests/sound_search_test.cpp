@@ -26,6 +26,7 @@ ui::SoundPlaces Xdg(std::string data_home, std::string home, std::string data_di
   ui::SoundPlaces p;
   p.program_dir = "/opt/dx";
   p.xdg = true;
+  p.data_folder = "doodlix";
   p.xdg_data_home = std::move(data_home);
   p.home = std::move(home);
   p.xdg_data_dirs = std::move(data_dirs);
@@ -83,7 +84,7 @@ TEST(SoundSearchTest, DesktopPlacesComeFromTheEnvironment) {
   setenv("XDG_DATA_HOME", "/xh", 1);
   setenv("HOME", "/hm", 1);
   setenv("XDG_DATA_DIRS", "/x1:/x2", 1);
-  const ui::SoundPlaces p = ui::DesktopSoundPlaces("/prog");
+  const ui::SoundPlaces p = ui::DesktopSoundPlaces("/prog", "doodlix");
   EXPECT_EQ(p.current_dir, ".");
   EXPECT_EQ(p.program_dir, "/prog");
   EXPECT_TRUE(p.xdg);
@@ -93,7 +94,7 @@ TEST(SoundSearchTest, DesktopPlacesComeFromTheEnvironment) {
   EXPECT_EQ(p.windows_media_dir, "");
   unsetenv("XDG_DATA_HOME");
   unsetenv("XDG_DATA_DIRS");
-  const ui::SoundPlaces unset = ui::DesktopSoundPlaces("");
+  const ui::SoundPlaces unset = ui::DesktopSoundPlaces("", "doodlix");
   EXPECT_EQ(unset.xdg_data_home, "");
   EXPECT_EQ(unset.xdg_data_dirs, "");
   if (home != nullptr) setenv("HOME", saved_home.c_str(), 1);

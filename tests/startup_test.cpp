@@ -7,7 +7,7 @@
 
 #include "startup/program.h"
 #include "tests/trace_query.h"
-#include "tools/sim/doodlix_sim.h"
+#include "apps/doodlix-sim/doodlix_sim.h"
 
 namespace doodlix {
 namespace {

@@ -36,7 +36,7 @@ std::vector<std::uint8_t> EncodePng(const ui::Image& image);
 // with the 1-bit mask older readers use; larger ones as PNG, as Windows expects for 256 px.
 std::vector<std::uint8_t> EncodeIco(const std::vector<ui::Image>& images);
 
-// Reads an XPM file (the C source form that resources/ holds) through the layer's own decoder,
+// Reads an XPM file (the C source form that core/resources/ holds) through the layer's own decoder,
 // so that the icons have exactly the pixels the program draws.
 ui::Image ReadXpmFile(const std::string& path);
 

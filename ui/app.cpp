@@ -8,13 +8,13 @@ namespace ui {
 
 // The screen object describes the primary monitor, where dialogs are placed; the saver window covers
 // all monitors through its maximized state instead.
-int ScreenObject::Width() const { return PixelsToTwips(app_.layer().host().PrimaryArea().w); }
-int ScreenObject::Height() const { return PixelsToTwips(app_.layer().host().PrimaryArea().h); }
+int ScreenObject::Width() const { return PixelsToTwips(LayerOf(app_).host().PrimaryArea().w); }
+int ScreenObject::Height() const { return PixelsToTwips(LayerOf(app_).host().PrimaryArea().h); }
 
 void ScreenObject::SetMousePointer(int value) {
   constexpr int kHourglass = 11;
-  app_.layer().Trace("pointer", {{"value", std::int64_t{value}}});
-  app_.layer().host().SetPointerShape(value == kHourglass ? PointerShape::kHourglass : PointerShape::kArrow);
+  LayerOf(app_).Trace("pointer", {{"value", std::int64_t{value}}});
+  LayerOf(app_).host().SetPointerShape(value == kHourglass ? PointerShape::kHourglass : PointerShape::kArrow);
 }
 
 App::App(Host& host, std::string command_line, TraceSink* trace)

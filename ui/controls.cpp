@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "ui/control_side.h"
 #include "ui/draw_target.h"
 #include "ui/form.h"
+#include "ui/form_side.h"
 #include "ui/image.h"
 #include "ui/layer.h"
 #include "ui/paint.h"
@@ -19,14 +21,16 @@ std::string IndexedName(std::string_view name, int index) {
 // ---- Control
 
 Control::Control(Form& form, std::string name) : form_(form), name_(std::move(name)) {
-  form_.AddControl(this);
+  FormSide::AddControl(form_, this);
 }
 
 void Control::Touch() { form_.Load(); }
 
+Layer& Control::layer() const { return LayerOf(form_.app()); }
+
 void Control::Changed() {
   // Overlapping controls are drawn in order, so the whole (small) form is drawn again.
-  if (form_.IsLoaded() && Shown()) form_.Redraw(form_.ClientBounds());
+  if (form_.IsLoaded() && Shown()) FormSide::Redraw(form_, FormSide::ClientBounds(form_));
 }
 
 Rect Control::ToPixels(const Placement& p) {
@@ -46,7 +50,7 @@ std::string Label::Caption() {
 void Label::SetCaption(std::string_view text) {
   Touch();
   caption_ = std::string(text);
-  form().layer().Trace("text", {{"control", Name()}, {"text", caption_}});
+  layer().Trace("text", {{"control", Name()}, {"text", caption_}});
   Changed();
 }
 
@@ -55,7 +59,7 @@ void Label::ResetToDesign() { caption_ = design_.caption; }
 Rect Label::BoundsPx() const {
   Rect r = ToPixels(design_.at);
   if (design_.auto_size) {
-    const TextMetrics m = form().layer().text().Measure(design_.font, caption_);
+    const TextMetrics m = layer().text().Measure(design_.font, caption_);
     r.w = m.width;
     r.h = m.height;
   }
@@ -80,7 +84,7 @@ std::string TextBox::Text() {
 void TextBox::SetText(std::string_view text) {
   Touch();
   text_ = std::string(text);
-  form().layer().Trace("text", {{"control", Name()}, {"text", text_}});
+  layer().Trace("text", {{"control", Name()}, {"text", text_}});
   Changed();
 }
 
@@ -98,12 +102,12 @@ CommandButton::CommandButton(Form& form, std::string name, ButtonDesign design,
 
 void CommandButton::SetFocus() {
   Touch();
-  form().SetFocusControl(this);
-  form().layer().Trace("focus", {{"control", Name()}});
+  FormSide::SetFocusControl(form(), this);
+  layer().Trace("focus", {{"control", Name()}});
   Changed();
 }
 
-bool CommandButton::HasFocus() const { return form().IsLoaded() && form().FocusControl() == this; }
+bool CommandButton::HasFocus() const { return form().IsLoaded() && FormSide::FocusControl(form()) == this; }
 
 void CommandButton::Paint(DrawTarget& dst, TextRenderer& text, const Rect& /*clip*/) {
   DrawPushButton(dst, text, BoundsPx(), design_.caption, design_.font, HasFocus());
@@ -129,7 +133,7 @@ const Picture& PictureBox::GetPicture() {
 void PictureBox::SetPicture(const Picture& picture) {
   Touch();
   picture_ = picture;
-  form().layer().Trace("picture", {{"control", Name()}, {"image", picture_.name}});
+  layer().Trace("picture", {{"control", Name()}, {"image", picture_.name}});
   Render();
   Changed();
 }
@@ -151,7 +155,7 @@ HDC PictureBox::hDC() {
 
 void PictureBox::ResetToDesign() {
   picture_ = design_.picture;
-  hdc_ = form().layer().NewHandle();
+  hdc_ = layer().NewHandle();
   Render();
 }
 
@@ -177,7 +181,7 @@ void PictureBox::Render() {
     height_px_ = design.h;
   }
   // Rendered once per picture, size and background for the whole run.
-  content_ = form().layer().bitmaps().Picture(picture_.image, std::max(0, width_px_ - 2 * border),
+  content_ = layer().bitmaps().Picture(picture_.image, std::max(0, width_px_ - 2 * border),
                                               std::max(0, height_px_ - 2 * border), design_.back);
 }
 
@@ -216,7 +220,7 @@ void Shape::Paint(DrawTarget& dst, TextRenderer& /*text*/, const Rect& /*clip*/)
 
 Timer::Timer(Form& form, std::string name, TimerDesign design, std::function<void()> on_timer)
     : Control(form, std::move(name)), design_(design), on_timer_(std::move(on_timer)) {
-  form.layer().RegisterTimer(this);
+  LayerOf(form.app()).RegisterTimer(this);
 }
 
 int Timer::Interval() {
@@ -232,7 +236,7 @@ bool Timer::Enabled() {
 void Timer::SetInterval(int ms) {
   Touch();
   interval_ms_ = ms;
-  form().layer().Trace("timer", {{"name", Name()},
+  layer().Trace("timer", {{"name", Name()},
                                {"enabled", enabled_},
                                {"interval", std::int64_t{interval_ms_}}});
   Arm();
@@ -242,7 +246,7 @@ void Timer::SetEnabled(bool enabled) {
   Touch();
   const bool was_enabled = enabled_;
   enabled_ = enabled;
-  form().layer().Trace("timer", {{"name", Name()},
+  layer().Trace("timer", {{"name", Name()},
                                {"enabled", enabled_},
                                {"interval", std::int64_t{interval_ms_}}});
   // Enabling starts a new period; switching on a timer that already runs changes nothing.
@@ -262,7 +266,7 @@ void Timer::ResetToDesign() {
 
 void Timer::Arm() {
   armed_ = form().IsLoaded() && enabled_ && interval_ms_ > 0;
-  if (armed_) deadline_ms_ = form().layer().Now() + interval_ms_;
+  if (armed_) deadline_ms_ = layer().Now() + interval_ms_;
 }
 
 std::optional<std::int64_t> Timer::Deadline() const {
@@ -271,10 +275,10 @@ std::optional<std::int64_t> Timer::Deadline() const {
 }
 
 void Timer::Fire() {
-  form().layer().CheckNotEarly(*this, deadline_ms_);
+  layer().CheckNotEarly(*this, deadline_ms_);
   // The next deadline follows the last one, not the moment of firing, so ticks do not drift; a late
   // loop skips the periods it missed instead of firing them all at once.
-  const std::int64_t now = form().layer().Now();
+  const std::int64_t now = layer().Now();
   deadline_ms_ += interval_ms_;
   if (deadline_ms_ <= now) deadline_ms_ += ((now - deadline_ms_) / interval_ms_ + 1) * interval_ms_;
   struct RunningGuard {
@@ -282,7 +286,7 @@ void Timer::Fire() {
     explicit RunningGuard(bool& f) : flag(f) { flag = true; }
     ~RunningGuard() { flag = false; }
   } guard(running_);
-  form().layer().Trace("tick", {{"name", Name()}});
+  layer().Trace("tick", {{"name", Name()}});
   if (on_timer_) on_timer_();
 }
 

@@ -2,8 +2,10 @@
 // to the handlers of the derived form.
 #include "ui/form.h"
 
+#include "ui/control_side.h"
 #include "ui/controls.h"
 #include "ui/draw_target.h"
+#include "ui/form_side.h"
 #include "ui/host.h"
 #include "ui/layer.h"
 #include "ui/paint.h"
@@ -17,7 +19,7 @@ constexpr int kFrameHeightPx = 2 * kDialogBorderPx + kDialogCaptionPx;
 
 Form::Form(App& app, std::string name, FormDesign design)
     : app_(app), name_(std::move(name)), design_(std::move(design)) {
-  app_.layer().RegisterForm(this);
+  LayerOf(app_).RegisterForm(this);
 }
 
 Form::~Form() = default;
@@ -75,9 +77,9 @@ void Form::Load() {
   client_w_ = client.w;
   client_h_ = client.h;
   dirty_ = {};
-  for (Control* control : controls_) control->ResetToDesign();
+  for (Control* control : controls_) ControlSide::ResetToDesign(*control);
   if (!layer().host().OpenWindow(hwnd_, Layout())) {
-    for (Control* control : controls_) control->Destroy();
+    for (Control* control : controls_) ControlSide::Destroy(*control);
     loaded_ = false;
     hwnd_ = hdc_ = 0;
     client_w_ = client_h_ = 0;
@@ -90,7 +92,7 @@ void Form::Load() {
 
 void Form::Unload() {
   if (!loaded_) return;
-  for (Control* control : controls_) control->Destroy();
+  for (Control* control : controls_) ControlSide::Destroy(*control);
   loaded_ = false;
   visible_ = false;
   focus_ = nullptr;
@@ -209,7 +211,7 @@ void Form::Redraw(const Rect& client_rect) {
   DrawTarget& dst = target();
   dst.FillRect(clip, design_.back_color);
   for (Control* control : controls_) {
-    if (control->Shown()) control->Paint(dst, layer().text(), clip);
+    if (ControlSide::Shown(*control)) ControlSide::Paint(*control, dst, layer().text(), clip);
   }
   MarkDirty(clip);
 }
@@ -230,13 +232,13 @@ void Form::DeliverKey(int key_code, int shift, int char_code) {
   const bool plain = (shift & (kCtrlMask | kAltMask)) == 0;
   if (button != nullptr && focus_ == button && plain &&
       (key_code == key::kReturn || key_code == key::kSpace)) {
-    button->OnClick();
+    ControlSide::OnClick(*button);
     return;
   }
   if ((shift & kAltMask) != 0 && (shift & kCtrlMask) == 0) {
     for (Control* control : controls_) {
-      if (control->AccessKey() != 0 && control->AccessKey() == key_code) {
-        control->OnClick();
+      if (ControlSide::AccessKey(*control) != 0 && ControlSide::AccessKey(*control) == key_code) {
+        ControlSide::OnClick(*control);
         return;
       }
     }
@@ -257,11 +259,11 @@ void Form::DeliverClick(int x_px, int y_px, bool double_click) {
   // The topmost control under the pointer: the one declared last.
   for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
     Control* control = *it;
-    if (!control->Shown() || !control->BoundsPx().Contains(x_px, y_px)) continue;
+    if (!ControlSide::Shown(*control) || !ControlSide::BoundsPx(*control).Contains(x_px, y_px)) continue;
     if (double_click) {
-      control->OnDblClick();
+      ControlSide::OnDblClick(*control);
     } else {
-      control->OnClick();
+      ControlSide::OnClick(*control);
     }
     return;
   }

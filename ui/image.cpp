@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "ui/strings.h"
+#include "ui/surface.h"
 
 namespace ui {
 

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "ui/control_side.h"
 #include "ui/controls.h"
 #include "ui/form.h"
+#include "ui/form_side.h"
 #include "ui/layer_message_box.h"
 #include "ui/message_box.h"
 #include "ui/text.h"
@@ -131,7 +133,7 @@ int Layer::MsgBox(std::string_view prompt, int style, std::string_view title) {
   request.text = std::string(prompt);
   request.title = std::string(title);
   const Form* owner = system_modal_ != nullptr ? system_modal_ : active_;
-  request.owner = owner != nullptr && owner->IsLoaded() ? owner->WindowId() : kNoWindow;
+  request.owner = owner != nullptr && owner->IsLoaded() ? FormSide::WindowId(*owner) : kNoWindow;
   const std::optional<MessageAnswer> shown = host_.ShowSystemMessageBox(request);
   const int answer = shown ? static_cast<int>(*shown) : RunOwnMessageBox(request);
   Trace("msgbox", {{"text", request.text},
@@ -157,22 +159,22 @@ int Layer::RunOwnMessageBox(const MessageBoxRequest& request) {
 std::optional<std::int64_t> Layer::NextDeadline() const {
   std::optional<std::int64_t> next;
   for (const Timer* timer : timers_) {
-    const auto d = timer->Deadline();
-    if (d && !timer->Running() && (!next || *d < *next)) next = d;
+    const auto d = ControlSide::Deadline(*timer);
+    if (d && !ControlSide::Running(*timer) && (!next || *d < *next)) next = d;
   }
   return next;
 }
 
 Form* Layer::FindFormByWindow(HWND hwnd) const {
   for (Form* form : forms_) {
-    if (form->IsLoaded() && form->WindowId() == hwnd) return form;
+    if (form->IsLoaded() && FormSide::WindowId(*form) == hwnd) return form;
   }
   return nullptr;
 }
 
 void Layer::SetSystemModalForm(Form* form) {
   system_modal_ = form;
-  host_.SetSystemModal(form != nullptr ? form->WindowId() : kNoWindow);
+  host_.SetSystemModal(form != nullptr ? FormSide::WindowId(*form) : kNoWindow);
 }
 
 void Layer::FormUnloaded(Form* form) {
@@ -202,25 +204,25 @@ void Layer::DeliverMouse(const InputEvent& ev) {
   Form* under = FindFormByWindow(ev.window);
   int x = ev.x, y = ev.y;
   if (under != nullptr) {
-    const Rect client = under->ClientPx();
+    const Rect client = FormSide::ClientPx(*under);
     x += client.x;
     y += client.y;
   }
   // While a system-modal window exists, it gets every mouse event.
   Form* target = system_modal_ != nullptr ? system_modal_ : under;
   if (target == nullptr || !target->Visible()) return;
-  const Rect client = target->ClientPx();
+  const Rect client = FormSide::ClientPx(*target);
   if (ev.kind == InputEvent::Kind::kMouseMove) {
-    target->DeliverMouseMove(ev.shift, x - client.x, y - client.y);
+    FormSide::DeliverMouseMove(*target, ev.shift, x - client.x, y - client.y);
   } else {
-    target->DeliverClick(x - client.x, y - client.y, ev.kind == InputEvent::Kind::kDblClick);
+    FormSide::DeliverClick(*target, x - client.x, y - client.y, ev.kind == InputEvent::Kind::kDblClick);
   }
 }
 
 // Maximized forms cover the screen as it is now.
 void Layer::FollowScreen() {
   for (Form* form : forms_) {
-    if (form->IsLoaded() && form->FollowScreen() && form->Visible()) RequestPaint(form);
+    if (form->IsLoaded() && FormSide::FollowScreen(*form) && form->Visible()) RequestPaint(form);
   }
 }
 
@@ -245,7 +247,7 @@ bool Layer::DispatchInput() {
     case InputEvent::Kind::kKey: {
       // Keys go to the active window; while a system-modal window exists, only to it.
       Form* target = system_modal_ != nullptr ? system_modal_ : active_;
-      if (target != nullptr && target->Visible()) target->DeliverKey(ev.key_code, ev.shift, ev.char_code);
+      if (target != nullptr && target->Visible()) FormSide::DeliverKey(*target, ev.key_code, ev.shift, ev.char_code);
       break;
     }
     case InputEvent::Kind::kMouseMove:
@@ -271,7 +273,7 @@ bool Layer::DispatchPaint() {
   if (paint_queue_.empty() || open_box_ != nullptr) return false;
   Form* form = paint_queue_.front();
   paint_queue_.erase(paint_queue_.begin());
-  if (form->Visible()) form->DeliverPaint();
+  if (form->Visible()) FormSide::DeliverPaint(*form);
   return true;
 }
 
@@ -280,23 +282,23 @@ bool Layer::DispatchDueTimer() {
   const std::int64_t now = Now();
   Timer* due = nullptr;
   for (Timer* timer : timers_) {
-    const auto d = timer->Deadline();
-    if (!d || *d > now || timer->Running()) continue;
-    if (due == nullptr || *d < *due->Deadline()) due = timer;
+    const auto d = ControlSide::Deadline(*timer);
+    if (!d || *d > now || ControlSide::Running(*timer)) continue;
+    if (due == nullptr || *d < *ControlSide::Deadline(*due)) due = timer;
   }
   if (due == nullptr) {
     idle_checked_at_ = now;
     return false;
   }
-  due->Fire();
+  ControlSide::Fire(*due);
   return true;
 }
 
 void Layer::ShowAllDrawn() {
   for (Form* form : forms_) {
     if (!form->Visible()) continue;
-    const Rect dirty = form->TakeDirty();
-    if (!dirty.Empty()) host_.ShowDrawn(form->WindowId(), dirty);
+    const Rect dirty = FormSide::TakeDirty(*form);
+    if (!dirty.Empty()) host_.ShowDrawn(FormSide::WindowId(*form), dirty);
   }
 }
 

@@ -112,4 +112,7 @@ class Layer {
   long spin_dispatches_ = 0;
 };
 
+// The layer behind the program object (a friend of App).
+inline Layer& LayerOf(App& app) { return *app.layer_; }
+
 }  // namespace ui

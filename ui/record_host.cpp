@@ -136,9 +136,9 @@ std::unique_ptr<RecordWriter> RecordToFile(const std::string& path, const std::s
       command_line, epoch_ms);
 }
 
-std::unique_ptr<RecordHost> RecordFromEnvironment(Host& inner, const std::string& command_line,
-                                                  std::string& problem) {
-  const std::string path = PathFromEnvironment("DOODLIX_RECORD");
+std::unique_ptr<RecordHost> RecordFromEnvironment(Host& inner, const std::string& variable,
+                                                  const std::string& command_line, std::string& problem) {
+  const std::string path = PathFromEnvironment(variable.c_str());
   if (path.empty()) return nullptr;
   // The wall-clock moment the host's clock read 0, so that a screenshot taken at a known time can
   // be matched with the moment of the replay.

@@ -1,7 +1,7 @@
 // Recording at the host boundary: a Host that passes every call to the host it wraps and writes what
 // the layer got back (ui/host_record.h) as it goes, so that the simulation can replay the run
-// exactly (doodlix-sim --replay). ui::RunProgram wraps every real host in one when DOODLIX_RECORD
-// names a file; no host has code of its own for it.
+// exactly (doodlix-sim --replay). ui::RunProgram wraps every real host in one when the program's
+// record variable (DOODLIX_RECORD) names a file; no host has code of its own for it.
 #pragma once
 
 #include <memory>
@@ -57,10 +57,10 @@ class RecordHost final : public Host {
 std::unique_ptr<RecordWriter> RecordToFile(const std::string& path, const std::string& command_line,
                                            std::int64_t epoch_ms, std::string& problem);
 
-// The recording host DOODLIX_RECORD asks for around `inner` (%p in it is the process id, as in
-// DOODLIX_TRACE), or null when it is unset or empty (or its file cannot be written: then with a
-// reason in `problem`).
-std::unique_ptr<RecordHost> RecordFromEnvironment(Host& inner, const std::string& command_line,
-                                                  std::string& problem);
+// The recording host the variable `variable` asks for around `inner` (%p in its file name is the
+// process id, as in the trace's), or null when it is unset or empty (or its file cannot be
+// written: then with a reason in `problem`).
+std::unique_ptr<RecordHost> RecordFromEnvironment(Host& inner, const std::string& variable,
+                                                  const std::string& command_line, std::string& problem);
 
 }  // namespace ui

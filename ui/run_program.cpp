@@ -8,27 +8,28 @@
 #include "ui/app.h"
 #include "ui/entry.h"
 #include "ui/layer.h"
+#include "ui/program_info.h"
 #include "ui/record_host.h"
 #include "ui/trace_file.h"
 
 namespace ui {
 
-bool RunProgram(Host& host, const std::string& command_line, std::string& error) {
+bool RunProgram(Host& host, const ProgramInfo& info, const std::string& command_line, std::string& error) {
   std::string trace_problem;
-  const std::unique_ptr<FileTrace> trace = TraceFromEnvironment(trace_problem);
+  const std::unique_ptr<FileTrace> trace = TraceFromEnvironment(info.trace_env, trace_problem);
   // A trace that cannot be written is worth a word, but the program runs without it.
-  if (!trace_problem.empty()) std::fprintf(stderr, "doodlix: %s\n", trace_problem.c_str());
-  // So is a record: the program runs on the host itself, unrecorded.
+  if (!trace_problem.empty()) std::fprintf(stderr, "%s: %s\n", info.name.c_str(), trace_problem.c_str());
+  // So is a record: the program then runs on the host itself, unrecorded.
   std::string record_problem;
-  const std::unique_ptr<RecordHost> recorder = RecordFromEnvironment(host, command_line, record_problem);
-  if (!record_problem.empty()) std::fprintf(stderr, "doodlix: %s\n", record_problem.c_str());
+  const std::unique_ptr<RecordHost> recorder = RecordFromEnvironment(host, info.record_env, command_line, record_problem);
+  if (!record_problem.empty()) std::fprintf(stderr, "%s: %s\n", info.name.c_str(), record_problem.c_str());
   Host& used = recorder ? static_cast<Host&>(*recorder) : host;
   try {
     // Throws std::runtime_error when the fonts cannot be opened.
     App app(used, command_line, trace.get());
     const std::unique_ptr<ProgramInstance> program = CreateProgram(app);
-    app.layer().Start([&] { program->Main(); });
-    app.layer().RunUntil(std::nullopt);
+    LayerOf(app).Start([&] { program->Main(); });
+    LayerOf(app).RunUntil(std::nullopt);
   } catch (const std::exception& e) {
     error = e.what();
     return false;

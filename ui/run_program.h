@@ -1,6 +1,6 @@
 // The one routine that starts the program on a real host and runs it to its end: the trace file
-// from DOODLIX_TRACE, the record DOODLIX_RECORD asks for (ui/record_host.h), the App, the program
-// from ui/entry.h, its start routine and the loop.
+// the program's trace variable names, the record its record variable asks for (ui/record_host.h),
+// the App, the program from ui/entry.h, its start routine and the loop.
 #pragma once
 
 #include <string>
@@ -8,9 +8,10 @@
 namespace ui {
 
 class Host;
+struct ProgramInfo;
 
 // Runs the program on the opened host until it ends. Returns false with a one-line reason when it
 // cannot run (the fonts cannot be opened, a check of the loop failed); the host reports it.
-bool RunProgram(Host& host, const std::string& command_line, std::string& error);
+bool RunProgram(Host& host, const ProgramInfo& program, const std::string& command_line, std::string& error);
 
 }  // namespace ui

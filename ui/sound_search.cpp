@@ -43,7 +43,7 @@ std::vector<std::string> XdgDirs(const SoundPlaces& places) {
     if (absolute(dir)) out.push_back(dir);
     start = end + 1;
   }
-  for (std::string& dir : out) dir = Join(dir, "doodlix", '/');
+  for (std::string& dir : out) dir = Join(dir, places.data_folder, '/');
   return out;
 }
 
@@ -74,10 +74,11 @@ std::vector<std::string> SoundCandidates(const std::string& name, const SoundPla
   return out;
 }
 
-SoundPlaces DesktopSoundPlaces(const std::string& program_dir) {
+SoundPlaces DesktopSoundPlaces(const std::string& program_dir, const std::string& data_folder) {
   SoundPlaces places;
   places.program_dir = program_dir;
   places.xdg = true;
+  places.data_folder = data_folder;
   places.xdg_data_home = Env("XDG_DATA_HOME");
   places.home = Env("HOME");
   places.xdg_data_dirs = Env("XDG_DATA_DIRS");

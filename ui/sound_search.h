@@ -1,5 +1,5 @@
 // Where a sound file named by the program ("TADA.WAV") may be, in the order to look: the current
-// folder, the program's own folder, then doodlix/ under the XDG data folders (where a Linux
+// folder, the program's own folder, then the program's folder (doodlix/) under the XDG data folders (where a Linux
 // installation keeps the program's own TADA.WAV), and on Windows the folder of its system sounds.
 // A pure function of the name and the places, so that every host looks the same way and the
 // order is tested without a file system; the host fills the places in and plays the first
@@ -18,6 +18,7 @@ struct SoundPlaces {
   // XDG_DATA_HOME, or HOME/.local/share; then each folder of XDG_DATA_DIRS, or
   // /usr/local/share and /usr/share. Relative folders there are ignored, as XDG says.
   bool xdg = false;
+  std::string data_folder;         // the program's folder under each XDG data folder
   std::string xdg_data_home;
   std::string home;
   std::string xdg_data_dirs;
@@ -32,7 +33,7 @@ struct SoundPlaces {
 std::vector<std::string> SoundCandidates(const std::string& name, const SoundPlaces& places);
 
 // The places of a desktop host from its environment: the current folder, the given program
-// folder and the XDG data folders.
-SoundPlaces DesktopSoundPlaces(const std::string& program_dir);
+// folder and the program's data folder under the XDG data folders.
+SoundPlaces DesktopSoundPlaces(const std::string& program_dir, const std::string& data_folder);
 
 }  // namespace ui

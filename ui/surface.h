@@ -8,6 +8,8 @@
 
 namespace ui {
 
+struct Image;
+
 // Raster operations of the block copy.
 enum class RasterOp { kSrcCopy, kSrcPaint };
 
@@ -47,5 +49,9 @@ class Surface {
   int height_ = 0;
   std::vector<Color> pixels_;
 };
+
+// Draws the image with its top-left corner at (x, y): opaque pixels replace, transparent ones leave
+// the surface as it is. Clipped to the surface.
+void DrawImage(Surface& dst, int x, int y, const Image& image);
 
 }  // namespace ui

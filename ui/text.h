@@ -11,15 +11,10 @@
 #include <string_view>
 
 #include "ui/draw_target.h"
+#include "ui/font.h"
 #include "ui/geometry.h"
 
 namespace ui {
-
-struct FontSpec {
-  int pixel_height = 11;  // em size in pixels (8.25 pt at 96 dpi is 11, 9.75 pt is 13)
-  bool bold = true;
-  friend bool operator==(const FontSpec&, const FontSpec&) = default;
-};
 
 struct TextMetrics {
   int width = 0;     // advance width of the string in pixels

@@ -1,4 +1,4 @@
-// Writing the trace to the file that DOODLIX_TRACE names.
+// Writing the trace to the file the program's trace variable names.
 #include "ui/trace_file.h"
 
 #include <cstdlib>
@@ -15,7 +15,7 @@ void FileTrace::Record(const TraceRecord& record) {
   const std::string line = ToJsonLine(record) + '\n';
   std::fwrite(line.data(), 1, line.size(), file_);
   // Each record reaches the file at once: tests wait on it, and a killed run leaves it whole up
-  // to its last record, as its record (DOODLIX_RECORD) is.
+  // to its last record, as its record (ui/record_host.h) is.
   std::fflush(file_);
 }
 
@@ -41,8 +41,8 @@ std::string PathFromEnvironment(const char* name) {
   return path;
 }
 
-std::unique_ptr<FileTrace> TraceFromEnvironment(std::string& problem) {
-  const std::string path = PathFromEnvironment("DOODLIX_TRACE");
+std::unique_ptr<FileTrace> TraceFromEnvironment(const std::string& variable, std::string& problem) {
+  const std::string path = PathFromEnvironment(variable.c_str());
   if (path.empty()) return nullptr;
   // Binary, so that lines end in \n alone on every system.
   std::FILE* file = std::fopen(path.c_str(), "wb");

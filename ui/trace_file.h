@@ -1,5 +1,5 @@
 // The trace written to a file as JSON Lines, in doodlix-sim's format, on every host: set
-// DOODLIX_TRACE=FILE (the benchmarks read tick times from it, the tests what the program did).
+// the program's trace variable (DOODLIX_TRACE) to FILE (the benchmarks read tick times from it, the tests what the program did).
 #pragma once
 
 #include <cstdio>
@@ -27,8 +27,8 @@ class FileTrace final : public TraceSink {
 // by side each write their own) and %% by %; empty when the variable is unset or empty.
 std::string PathFromEnvironment(const char* name);
 
-// The sink DOODLIX_TRACE names, or null when it is unset or empty. A file that cannot be written
-// gives null and a reason in `problem`.
-std::unique_ptr<FileTrace> TraceFromEnvironment(std::string& problem);
+// The sink the variable `variable` names, or null when it is unset or empty. A file that cannot be
+// written gives null and a reason in `problem`.
+std::unique_ptr<FileTrace> TraceFromEnvironment(const std::string& variable, std::string& problem);
 
 }  // namespace ui

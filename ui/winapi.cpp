@@ -2,9 +2,11 @@
 // traced.
 #include "ui/winapi.h"
 
+#include "ui/control_side.h"
 #include "ui/controls.h"
 #include "ui/draw_target.h"
 #include "ui/form.h"
+#include "ui/form_side.h"
 #include "ui/host.h"
 #include "ui/layer.h"
 #include "ui/surface_target.h"
@@ -20,9 +22,9 @@ struct DcTarget {
   std::string name;
   bool Valid() const { return form != nullptr || box != nullptr; }
   Size Extent() const {
-    if (form != nullptr) return {form->ClientBounds().w, form->ClientBounds().h};
-    if (box != nullptr && box->content() != nullptr) {
-      return {box->content()->pixels.Width(), box->content()->pixels.Height()};
+    if (form != nullptr) return {FormSide::ClientBounds(*form).w, FormSide::ClientBounds(*form).h};
+    if (box != nullptr && ControlSide::Content(*box) != nullptr) {
+      return {ControlSide::Content(*box)->pixels.Width(), ControlSide::Content(*box)->pixels.Height()};
     }
     return {};
   }
@@ -33,9 +35,9 @@ DcTarget FindDc(Layer& layer, HDC hdc) {
   for (Form* form : layer.forms()) {
     if (!form->IsLoaded()) continue;
     if (form->hDC() == hdc) return {form, nullptr, form->Name()};
-    for (Control* control : form->controls()) {
+    for (Control* control : FormSide::Controls(*form)) {
       auto* box = dynamic_cast<PictureBox*>(control);
-      if (box != nullptr && box->CurrentDc() == hdc) return {nullptr, box, box->Name()};
+      if (box != nullptr && ControlSide::CurrentDc(*box) == hdc) return {nullptr, box, box->Name()};
     }
   }
   return {};
@@ -51,32 +53,32 @@ TraceValue NameOrNull(const DcTarget& target) {
 // copy, which becomes a new bitmap.
 void BlitOntoBox(PictureBox& box, int x, int y, int w, int h, const DcTarget& from, int sx, int sy,
                  RasterOp op) {
-  const BitmapRef& mine = box.content();
+  const BitmapRef& mine = ControlSide::Content(box);
   if (mine == nullptr) return;
   const Surface& now = mine->pixels;
-  if (from.box != nullptr && from.box->content() != nullptr) {
-    const BitmapRef& theirs = from.box->content();
+  if (from.box != nullptr && ControlSide::Content(*from.box) != nullptr) {
+    const BitmapRef& theirs = ControlSide::Content(*from.box);
     const Surface& src = theirs->pixels;
     if (op == RasterOp::kSrcCopy && x == 0 && y == 0 && sx == 0 && sy == 0 && w >= now.Width() &&
         h >= now.Height() && src.Width() == now.Width() && src.Height() == now.Height()) {
-      box.SetDrawn(theirs);
+      ControlSide::SetDrawn(box, theirs);
       return;
     }
   }
   SurfaceTarget drawn(now.Width(), now.Height());
   drawn.surface() = now;
-  if (from.box != nullptr && from.box->content() != nullptr) {
-    drawn.TransferBitmap(x, y, w, h, *from.box->content(), sx, sy, op);
+  if (from.box != nullptr && ControlSide::Content(*from.box) != nullptr) {
+    drawn.TransferBitmap(x, y, w, h, *ControlSide::Content(*from.box), sx, sy, op);
   } else if (from.form != nullptr) {
-    drawn.TransferTarget(x, y, w, h, from.form->target(), sx, sy, op);
+    drawn.TransferTarget(x, y, w, h, FormSide::Target(*from.form), sx, sy, op);
   }
-  box.SetDrawn(BitmapCache::Make(std::move(drawn.surface())));
+  ControlSide::SetDrawn(box, BitmapCache::Make(std::move(drawn.surface())));
 }
 
 }  // namespace
 
 std::int16_t WinApi::ShowCursor(std::int16_t bShow) {
-  Host& host = app_.layer().host();
+  Host& host = LayerOf(app_).host();
   const bool show = bShow != 0;
   if (const std::optional<int> system = host.StepSystemCursorCount(show)) {
     cursor_count_ = *system;
@@ -84,14 +86,14 @@ std::int16_t WinApi::ShowCursor(std::int16_t bShow) {
     cursor_count_ += show ? 1 : -1;
     host.SetCursorVisible(cursor_count_ >= 0);
   }
-  app_.layer().Trace("ShowCursor", {{"show", show}, {"count", std::int64_t{cursor_count_}}});
+  LayerOf(app_).Trace("ShowCursor", {{"show", show}, {"count", std::int64_t{cursor_count_}}});
   return static_cast<std::int16_t>(cursor_count_);
 }
 
 HWND WinApi::SetSysModalWindow(HWND hwnd) {
-  Layer& layer = app_.layer();
+  Layer& layer = LayerOf(app_);
   Form* previous = layer.SystemModalForm();
-  const HWND previous_hwnd = previous != nullptr ? previous->WindowId() : 0;
+  const HWND previous_hwnd = previous != nullptr ? FormSide::WindowId(*previous) : 0;
   Form* form = layer.FindFormByWindow(hwnd);
   layer.Trace("SetSysModalWindow", {{"form", form != nullptr ? TraceValue{form->Name()} : Null{}}});
   if (form != nullptr) layer.SetSystemModalForm(form);
@@ -99,7 +101,7 @@ HWND WinApi::SetSysModalWindow(HWND hwnd) {
 }
 
 void WinApi::SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, int flags) {
-  Layer& layer = app_.layer();
+  Layer& layer = LayerOf(app_);
   Form* form = layer.FindFormByWindow(hwnd);
   layer.Trace("SetWindowPos", {{"form", form != nullptr ? TraceValue{form->Name()} : Null{}},
                                {"after", std::int64_t{insert_after}},
@@ -121,8 +123,8 @@ void WinApi::SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, in
 }
 
 std::int16_t WinApi::ExitWindows(std::int32_t /*reserved*/, std::int16_t /*return_code*/) {
-  const bool result = app_.layer().host().EndSession();
-  app_.layer().Trace("ExitWindows", {{"result", result}});
+  const bool result = LayerOf(app_).host().EndSession();
+  LayerOf(app_).Trace("ExitWindows", {{"result", result}});
   // When the session ends, so does every program in it, this one included.
   if (result) app_.End();
   return 0;
@@ -130,12 +132,12 @@ std::int16_t WinApi::ExitWindows(std::int32_t /*reserved*/, std::int16_t /*retur
 
 std::int16_t WinApi::BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy,
                             std::uint32_t rop) {
-  Layer& layer = app_.layer();
+  Layer& layer = LayerOf(app_);
   const DcTarget to = FindDc(layer, dst);
   const DcTarget from = FindDc(layer, src);
   const bool known_rop = rop == kSrcCopyCode || rop == kSrcPaintCode;
   TraceValue image = Null{};
-  if (from.box != nullptr && !from.box->ImageName().empty()) image = from.box->ImageName();
+  if (from.box != nullptr && !ControlSide::ImageName(*from.box).empty()) image = ControlSide::ImageName(*from.box);
   layer.Trace("blit", {{"dst", NameOrNull(to)},
                        {"x", std::int64_t{x}},
                        {"y", std::int64_t{y}},
@@ -154,13 +156,13 @@ std::int16_t WinApi::BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx
     BlitOntoBox(*to.box, x, y, w, h, from, sx, sy, op);
     return 1;
   }
-  DrawTarget& target = to.form->target();
+  DrawTarget& target = FormSide::Target(*to.form);
   if (from.box != nullptr) {
-    if (from.box->content() != nullptr) target.TransferBitmap(x, y, w, h, *from.box->content(), sx, sy, op);
+    if (ControlSide::Content(*from.box) != nullptr) target.TransferBitmap(x, y, w, h, *ControlSide::Content(*from.box), sx, sy, op);
   } else {
-    target.TransferTarget(x, y, w, h, from.form->target(), sx, sy, op);
+    target.TransferTarget(x, y, w, h, FormSide::Target(*from.form), sx, sy, op);
   }
-  to.form->MarkDirty(BlitArea(x, y, w, h, to.Extent(), from.Extent(), sx, sy, op));
+  FormSide::MarkDirty(*to.form, BlitArea(x, y, w, h, to.Extent(), from.Extent(), sx, sy, op));
   return 1;
 }
 
@@ -169,8 +171,8 @@ std::int16_t WinApi::sndPlaySound(const char* file, std::int16_t flags) {
   SoundOptions options;
   options.asynchronous = (flags & kSndAsync) != 0;
   options.no_default = (flags & kSndNoDefault) != 0;
-  const bool played = app_.layer().host().StartSound(name, options);
-  app_.layer().Trace("sndPlaySound", {{"file", name}, {"flags", std::int64_t{flags}}, {"played", played}});
+  const bool played = LayerOf(app_).host().StartSound(name, options);
+  LayerOf(app_).Trace("sndPlaySound", {{"file", name}, {"flags", std::int64_t{flags}}, {"played", played}});
   return played ? 1 : 0;
 }
 

@@ -128,7 +128,7 @@ colours() {
     sed -n 's/^ *\([0-9]*\):.*#\([0-9A-Fa-f]\{6\}\).*/\1 \2/p'
 }
 
-# The 16 colours the saver's drawings are made of (resources/saver_frame*.xpm).
+# The 16 colours the saver's drawings are made of (core/resources/saver_frame*.xpm).
 PALETTE="000000 800000 008000 808000 000080 800080 008080 C0C0C0 808080 FF0000 00FF00 FFFF00 0000FF FF00FF 00FFFF FFFFFF"
 DESKTOP_COLOUR=336699   # the root window's colour here; in no drawing
 

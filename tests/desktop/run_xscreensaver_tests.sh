@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # doodlix as a hack of the real XScreenSaver daemon and in hack mode on its own. The daemon (as an
 # unprivileged user when the tests run as root: XScreenSaver runs no hack as root) runs doodlix
-# through ~/.xscreensaver's programs list, with the command line resources/doodlix.xml gives;
+# through ~/.xscreensaver's programs list, with the command line apps/doodlix/doodlix.xml gives;
 # `xscreensaver-command -activate` then shows the stamps in XScreenSaver's window, pixel for pixel
 # the simulation's at the same moment, and -deactivate ends doodlix. xscreensaver-settings, with
 # doodlix.xml where it looks for settings files, previews doodlix in its own small window: no
@@ -24,7 +24,7 @@ if [[ ! -x $SIM ]]; then
   echo "no doodlix-sim beside $DOODLIX (build it too)" >&2
   exit 2
 fi
-SETTINGS_XML=$ROOT/resources/doodlix.xml
+SETTINGS_XML=$ROOT/apps/doodlix/doodlix.xml
 if [[ ! -f $SETTINGS_XML ]]; then
   echo "no $SETTINGS_XML" >&2
   exit 2

@@ -7,8 +7,10 @@
 #include <memory>
 
 #include "startup/program.h"
+#include "ui/control_side.h"
 #include "ui/controls.h"
 #include "ui/form.h"
+#include "ui/form_side.h"
 
 namespace doodlix::fuzz {
 
@@ -119,11 +121,11 @@ View ViewOf(doodlix::sim::Session& session) {
   v.about_shown = p.frmAboutDoodlix.Visible();
   if (v.about_shown) {
     // Where the window really is on the simulated screen, and the parts' places inside it.
-    const ui::Rect client = session.host().WindowInfo(p.frmAboutDoodlix.WindowId()).client;
+    const ui::Rect client = session.host().WindowInfo(ui::FormSide::WindowId(p.frmAboutDoodlix)).client;
     const auto on_screen = [&client](const ui::Rect& r) { return ui::Rect{client.x + r.x, client.y + r.y, r.w, r.h}; };
     v.about_client = client;
-    v.ok_button = on_screen(p.frmAboutDoodlix.cmdOk.BoundsPx());
-    v.emblem = on_screen(p.frmAboutDoodlix.picUfoGo.BoundsPx());
+    v.ok_button = on_screen(ui::ControlSide::BoundsPx(p.frmAboutDoodlix.cmdOk));
+    v.emblem = on_screen(ui::ControlSide::BoundsPx(p.frmAboutDoodlix.picUfoGo));
   }
   return v;
 }

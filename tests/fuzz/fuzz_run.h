@@ -12,7 +12,7 @@
 #include "tests/fuzz/invariants.h"
 #include "tests/fuzz/scenario_gen.h"
 #include "ui/sim/scenario.h"
-#include "tools/sim/doodlix_sim.h"
+#include "apps/doodlix-sim/doodlix_sim.h"
 
 namespace doodlix::fuzz {
 

@@ -8,8 +8,10 @@
 #include <variant>
 
 #include "startup/program.h"
+#include "ui/control_side.h"
 #include "ui/controls.h"
 #include "ui/form.h"
+#include "ui/form_side.h"
 
 namespace doodlix::fuzz {
 
@@ -105,9 +107,9 @@ void InvariantChecker::Fail(const std::string& rule, const ui::TraceRecord& reco
 
 std::string InvariantChecker::FormOf(const std::string& name) {
   if (form_of_.empty() && session_.Started()) {
-    for (ui::Form* form : session_.app().layer().forms()) {
+    for (ui::Form* form : LayerOf(session_.app()).forms()) {
       form_of_[form->Name()] = form->Name();
-      for (ui::Control* control : form->controls()) form_of_[control->Name()] = form->Name();
+      for (ui::Control* control : ui::FormSide::Controls(*form)) form_of_[control->Name()] = form->Name();
     }
   }
   const auto it = form_of_.find(name);
@@ -125,8 +127,8 @@ bool InvariantChecker::SaverVisible() {
 std::optional<ui::Rect> InvariantChecker::OkButtonOnScreen() {
   if (!AboutVisible()) return std::nullopt;
   FrmAboutDoodlix& about = session_.program().frmAboutDoodlix;
-  const ui::Rect client = about.ClientPx();
-  const ui::Rect b = about.cmdOk.BoundsPx();
+  const ui::Rect client = ui::FormSide::ClientPx(about);
+  const ui::Rect b = ui::ControlSide::BoundsPx(about.cmdOk);
   return ui::Rect{client.x + b.x, client.y + b.y, b.w, b.h}.Intersect(client);
 }
 

@@ -13,7 +13,7 @@
 
 #include "ui/geometry.h"
 #include "ui/sim/scenario.h"
-#include "tools/sim/doodlix_sim.h"
+#include "apps/doodlix-sim/doodlix_sim.h"
 #include "ui/trace.h"
 
 namespace doodlix::fuzz {

@@ -350,8 +350,8 @@ case_file() {
   # transparency included (both laid on magenta to compare).
   wrestool -x --type=14 --name=1 -o "$WORK/icon.ico" "$SCR" 2>/dev/null
   convert "$WORK/icon.ico[1]" -background magenta -flatten "$WORK/icon.png" 2>/dev/null
-  convert "$ROOT/resources/saver_icon.xpm" -background magenta -flatten "$WORK/icon_xpm.png" 2>/dev/null
-  check "icon resource equals resources/saver_icon.xpm (differing pixels)" 0 \
+  convert "$ROOT/core/resources/saver_icon.xpm" -background magenta -flatten "$WORK/icon_xpm.png" 2>/dev/null
+  check "icon resource equals core/resources/saver_icon.xpm (differing pixels)" 0 \
     "$(same_pixels "$WORK/icon.png" "$WORK/icon_xpm.png")"
   check "icon resource: its image sizes" "16x16 32x32 48x48 256x256" \
     "$(identify -format '%wx%h\n' "$WORK/icon.ico" 2>/dev/null | sort -n | tr '\n' ' ' | sed 's/ $//')"

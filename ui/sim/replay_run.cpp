@@ -17,8 +17,8 @@ ReplayOutcome ReplayRun::Run() {
     App app(host_, record_.CommandLine(), &sink_);
     const std::unique_ptr<ProgramInstance> program = program_.create(app);
     try {
-      app.layer().Start([&] { program->Main(); });
-      app.layer().RunUntil(std::nullopt);
+      LayerOf(app).Start([&] { program->Main(); });
+      LayerOf(app).RunUntil(std::nullopt);
     } catch (const ReplayRecordCut&) {
       outcome.cut = true;
     }

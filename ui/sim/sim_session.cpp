@@ -7,7 +7,9 @@
 #include <stdexcept>
 #include <variant>
 
+#include "ui/control_side.h"
 #include "ui/form.h"
+#include "ui/form_side.h"
 #include "ui/layer.h"
 
 namespace ui::sim {
@@ -38,7 +40,7 @@ SimSession::~SimSession() {
   if (recorder_) recorder_->Finish(ended);
 }
 
-bool SimSession::Ended() const { return app_ && app_->layer().Ended(); }
+bool SimSession::Ended() const { return app_ && LayerOf(*app_).Ended(); }
 
 void SimSession::RequireStarted(const char* what) const {
   if (!app_) throw std::logic_error(std::string(what) + " before the program was started");
@@ -52,7 +54,7 @@ void SimSession::Start(std::string command_line) {
 void SimSession::RunToEnd(std::string command_line) {
   StartProgram(std::move(command_line));
   const Depth depth(running_);
-  app_->layer().RunUntil(std::nullopt);
+  LayerOf(*app_).RunUntil(std::nullopt);
 }
 
 void SimSession::StartProgram(std::string command_line) {
@@ -66,15 +68,15 @@ void SimSession::StartProgram(std::string command_line) {
   program_ = program_description_.create(*app_);
   if (!fail_form_.empty()) {
     Form* failing = nullptr;
-    for (Form* form : app_->layer().forms())
+    for (Form* form : LayerOf(*app_).forms())
       if (form->Name() == fail_form_) failing = form;
     if (!failing) throw ScenarioError(0, "no form named '" + fail_form_ + "'");
     host_.SetOpenWindowFailure(
-        [failing](WindowId id, const WindowLayout&) { return failing->WindowId() == id; });
+        [failing](WindowId id, const WindowLayout&) { return FormSide::WindowId(*failing) == id; });
   }
   {
     const Depth depth(running_);
-    app_->layer().Start([this] { program_->Main(); });
+    LayerOf(*app_).Start([this] { program_->Main(); });
   }
 }
 
@@ -86,7 +88,7 @@ void SimSession::RunUntil(std::int64_t t) {
     throw std::logic_error("RunUntil(" + std::to_string(t) + ") is before now (" +
                            std::to_string(host_.NowMs()) + ")");
   const Depth depth(running_);
-  app_->layer().RunUntil(t);
+  LayerOf(*app_).RunUntil(t);
   // An ended program leaves the clock where it ended; the run's time still passes.
   if (host_.NowMs() < t) host_.AdvanceTo(t);
 }
@@ -132,11 +134,11 @@ void SimSession::DblClick(int x, int y) {
 
 void SimSession::Expose() {
   RequireStarted("Expose");
-  for (Form* form : app_->layer().forms()) {
+  for (Form* form : LayerOf(*app_).forms()) {
     if (form->Name() != program_description_.expose_form || !form->IsLoaded()) continue;
     InputEvent event;
     event.kind = InputEvent::Kind::kExpose;
-    event.window = form->WindowId();
+    event.window = FormSide::WindowId(*form);
     Input(event);
     return;
   }

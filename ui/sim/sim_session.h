@@ -1,6 +1,6 @@
 // One simulated run of a program: the simulation host, the trace, the layer's App and the program
 // the session is given, driven on a virtual clock through the layer's one loop. doodlix-sim runs
-// scenario files through it; tests use it directly (through tools/sim/doodlix_sim.h).
+// scenario files through it; tests use it directly (through apps/doodlix-sim/doodlix_sim.h).
 #pragma once
 
 #include <cstdint>

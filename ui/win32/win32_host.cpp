@@ -33,9 +33,6 @@ std::string Utf8(const std::wstring& wide) {
 
 namespace {
 
-// The mutex every copy of the program creates; the first copy's stays until it ends.
-constexpr wchar_t kInstanceMutex[] = L"Local\\DoodlixNTavs.SingleCopy";
-
 std::wstring Environment(const wchar_t* name) {
   wchar_t buffer[MAX_PATH];
   const DWORD n = GetEnvironmentVariableW(name, buffer, MAX_PATH);
@@ -64,7 +61,8 @@ int PrimaryMonitorDpi() {
 
 }  // namespace
 
-Win32Host::Win32Host(HINSTANCE instance) : instance_(instance) {}
+Win32Host::Win32Host(HINSTANCE instance, ProgramInfo program)
+    : instance_(instance), program_(std::move(program)), class_name_(Wide(program_.window_class)) {}
 
 Win32Host::~Win32Host() { Close(); }
 
@@ -89,7 +87,7 @@ bool Win32Host::Open(std::string& error) {
   // The preview is a picture inside Settings, which starts the saver and its configuration beside
   // it: it is no copy of the program that those should give way to.
   if (preview_parent_ == nullptr) {
-    instance_mutex_ = CreateMutexW(nullptr, FALSE, kInstanceMutex);
+    instance_mutex_ = CreateMutexW(nullptr, FALSE, Wide(program_.single_copy_key).c_str());
     another_copy_ = instance_mutex_ != nullptr && GetLastError() == ERROR_ALREADY_EXISTS;
   }
 
@@ -103,7 +101,7 @@ bool Win32Host::Open(std::string& error) {
   wc.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(1));
   wc.hCursor = nullptr;         // set on WM_SETCURSOR, from SetPointerShape
   wc.hbrBackground = nullptr;   // the layer draws every pixel; no erase flashes before it does
-  wc.lpszClassName = kWindowClass;
+  wc.lpszClassName = class_name_.c_str();
   window_class_ = RegisterClassExW(&wc);
   if (window_class_ == 0) {
     error = "the window class cannot be registered (error " + std::to_string(GetLastError()) + ")";
@@ -184,7 +182,7 @@ void Win32Host::Close() {
       if (w.icon != nullptr) DestroyIcon(w.icon);
     }
     windows_.clear();
-    UnregisterClassW(kWindowClass, instance_);
+    UnregisterClassW(class_name_.c_str(), instance_);
     if (cursor_log_ != nullptr) std::fclose(cursor_log_);
     cursor_log_ = nullptr;
     open_ = false;

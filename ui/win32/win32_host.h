@@ -2,7 +2,7 @@
 // Settings preview, one child window), a message loop that sleeps until the next timer deadline or
 // message, the layer's drawing done with GDI on the windows themselves (win32_gdi_target.h), and
 // the system's own cursor count, sounds, message boxes, log-off and single-instance mutex.
-// win32_main.cpp builds one, sets it up for the command line, opens it, and runs the program on it.
+// apps/doodlix-scr/scr_main.cpp builds one, sets it up for the command line, opens it, and runs the program on it.
 #pragma once
 
 #include <cstdint>
@@ -15,13 +15,11 @@
 
 #include "ui/double_click.h"
 #include "ui/host.h"
+#include "ui/program_info.h"
 #include "ui/win32/win32_api.h"
 #include "ui/win32/win32_gdi_target.h"
 
 namespace ui::win32 {
-
-// The class of every window the host makes.
-inline constexpr wchar_t kWindowClass[] = L"DoodlixNTavsWindow";
 
 // UTF-8 to the UTF-16 of the W functions, and back.
 std::wstring Wide(const std::string& utf8);
@@ -33,7 +31,7 @@ std::wstring FindSoundFile(const std::string& name);
 
 class Win32Host final : public ui::Host {
  public:
-  explicit Win32Host(HINSTANCE instance);
+  Win32Host(HINSTANCE instance, ProgramInfo program);
   ~Win32Host() override;
   Win32Host(const Win32Host&) = delete;
   Win32Host& operator=(const Win32Host&) = delete;
@@ -131,6 +129,8 @@ class Win32Host final : public ui::Host {
   void FollowPreviewSize();
 
   HINSTANCE instance_;
+  ProgramInfo program_;
+  std::wstring class_name_;  // the program's window class, as the W functions take it
   bool open_ = false;
   ATOM window_class_ = 0;
   LARGE_INTEGER clock_start_{};

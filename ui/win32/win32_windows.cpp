@@ -117,7 +117,7 @@ bool Win32Host::OpenWindow(WindowId id, const WindowLayout& look) {
   ::HWND parent = preview ? preview_parent_ : owner_;
   // Its messages find the host through GWLP_USERDATA (set from the creation parameter) and their
   // Window by handle, once this returns; the messages of the creation itself need neither.
-  w.hwnd = CreateWindowExW(ExStyleOf(look, preview), kWindowClass, Wide(look.title).c_str(),
+  w.hwnd = CreateWindowExW(ExStyleOf(look, preview), class_name_.c_str(), Wide(look.title).c_str(),
                            StyleOf(look, preview), r.left, r.top, r.right - r.left, r.bottom - r.top,
                            parent, nullptr, instance_, this);
   if (w.hwnd == nullptr) {

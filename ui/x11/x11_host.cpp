@@ -43,13 +43,14 @@ constexpr const char* kAtomNames[] = {
     "_NET_WM_BYPASS_COMPOSITOR",
     "_MOTIF_WM_HINTS",
     "_NET_ACTIVE_WINDOW",
-    "DOODLIX_TIMESTAMP",
     "WM_CLIENT_LEADER",
 };
 
 }  // namespace
 
-X11Host::X11Host(HostMode mode) : mode_(mode) {}
+X11Host::X11Host(ProgramInfo program, HostMode mode) : program_(std::move(program)), mode_(mode) {
+  sound_.SetDataFolder(program_.name);
+}
 
 X11Host::~X11Host() { Close(); }
 
@@ -179,7 +180,7 @@ bool X11Host::PickVisual(std::string& error) {
   }
   if (chosen == nullptr || chosen->_class != XCB_VISUAL_CLASS_TRUE_COLOR) {
     error = "the X screen has no TrueColor visual of 15 bits or more (the root's is " +
-            std::to_string(screen_->root_depth) + " bits); doodlix draws in true colour only";
+            std::to_string(screen_->root_depth) + " bits); " + program_.name + " draws in true colour only";
     return false;
   }
   visual_ = chosen->visual_id;
@@ -199,7 +200,7 @@ bool X11Host::PickVisual(std::string& error) {
   }
   if (!Supported(format_)) {
     error = "the X screen's " + std::to_string(depth_) + "-bit visual stores " +
-            std::to_string(format_.bits_per_pixel) + " bits a pixel, which doodlix cannot write";
+            std::to_string(format_.bits_per_pixel) + " bits a pixel, which " + program_.name + " cannot write";
     return false;
   }
   if (mode_.hack) return true;  // the handed window's colormap is its owner's
@@ -216,7 +217,9 @@ bool X11Host::PickVisual(std::string& error) {
 void X11Host::InternAtoms() {
   std::vector<xcb_intern_atom_cookie_t> cookies;
   std::vector<std::string> names(std::begin(kAtomNames), std::end(kAtomNames));
-  names.push_back("DOODLIX_S" + std::to_string(screen_number_));
+  // The program's own: the single-copy selection and the property its timestamps come from.
+  names.push_back(program_.single_copy_key + "_S" + std::to_string(screen_number_));
+  names.push_back(program_.single_copy_key + "_TIMESTAMP");
   for (const std::string& name : names) {
     cookies.push_back(xcb_intern_atom(conn_, 0, static_cast<std::uint16_t>(name.size()), name.c_str()));
   }
@@ -230,7 +233,8 @@ void X11Host::InternAtoms() {
 // property of the helper window, whose PropertyNotify carries the server's time. Events that
 // come meanwhile are kept for the loop.
 xcb_timestamp_t X11Host::ServerTime() {
-  xcb_change_property(conn_, XCB_PROP_MODE_APPEND, helper_, Atom("DOODLIX_TIMESTAMP"), XCB_ATOM_INTEGER, 32,
+  const xcb_atom_t timestamp_atom = Atom((program_.single_copy_key + "_TIMESTAMP").c_str());
+  xcb_change_property(conn_, XCB_PROP_MODE_APPEND, helper_, timestamp_atom, XCB_ATOM_INTEGER, 32,
                       0, nullptr);
   xcb_flush(conn_);
   while (xcb_generic_event_t* ev = xcb_wait_for_event(conn_)) {

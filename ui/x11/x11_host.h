@@ -1,7 +1,7 @@
 // The desktop host: the layer's Host spoken directly to the X server through XCB, with
 // xkbcommon for the keyboard. It runs either as the desktop's screen saver (windows of its own,
 // grabs, a single copy per display) or as a hack inside a window somebody else owns (XScreenSaver's
-// mode: draw only). x11_main.cpp builds one, opens it, and runs the program on it.
+// mode: draw only). apps/doodlix/doodlix_main.cpp builds one, opens it, and runs the program on it.
 #pragma once
 
 #include <xcb/xcb.h>
@@ -16,6 +16,7 @@
 
 #include "ui/double_click.h"
 #include "ui/host.h"
+#include "ui/program_info.h"
 #include "ui/x11/x11_draw.h"
 #include "ui/x11/x11_pixels.h"
 #include "ui/x11/x11_sound.h"
@@ -34,7 +35,7 @@ struct HostMode {
 
 class X11Host final : public ui::Host {
  public:
-  explicit X11Host(HostMode mode);
+  X11Host(ProgramInfo program, HostMode mode);
   ~X11Host() override;
   X11Host(const X11Host&) = delete;
   X11Host& operator=(const X11Host&) = delete;
@@ -137,6 +138,7 @@ class X11Host final : public ui::Host {
   bool WatchSignals(std::string& error);
   bool DrainSignals();
 
+  ProgramInfo program_;
   HostMode mode_;
   bool open_ = false;
   xcb_connection_t* conn_ = nullptr;

@@ -1,4 +1,4 @@
-// The previous-instance flag on X: the display's manager selection DOODLIX_S<screen>, the ICCCM
+// The previous-instance flag on X: the display's manager selection <key>_S<screen>, the ICCCM
 // way of saying "one of these per screen". The running copy owns it; a copy that finds an owner
 // is the second one. Nothing on disk is involved, so nothing can be planted there to block or
 // split it, and copies on other displays (other servers, other selections) never meet. The X
@@ -11,7 +11,7 @@
 
 namespace ui::x11 {
 void X11Host::TakeSelection() {
-  const xcb_atom_t selection = Atom(("DOODLIX_S" + std::to_string(screen_number_)).c_str());
+  const xcb_atom_t selection = Atom((program_.single_copy_key + "_S" + std::to_string(screen_number_)).c_str());
   // Looking and taking under a server grab, so that of copies started at the same moment
   // exactly one finds no owner.
   xcb_grab_server(conn_);

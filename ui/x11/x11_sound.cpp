@@ -84,8 +84,8 @@ bool IsRegularFile(const std::string& path) {
 // The first candidate of the layer's search order that is a regular file (the current folder,
 // beside the program, then the program's own TADA.WAV under the XDG data folders), if it is small
 // enough to play: one too large is not passed over for another.
-std::string FindSoundFile(const std::string& name) {
-  for (const std::string& path : SoundCandidates(name, DesktopSoundPlaces(ExecutableDir()))) {
+std::string FindSoundFile(const std::string& name, const std::string& data_folder) {
+  for (const std::string& path : SoundCandidates(name, DesktopSoundPlaces(ExecutableDir(), data_folder))) {
     if (IsRegularFile(path)) return Playable(path) ? path : std::string{};
   }
   return {};
@@ -117,7 +117,7 @@ bool ReadBounded(const std::string& path, std::vector<std::uint8_t>& out) {
 }  // namespace
 
 bool SoundPlayer::Play(const std::string& name, bool wait) {
-  const std::string path = FindSoundFile(name);
+  const std::string path = FindSoundFile(name, data_folder_);
   if (path.empty()) return false;
   // A new sound cuts off the one still playing, as on the original platform.
   Stop();

@@ -28,6 +28,8 @@ class SoundPlayer {
   bool Play(const std::string& name, bool wait = false);
   // Ends the sound and shuts SDL's audio down again.
   void Stop();
+  // The program's folder under the XDG data folders, where its own sounds are installed.
+  void SetDataFolder(std::string folder) { data_folder_ = std::move(folder); }
 
  private:
   bool Load(const std::string& path);
@@ -37,6 +39,7 @@ class SoundPlayer {
   std::atomic<bool> stopping_{false};
   bool audio_started_ = false;  // touched by the worker only while it runs, else by Stop
   std::uint32_t device_ = 0;
+  std::string data_folder_;
 };
 
 }  // namespace ui::x11

@@ -105,8 +105,9 @@ void X11Host::ApplyWindowProperties(const Window& w) {
   const WindowLayout& l = w.layout;
   SetProperty(conn_, w.xid, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, l.title.size(), l.title.data());
   SetProperty(conn_, w.xid, Atom("_NET_WM_NAME"), Atom("UTF8_STRING"), 8, l.title.size(), l.title.data());
-  static constexpr char kClass[] = "doodlix\0Doodlix";
-  SetProperty(conn_, w.xid, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, sizeof kClass, kClass);
+  // Instance and class, each ended by a zero byte.
+  const std::string wm_class = program_.name + '\0' + program_.window_class + '\0';
+  SetProperty(conn_, w.xid, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, wm_class.size(), wm_class.data());
   const std::uint32_t pid = static_cast<std::uint32_t>(getpid());
   SetProperty(conn_, w.xid, Atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
   char host[256] = {};

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "tools/sim/doodlix_sim.h"
+#include "apps/doodlix-sim/doodlix_sim.h"
 #include "ui/sim/replay_run.h"
 #include "ui/sim/scenario.h"
 #include "ui/sim/sim_session.h"

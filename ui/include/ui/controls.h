@@ -12,15 +12,18 @@
 #include <vector>
 
 #include "ui/app.h"
-#include "ui/bitmaps.h"
+#include "ui/font.h"
 #include "ui/geometry.h"
-#include "ui/text.h"
 
 namespace ui {
 
+struct Bitmap;
 class DrawTarget;
 class Form;
 struct Image;
+class TextRenderer;
+// A picture the layer rendered once (ui/draw_target.h).
+using BitmapRef = std::shared_ptr<const Bitmap>;
 
 // Position and size of a control in twips, as set at design time.
 struct Placement {
@@ -40,7 +43,10 @@ class Control {
   const std::string& Name() const { return name_; }
   Form& form() const { return form_; }
 
-  // ---- For the layer
+ private:
+  // ---- The layer's side, reached through ControlSide (ui/control_side.h), which the program
+  // cannot include.
+  friend class ControlSide;
   virtual void ResetToDesign() = 0;     // at every load of the form
   virtual void Destroy() {}             // at unload
   virtual bool Shown() const { return false; }
@@ -55,6 +61,7 @@ class Control {
   void Touch();                         // loads the form when it is not loaded
   void Changed();                       // a visible control's look changed: redraw its area
   static Rect ToPixels(const Placement& p);
+  Layer& layer() const;                 // the layer behind the form's program object
 
  private:
   Form& form_;
@@ -77,12 +84,12 @@ class Label : public Control {
   std::string Caption();
   void SetCaption(std::string_view text);
 
+ private:
   void ResetToDesign() override;
   bool Shown() const override { return true; }
   Rect BoundsPx() const override;
   void Paint(DrawTarget& dst, TextRenderer& text, const Rect& clip) override;
 
- private:
   LabelDesign design_;
   std::string caption_;
 };
@@ -103,12 +110,12 @@ class TextBox : public Control {
   std::string Text();
   void SetText(std::string_view text);
 
+ private:
   void ResetToDesign() override;
   bool Shown() const override { return true; }
   Rect BoundsPx() const override { return ToPixels(design_.at); }
   void Paint(DrawTarget& dst, TextRenderer& text, const Rect& clip) override;
 
- private:
   TextBoxDesign design_;
   std::string text_;
 };
@@ -126,6 +133,7 @@ class CommandButton : public Control {
   void SetFocus();
   bool HasFocus() const;
 
+ private:
   void ResetToDesign() override {}
   bool Shown() const override { return true; }
   Rect BoundsPx() const override { return ToPixels(design_.at); }
@@ -135,7 +143,6 @@ class CommandButton : public Control {
   void OnClick() override;
   void OnDblClick() override { OnClick(); }
 
- private:
   ButtonDesign design_;
   std::function<void()> on_click_;
 };
@@ -165,7 +172,8 @@ class PictureBox : public Control {
   int Height();
   HDC hDC();
 
-  // ---- For the layer
+ private:
+  friend class ControlSide;
   void ResetToDesign() override;
   void Destroy() override;
   bool Shown() const override { return design_.visible; }
@@ -179,7 +187,6 @@ class PictureBox : public Control {
   const std::string& ImageName() const { return picture_.name; }
   HDC CurrentDc() const { return hdc_; }
 
- private:
   void Render();
 
   PictureBoxDesign design_;
@@ -200,12 +207,13 @@ struct ShapeDesign {
 class Shape : public Control {
  public:
   Shape(Form& form, std::string name, ShapeDesign design);
+
+ private:
   void ResetToDesign() override {}
   bool Shown() const override { return true; }
   Rect BoundsPx() const override { return ToPixels(design_.at); }
   void Paint(DrawTarget& dst, TextRenderer& text, const Rect& clip) override;
 
- private:
   ShapeDesign design_;
 };
 
@@ -225,14 +233,14 @@ class Timer : public Control {
   bool Enabled();
   void SetEnabled(bool enabled);
 
-  // ---- For the layer
+ private:
+  friend class ControlSide;
   void ResetToDesign() override;
   void Destroy() override { armed_ = false; }
   std::optional<std::int64_t> Deadline() const;
   bool Running() const { return running_; }
   void Fire();   // called by the loop when the deadline has come
 
- private:
   void Arm();
 
   TimerDesign design_;

@@ -8,19 +8,28 @@
 #include <string>
 #include <vector>
 
+#include "apps/doodlix/options.h"
+#include "doodlix_version.h"
+#include "ui/program_info.h"
 #include "ui/run_program.h"
 #include "ui/x11/x11_host.h"
-#include "ui/x11/x11_options.h"
 
 namespace {
 
-constexpr const char* kVersionLine = "doodlix 1.34";
+constexpr const char* kVersionLine = "doodlix " DOODLIX_VERSION;
 
-int Run(const ui::x11::Options& options) {
+// What the X11 host needs to know of this program.
+ui::ProgramInfo Program() {
+  return {.name = "doodlix", .window_class = "Doodlix", .single_copy_key = "DOODLIX",
+          .version = DOODLIX_VERSION, .trace_env = "DOODLIX_TRACE",
+          .record_env = "DOODLIX_RECORD"};
+}
+
+int Run(const doodlix::desktop::Options& options) {
   ui::x11::HostMode mode;
   mode.hack = options.hack;
   mode.target = options.window.value_or(XCB_NONE);
-  ui::x11::X11Host host(mode);
+  ui::x11::X11Host host(Program(), mode);
   std::string error;
   if (!host.Open(error)) {
     host.Close();
@@ -29,7 +38,7 @@ int Run(const ui::x11::Options& options) {
   }
   try {
     // A hack is always the saver: the daemon shows no about window and passes no "/c".
-    if (!ui::RunProgram(host, options.hack ? std::string() : options.command_line, error)) {
+    if (!ui::RunProgram(host, Program(), options.hack ? std::string() : options.command_line, error)) {
       host.Close();
       std::fprintf(stderr, "doodlix: %s\n", error.c_str());
       return 1;
@@ -54,18 +63,18 @@ int Run(const ui::x11::Options& options) {
 int main(int argc, char** argv) {
   try {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    const ui::x11::Options options = ui::x11::ParseOptions(args, std::getenv("XSCREENSAVER_WINDOW"));
+    const doodlix::desktop::Options options = doodlix::desktop::ParseOptions(args, std::getenv("XSCREENSAVER_WINDOW"));
     switch (options.action) {
-      case ui::x11::Action::kHelp:
-        std::fputs(ui::x11::UsageText().c_str(), stdout);
+      case doodlix::desktop::Action::kHelp:
+        std::fputs(doodlix::desktop::UsageText().c_str(), stdout);
         return 0;
-      case ui::x11::Action::kVersion:
+      case doodlix::desktop::Action::kVersion:
         std::puts(kVersionLine);
         return 0;
-      case ui::x11::Action::kUsageError:
+      case doodlix::desktop::Action::kUsageError:
         std::fprintf(stderr, "doodlix: %s\n", options.error.c_str());
         return 2;
-      case ui::x11::Action::kRun:
+      case doodlix::desktop::Action::kRun:
         break;
     }
     return Run(options);

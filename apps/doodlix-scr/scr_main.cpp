@@ -4,11 +4,20 @@
 #include <cstdint>
 #include <string>
 
+#include "apps/doodlix-scr/scr_command_line.h"
+#include "doodlix_version.h"
+#include "ui/program_info.h"
 #include "ui/run_program.h"
-#include "ui/win32/win32_command_line.h"
 #include "ui/win32/win32_host.h"
 
 namespace {
+
+// What the Windows host needs to know of this program.
+ui::ProgramInfo Program() {
+  return {.name = "doodlix", .window_class = "DoodlixNTavsWindow",
+          .single_copy_key = "Local\\DoodlixNTavs.SingleCopy", .version = DOODLIX_VERSION,
+          .trace_env = "DOODLIX_TRACE", .record_env = "DOODLIX_RECORD"};
+}
 
 void ShowError(const std::string& text) {
   MessageBoxW(nullptr, ui::win32::Wide(text).c_str(), L"Doodlix'N Tavs!", MB_OK | MB_ICONERROR);
@@ -17,13 +26,14 @@ void ShowError(const std::string& text) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*ansi_args*/, int /*show*/) {
-  using ui::win32::SaverMode;
+  using doodlix::scr::SaverMode;
+  namespace scr = doodlix::scr;
   // The arguments from the wide command line, so a folder name in any language survives.
   const std::string line = ui::win32::Utf8(GetCommandLineW());
-  const ui::win32::SaverCommand command = ui::win32::ParseSaverCommandLine(ui::win32::ArgumentsOf(line));
+  const scr::SaverCommand command = scr::ParseSaverCommandLine(scr::ArgumentsOf(line));
   if (command.mode == SaverMode::kEndAtOnce) return 0;
 
-  ui::win32::Win32Host host(instance);
+  ui::win32::Win32Host host(instance, Program());
   const auto window = reinterpret_cast<::HWND>(static_cast<std::uintptr_t>(command.window));
   // A dead handle: no preview to draw into; a configuration that stands alone.
   if (command.mode == SaverMode::kPreview && !host.PreviewIn(window)) return 0;
@@ -33,7 +43,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*ansi_args
     ShowError("Doodlix'N Tavs! cannot start: " + error);
     return 1;
   }
-  const bool ran = ui::RunProgram(host, ui::win32::ProgramCommandLine(command.mode), error);
+  const bool ran = ui::RunProgram(host, Program(), scr::ProgramCommandLine(command.mode), error);
   host.Close();
   if (!ran) {
     ShowError("Doodlix'N Tavs! stopped: " + error);

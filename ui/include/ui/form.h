@@ -42,7 +42,6 @@ class Form {
 
   const std::string& Name() const { return name_; }
   App& app() { return app_; }
-  Layer& layer() const { return app_.layer(); }
 
   // ---- Life cycle
   void Load();                       // does nothing when already loaded
@@ -67,7 +66,22 @@ class Form {
   HWND hWnd();
   HDC hDC();
 
-  // ---- For the layer
+ protected:
+  // ---- Event handlers a form may define
+  virtual void Form_Load() {}
+  virtual void Form_Activate() {}
+  virtual void Form_Paint() {}
+  virtual void Form_KeyDown(std::int16_t& KeyCode, std::int16_t Shift) { (void)KeyCode, (void)Shift; }
+  virtual void Form_KeyPress(std::int16_t& KeyAscii) { (void)KeyAscii; }
+  virtual void Form_MouseMove(std::int16_t Button, std::int16_t Shift, float X, float Y) {
+    (void)Button, (void)Shift, (void)X, (void)Y;
+  }
+
+ private:
+  // ---- The layer's side, reached through FormSide (ui/form_side.h), which the program cannot
+  // include.
+  friend class FormSide;
+  Layer& layer() const { return LayerOf(app_); }
   // The host's drawing target of the client area (only while loaded).
   DrawTarget& target();
   Rect ClientBounds() const { return {0, 0, client_w_, client_h_}; }   // client pixels
@@ -90,18 +104,6 @@ class Form {
   Control* FocusControl() const { return focus_; }
   void SetFocusControl(Control* control) { focus_ = control; }
 
- protected:
-  // ---- Event handlers a form may define
-  virtual void Form_Load() {}
-  virtual void Form_Activate() {}
-  virtual void Form_Paint() {}
-  virtual void Form_KeyDown(std::int16_t& KeyCode, std::int16_t Shift) { (void)KeyCode, (void)Shift; }
-  virtual void Form_KeyPress(std::int16_t& KeyAscii) { (void)KeyAscii; }
-  virtual void Form_MouseMove(std::int16_t Button, std::int16_t Shift, float X, float Y) {
-    (void)Button, (void)Shift, (void)X, (void)Y;
-  }
-
- private:
   void EnsureLoaded() { if (!loaded_) Load(); }
   void ApplyGeometry();
   // Takes the client size from the geometry; a new size is drawn anew. True if it changed.

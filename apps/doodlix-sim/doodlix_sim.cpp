@@ -1,5 +1,5 @@
 // Doodlix'N Tavs! as the simulated machine runs it.
-#include "tools/sim/doodlix_sim.h"
+#include "apps/doodlix-sim/doodlix_sim.h"
 
 namespace doodlix::sim {
 

@@ -1,7 +1,7 @@
 // The program object of the layer as the program sees it: command line, previous-instance flag,
 // ending the program, the yield, beep, message box, the screen object and the Windows functions.
 // What the layer and the hosts use besides (the loop, the form registry, the handles) is the
-// Layer behind app.layer(), declared in ui/layer.h.
+// Layer that LayerOf(app) gives, declared in ui/layer.h, which the program cannot include.
 #pragma once
 
 #include <cstdint>
@@ -69,10 +69,10 @@ class App {
   ScreenObject& Screen() { return screen_; }
   WinApi& Api() { return *api_; }
 
-  // The layer's own side of the program object (ui/layer.h): not for the program.
-  Layer& layer() { return *layer_; }
-
  private:
+  // The layer's own side of the program object, for the layer and the hosts (ui/layer.h).
+  friend Layer& LayerOf(App& app);
+
   std::string command_line_;
   std::unique_ptr<Layer> layer_;
   ScreenObject screen_;

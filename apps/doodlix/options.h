@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace ui::x11 {
+namespace doodlix::desktop {
 
 enum class Action { kRun, kHelp, kVersion, kUsageError };
 
@@ -27,4 +27,4 @@ Options ParseOptions(const std::vector<std::string>& args, const char* xscreensa
 // The text of --help.
 std::string UsageText();
 
-}  // namespace ui::x11
+}  // namespace doodlix::desktop

@@ -1,10 +1,10 @@
 // Reading the command line: options first, then the program's words.
-#include "ui/x11/x11_options.h"
+#include "apps/doodlix/options.h"
 
 #include <cerrno>
 #include <cstdlib>
 
-namespace ui::x11 {
+namespace doodlix::desktop {
 namespace {
 
 // A window id as XScreenSaver writes it (0x-prefixed hex) or in decimal; 0 is no window.
@@ -127,4 +127,4 @@ Environment:
 )";
 }
 
-}  // namespace ui::x11
+}  // namespace doodlix::desktop

@@ -2,9 +2,9 @@
 // options and XSCREENSAVER_WINDOW pick the window, and the one-line errors. A table of rows.
 #include <gtest/gtest.h>
 
-#include "ui/x11/x11_options.h"
+#include "apps/doodlix/options.h"
 
-namespace ui::x11 {
+namespace doodlix::desktop {
 namespace {
 
 struct Row {
@@ -90,4 +90,4 @@ TEST(X11Options, UsageNamesModesKeysHackOptionsAndEnvironment) {
 }
 
 }  // namespace
-}  // namespace ui::x11
+}  // namespace doodlix::desktop

@@ -1,9 +1,9 @@
-// The screen saver's command-line reading of the Windows host; see win32_command_line.h.
-#include "ui/win32/win32_command_line.h"
+// How DOODLIX.SCR reads the command line Windows starts a screen saver with; see scr_command_line.h.
+#include "apps/doodlix-scr/scr_command_line.h"
 
 #include <limits>
 
-namespace ui::win32 {
+namespace doodlix::scr {
 namespace {
 
 bool Blank(char c) { return c == ' ' || c == '\t'; }
@@ -80,4 +80,4 @@ std::string_view ArgumentsOf(std::string_view command_line) {
   return command_line.substr(i);
 }
 
-}  // namespace ui::win32
+}  // namespace doodlix::scr

@@ -1,5 +1,5 @@
 // 32 x 32, 16-colour images with a transparent ground: decoded from the XPM text that
-// resources/ holds (compiled into the program), and drawn onto surfaces.
+// core/resources/ holds (compiled into the program), and drawn onto surfaces.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "ui/geometry.h"
-#include "ui/surface.h"
 
 namespace ui {
 
@@ -27,9 +26,6 @@ struct ImageError : std::runtime_error {
 // Accepts colour keys "c" with #RRGGBB or "None". Throws ImageError on malformed data.
 Image DecodeXpm(const char* const* xpm, std::size_t line_count);
 
-// Draws the image with its top-left corner at (x, y): opaque pixels replace, transparent ones leave
-// the surface as it is. Clipped to the surface.
-void DrawImage(Surface& dst, int x, int y, const Image& image);
 
 // The image as 0xAARRGGBB words, row by row: alpha 255 where it is opaque, all 0 where it is
 // transparent (for window icons).

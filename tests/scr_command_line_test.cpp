@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "ui/win32/win32_command_line.h"
+#include "apps/doodlix-scr/scr_command_line.h"
 
-namespace ui::win32 {
+namespace doodlix::scr {
 namespace {
 
 const char* NameOf(SaverMode mode) {
@@ -119,4 +119,4 @@ TEST(Win32CommandLineTest, ArgumentsFollowTheProgramName) {
 }
 
 }  // namespace
-}  // namespace ui::win32
+}  // namespace doodlix::scr

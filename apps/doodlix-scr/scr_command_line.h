@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace ui::win32 {
+namespace doodlix::scr {
 
 enum class SaverMode {
   kSaver,      // the full-screen saver
@@ -43,4 +43,4 @@ std::string ProgramCommandLine(SaverMode mode);
 // program's own name, which may be quoted, and without the blanks after it.
 std::string_view ArgumentsOf(std::string_view command_line);
 
-}  // namespace ui::win32
+}  // namespace doodlix::scr

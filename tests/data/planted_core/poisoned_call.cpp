@@ -1,0 +1,4 @@
+// A core file that reads the environment; it must not compile.
+#include <cstdlib>
+
+const char* Home() { return getenv("HOME"); }
