@@ -1,14 +1,13 @@
 // The record of a run: everything the layer received from its host, in the order it asked, as a
-// text file a person can read (docs/doodlix-sim.md, "Records"). A real host writes it through
-// ui/record_host.h; the simulation gives it back (ui/sim/replay_host.h). Clock readings and wait
-// deadlines are written as differences from the clock as the record last knew it, and a stretch of
-// lines that repeats the stretch before it is written once with a count ("again P N"), so that a
-// timer that ticks on time costs nothing: the record grows with input and late wakes, not with
-// the run's length. The format is described in docs/doodlix-sim.md, "Records".
+// text file a person can read (the format: docs/doodlix-sim.md, "Records"). A real host writes it
+// through ui/record_host.h; the simulation gives it back (ui/sim/replay_host.h). Clock readings and
+// deadlines are written as differences from what the record last knew, and lines that go on as
+// lines before them went are written as one "again D N" line, so that a timer that ticks on time
+// costs nothing: the record grows with input and late wakes, not with the run's length.
 #pragma once
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
