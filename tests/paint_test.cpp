@@ -12,7 +12,7 @@
 
 #include "ui/paint.h"
 #include "ui/sim/png_write.h"
-#include "ui/sim/sim_frames.h"
+#include "ui/dialog_frame.h"
 #include "ui/surface_target.h"
 
 namespace ui {
@@ -298,7 +298,7 @@ TEST(PaintTest, DialogFrameRingsAndCaptionColours) {
   for (const Case& c : {Case{true, kNavy, kWhite}, Case{false, kWhite, kBlack}}) {
     SCOPED_TRACE(c.active ? "active" : "inactive");
     Surface s(150, 80, kMarker);
-    On(s, sim::DrawDialogFrame, Text(), outer, "Doodlix Setup", c.active);
+    On(s, DrawDialogFrame, Text(), outer, "Doodlix Setup", c.active);
     const std::vector<Color> rings = {kBlack, kLightGrey, kLightGrey, kBlack};
     for (int y = 0; y < 80; ++y)
       for (int x = 0; x < 150; ++x) {

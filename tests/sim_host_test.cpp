@@ -17,7 +17,7 @@
 #include "ui/message_box.h"
 #include "ui/paint.h"
 #include "ui/sim/scenario.h"
-#include "ui/sim/sim_frames.h"
+#include "ui/dialog_frame.h"
 #include "ui/sim/sim_host.h"
 #include "ui/surface_target.h"
 #include "ui/text.h"

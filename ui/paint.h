@@ -1,6 +1,6 @@
 // How the layer draws controls in the look of a classic 3.x-era dialog, through a drawing target.
 // Pure drawing; no window or control state lives here. (Window frames are the window system's, and
-// the simulation host's own in its screenshots: ui/sim/sim_frames.h.)
+// drawn by the hosts that draw their own: ui/dialog_frame.h.)
 #pragma once
 
 #include <string>

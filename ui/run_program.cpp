@@ -23,10 +23,13 @@ bool RunProgram(Host& host, const ProgramInfo& info, const std::string& command_
   std::string record_problem;
   const std::unique_ptr<RecordHost> recorder = RecordFromEnvironment(host, info.record_env, command_line, record_problem);
   if (!record_problem.empty()) std::fprintf(stderr, "%s: %s\n", info.name.c_str(), record_problem.c_str());
-  Host& used = recorder ? static_cast<Host&>(*recorder) : host;
+  return RunProgram(recorder ? static_cast<Host&>(*recorder) : host, command_line, trace.get(), error);
+}
+
+bool RunProgram(Host& host, const std::string& command_line, TraceSink* trace, std::string& error) {
   try {
     // Throws std::runtime_error when the fonts cannot be opened.
-    App app(used, command_line, trace.get());
+    App app(host, command_line, trace);
     const std::unique_ptr<ProgramInstance> program = CreateProgram(app);
     LayerOf(app).Start([&] { program->Main(); });
     LayerOf(app).RunUntil(std::nullopt);

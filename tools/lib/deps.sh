@@ -47,6 +47,21 @@ DOODLIX_WINE_TEST_PACKAGES=(
   wine64 xvfb openbox xdotool wmctrl x11-utils imagemagick icoutils libasound2 file
 )
 
+# The web page (tools/build-web): Debian's emscripten and the node it runs on, and the build
+# tools' own needs (the machine's compiler, FreeType and the fonts for the glyph baker, libpng for
+# the icon maker).
+DOODLIX_WEB_BUILD_PACKAGES=(
+  cmake ninja-build g++ pkg-config libfreetype-dev libpng-dev fonts-liberation emscripten nodejs
+)
+# What the web tests need on top: Debian's chromium, driven headless by puppeteer-core from npm
+# (npm itself: deps_ensure_npm).
+DOODLIX_WEB_TEST_PACKAGES=(chromium nodejs)
+
+# Makes sure npm is there: some node packages bring their own, Debian's comes as a package of its own.
+deps_ensure_npm() {
+  command -v npm >/dev/null 2>&1 || deps_ensure npm
+}
+
 # Prints, one a line, those of the given packages that are not installed.
 deps_missing() {
   local pkg status

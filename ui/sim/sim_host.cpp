@@ -9,7 +9,6 @@
 #include "ui/message_box.h"
 #include "ui/sim/png_write.h"
 #include "ui/sim/scenario.h"
-#include "ui/sim/sim_frames.h"
 #include "ui/text.h"
 
 namespace ui::sim {
@@ -55,7 +54,7 @@ void SimHost::QueuePointer(InputEvent::Kind kind, int x, int y) {
   event.x = x;
   event.y = y;
   if (event.window != kNoWindow) {
-    const Rect& client = windows_.at(event.window).info.client;
+    const Rect& client = windows_.At(event.window).info.client;
     event.x -= client.x;
     event.y -= client.y;
   }
@@ -70,38 +69,25 @@ std::optional<InputEvent> SimHost::NextInput() {
   // A click brings its window to the front, as a window manager does, unless another window
   // holds the input alone.
   if ((event.kind == InputEvent::Kind::kClick || event.kind == InputEvent::Kind::kDblClick) &&
-      windows_.count(event.window) && (system_modal_ == kNoWindow || system_modal_ == event.window))
-    Raise(windows_.at(event.window));
+      windows_.Exists(event.window) && (system_modal_ == kNoWindow || system_modal_ == event.window))
+    windows_.Raise(event.window);
   return event;
 }
 
-SimHost::Window& SimHost::At(WindowId id) {
-  const auto it = windows_.find(id);
-  if (it == windows_.end())
-    throw std::logic_error("the layer used window " + std::to_string(id) + ", which does not exist");
-  return it->second;
-}
-
-const SimHost::Window& SimHost::At(WindowId id) const { return const_cast<SimHost*>(this)->At(id); }
-
 bool SimHost::OpenWindow(WindowId id, const WindowLayout& info) {
-  if (windows_.count(id))
+  if (windows_.Exists(id))
     throw std::logic_error("the layer created window " + std::to_string(id) + " twice");
   if (open_fails_ && open_fails_(id, info)) return false;
-  Window& w = windows_[id];
-  w.info = info;
-  w.target = std::make_unique<SurfaceTarget>(std::max(0, info.client.w), std::max(0, info.client.h));
+  windows_.Open(id, info);
   if (info.role == WindowRole::kMessageBox) {
     box_window_ = id;
     box_answered_ = false;
   }
-  Raise(w);
   return true;
 }
 
 void SimHost::RemoveWindow(WindowId id) {
-  At(id);
-  windows_.erase(id);
+  windows_.Remove(id);
   if (system_modal_ == id) system_modal_ = kNoWindow;
   if (box_window_ == id) {
     box_window_ = kNoWindow;
@@ -109,107 +95,33 @@ void SimHost::RemoveWindow(WindowId id) {
   }
 }
 
-void SimHost::SetWindowLayout(WindowId id, const WindowLayout& info) {
-  Window& w = At(id);
-  w.info = info;
-  const Size now = w.target->Extent();
-  // A new size loses the pixels; the layer draws the window anew.
-  if (now.w != info.client.w || now.h != info.client.h)
-    w.target->surface().Reset(std::max(0, info.client.w), std::max(0, info.client.h), 0);
-}
+void SimHost::SetWindowLayout(WindowId id, const WindowLayout& info) { windows_.SetLayout(id, info); }
 
-void SimHost::SetWindowVisible(WindowId id, bool visible) {
-  Window& w = At(id);
-  w.visible = visible;
-  if (visible) Raise(w);
-}
+void SimHost::SetWindowVisible(WindowId id, bool visible) { windows_.SetVisible(id, visible); }
 
-void SimHost::SetTopmost(WindowId id) {
-  Window& w = At(id);
-  w.topmost = true;
-  Raise(w);
-}
+void SimHost::SetTopmost(WindowId id) { windows_.SetTopmost(id); }
 
 void SimHost::SetSystemModal(WindowId id) {
   if (id == kNoWindow) {
     system_modal_ = kNoWindow;
     return;
   }
-  Raise(At(id));
+  windows_.Raise(id);
   system_modal_ = id;
 }
 
 void SimHost::ShowDrawn(WindowId id, const Rect& dirty) {
-  if (!dirty.Empty()) At(id).drawn = true;
+  if (!dirty.Empty()) windows_.At(id).drawn = true;
 }
 
 std::unique_ptr<GlyphSource> SimHost::MakeGlyphSource() { return MakeFreeTypeGlyphSource(); }
 
-WindowId SimHost::WindowAt(int x, int y) const {
-  const std::vector<WindowId> order = ZOrder();
-  for (auto it = order.rbegin(); it != order.rend(); ++it)
-    if (windows_.at(*it).info.outer.Contains(x, y)) return *it;
-  return kNoWindow;
-}
-
-std::vector<WindowId> SimHost::ZOrder() const {
-  std::vector<WindowId> order;
-  for (const auto& [id, w] : windows_)
-    if (w.visible) order.push_back(id);
-  std::sort(order.begin(), order.end(), [&](WindowId a, WindowId b) {
-    const Window& wa = windows_.at(a);
-    const Window& wb = windows_.at(b);
-    // A message box stays above the program's windows, topmost ones included, like its owner's
-    // owned windows do.
-    const bool box_a = wa.info.role == WindowRole::kMessageBox, box_b = wb.info.role == WindowRole::kMessageBox;
-    if (box_a != box_b) return !box_a;
-    if (wa.topmost != wb.topmost) return !wa.topmost;
-    return wa.raised < wb.raised;
-  });
-  return order;
-}
-
-WindowId SimHost::ActiveWindow() const {
-  if (box_window_ != kNoWindow && WindowVisible(box_window_)) return box_window_;
-  if (system_modal_ != kNoWindow && WindowVisible(system_modal_)) return system_modal_;
-  WindowId best = kNoWindow;
-  std::uint64_t best_stamp = 0;
-  for (const auto& [id, w] : windows_) {
-    if (w.visible && w.raised > best_stamp) {
-      best = id;
-      best_stamp = w.raised;
-    }
-  }
-  return best;
-}
-
-bool SimHost::WindowVisible(WindowId id) const {
-  const auto it = windows_.find(id);
-  return it != windows_.end() && it->second.visible;
-}
-
-bool SimHost::WindowTopmost(WindowId id) const {
-  const auto it = windows_.find(id);
-  return it != windows_.end() && it->second.topmost;
-}
+bool SimHost::WindowTopmost(WindowId id) const { return windows_.Exists(id) && windows_.At(id).topmost; }
 
 Surface SimHost::Compose() {
   SurfaceTarget screen(screen_.w, screen_.h, kDesktopColor);
-  const WindowId active = ActiveWindow();
-  for (WindowId id : ZOrder()) {
-    const Window& w = windows_.at(id);
-    if (w.info.dialog_frame) {
-      if (!text_) text_ = std::make_unique<TextRenderer>(MakeGlyphSource());
-      DrawDialogFrame(screen, *text_, w.info.outer, w.info.title, id == active);
-    }
-    const Rect& c = w.info.client;
-    // A window that has shown no drawing yet shows white, so the gap is visible.
-    if (!w.drawn) {
-      screen.FillRect(c, kWhite);
-      continue;
-    }
-    screen.TransferTarget(c.x, c.y, c.w, c.h, *w.target, 0, 0, RasterOp::kSrcCopy);
-  }
+  if (!text_) text_ = std::make_unique<TextRenderer>(MakeGlyphSource());
+  windows_.Compose(screen, *text_, system_modal_, {0, 0, screen_.w, screen_.h});
   return std::move(screen.surface());
 }
 

@@ -17,14 +17,13 @@
 
 #include "ui/host.h"
 #include "ui/surface_target.h"
+#include "ui/window_stack.h"
 
 namespace ui {
 class TextRenderer;
 }
 
 namespace ui::sim {
-
-inline constexpr Color kDesktopColor = Rgb(0, 128, 128);
 
 // One message box the program showed, with the button the simulated user pressed from the queued
 // answers (none when a message box user answered it).
@@ -78,7 +77,7 @@ class SimHost : public Host {
   void QueuePointer(InputEvent::Kind kind, int x, int y);
   bool InputPending() const { return !input_.empty(); }
   // The shown window whose outer rectangle holds the screen point, topmost first; kNoWindow for none.
-  WindowId WindowAt(int x, int y) const;
+  WindowId WindowAt(int x, int y) const { return windows_.WindowAt(x, y); }
 
   // ---- What the program did, for tests
   bool CursorVisible() const { return cursor_visible_; }
@@ -91,16 +90,16 @@ class SimHost : public Host {
   int EndSessionCalls() const { return end_calls_; }
   WindowId SystemModalWindow() const { return system_modal_; }
   // The shown window drawn with an active title bar (the last one shown or raised), kNoWindow for none.
-  WindowId ActiveWindow() const;
+  WindowId ActiveWindow() const { return windows_.Active(system_modal_); }
   // Shown windows from bottom to top.
-  std::vector<WindowId> ZOrder() const;
-  bool WindowExists(WindowId id) const { return windows_.count(id) != 0; }
-  bool WindowVisible(WindowId id) const;
+  std::vector<WindowId> ZOrder() const { return windows_.ZOrder(); }
+  bool WindowExists(WindowId id) const { return windows_.Exists(id); }
+  bool WindowVisible(WindowId id) const { return windows_.Visible(id); }
   bool WindowTopmost(WindowId id) const;
   // How the window looks: title, frame and rectangles (std::out_of_range for an unknown window).
-  const WindowLayout& WindowInfo(WindowId id) const { return windows_.at(id).info; }
+  const WindowLayout& WindowInfo(WindowId id) const { return windows_.At(id).info; }
   // The client pixels as drawn so far (std::out_of_range for an unknown window).
-  const Surface& ClientPixels(WindowId id) const { return windows_.at(id).target->surface(); }
+  const Surface& ClientPixels(WindowId id) const { return windows_.At(id).target->surface(); }
 
   // ---- The screen: the desktop with every shown window, frames included.
   Surface Compose();
@@ -121,7 +120,7 @@ class SimHost : public Host {
   void SetWindowVisible(WindowId id, bool visible) override;
   void SetTopmost(WindowId id) override;
   void SetSystemModal(WindowId id) override;
-  DrawTarget& WindowTarget(WindowId id) override { return *At(id).target; }
+  DrawTarget& WindowTarget(WindowId id) override { return *windows_.At(id).target; }
   void ShowDrawn(WindowId id, const Rect& dirty) override;
   // FreeType over the font files: the reference the baked glyphs of the other hosts are made from.
   std::unique_ptr<GlyphSource> MakeGlyphSource() override;
@@ -134,17 +133,6 @@ class SimHost : public Host {
   bool StartSound(const std::string& file, SoundOptions options) override;
 
  private:
-  struct Window {
-    WindowLayout info;
-    bool visible = false;
-    bool topmost = false;
-    bool drawn = false;        // the layer has shown drawing in it
-    std::uint64_t raised = 0;  // stacking stamp: higher is nearer the top among equals
-    std::unique_ptr<SurfaceTarget> target;
-  };
-  Window& At(WindowId id);
-  const Window& At(WindowId id) const;
-  void Raise(Window& w) { w.raised = ++raise_counter_; }
   // The answer the simulated user gives to a box: from the queue for a box with a choice.
   MessageAnswer TakeAnswer(const MessageBoxRequest& request);
   // Once the layer's box is open and drawn: its screenshot, if one is queued, and the keys that
@@ -165,8 +153,7 @@ class SimHost : public Host {
   bool box_answered_ = false;
   std::function<bool(WindowId, const WindowLayout&)> open_fails_;
   std::deque<InputEvent> input_;
-  std::map<WindowId, Window> windows_;
-  std::uint64_t raise_counter_ = 0;
+  WindowStack windows_;
   WindowId system_modal_ = kNoWindow;
   bool cursor_visible_ = true;
   PointerShape pointer_ = PointerShape::kArrow;

@@ -1,9 +1,9 @@
 // Dialog frames in the classic look: black outline, grey border, navy (active) or white title bar.
-#include "ui/sim/sim_frames.h"
+#include "ui/dialog_frame.h"
 
 #include "ui/paint.h"
 
-namespace ui::sim {
+namespace ui {
 
 namespace {
 
@@ -40,4 +40,4 @@ void DrawDialogFrame(DrawTarget& screen, TextRenderer& text, const Rect& outer, 
             kTitleFont, title, active ? kWhite : kBlack);
 }
 
-}  // namespace ui::sim
+}  // namespace ui
