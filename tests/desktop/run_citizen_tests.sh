@@ -9,7 +9,8 @@
 # timer still running out while the saver is up (what SDL_HINT_VIDEO_ALLOW_SCREENSAVER guards);
 # and doodlix-idle refusing to start where xss-lock has no logind. Then `cmake --install` into a
 # staging folder (the user's files, and the developer tools' component apart), the manual pages
-# under mandoc -Tlint, two package builds of one commit compared byte for byte, and the Debian
+# under mandoc -Tlint (and every variable the page names read by the program), two package builds
+# of one commit (under umask 022 and 077) compared byte for byte, and the Debian
 # package: checked by lintian and for hardening, installed with apt-get, its programs, hack link,
 # settings file, icons, TADA.WAV (played by doodlix /c through SDL's disk audio driver), manual
 # pages and menu entry checked, removed with nothing left behind. The package part needs root and
@@ -462,7 +463,7 @@ case_man_pages() {
   local names unread="" name dirs=()
   names=$(sed -n '/^\.SH ENVIRONMENT/,/^\.SH /{/^\.TP/{n;p}}' "$ROOT/docs/man/doodlix.6" |
     grep -oE '\b[A-Z][A-Z0-9_]{2,}\b' | sort -u)
-  for name in ui startup saver about resources apps; do [[ -d $ROOT/$name ]] && dirs+=("$ROOT/$name"); done
+  for name in ui core apps; do [[ -d $ROOT/$name ]] && dirs+=("$ROOT/$name"); done
   for name in $names; do
     case $name in SDL_AUDIODRIVER | DBUS_SYSTEM_BUS_ADDRESS) continue ;; esac
     grep -rqF --include='*.cpp' --include='*.h' "\"$name\"" "${dirs[@]}" || unread+=" $name"
