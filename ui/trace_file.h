@@ -11,7 +11,7 @@
 
 namespace ui {
 
-// Buffered: the file is complete once the sink is gone.
+// Each record is flushed as it is written.
 class FileTrace final : public TraceSink {
  public:
   explicit FileTrace(std::FILE* file) : file_(file) {}
@@ -24,8 +24,12 @@ class FileTrace final : public TraceSink {
   std::FILE* file_;
 };
 
-// The sink the variable `variable` names, or null when it is unset or empty. A file that cannot be written
-// gives null and a reason in `problem`.
+// The file the environment variable names, with %p replaced by the process id (so that runs side
+// by side each write their own) and %% by %; empty when the variable is unset or empty.
+std::string PathFromEnvironment(const char* name);
+
+// The sink the variable `variable` names, or null when it is unset or empty. A file that cannot be
+// written gives null and a reason in `problem`.
 std::unique_ptr<FileTrace> TraceFromEnvironment(const std::string& variable, std::string& problem);
 
 }  // namespace ui

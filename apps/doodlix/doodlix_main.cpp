@@ -22,7 +22,8 @@ constexpr const char* kVersionLine = "doodlix " DOODLIX_VERSION;
 // What the hosts need to know of this program.
 ui::ProgramInfo Program() {
   return {.name = "doodlix", .window_class = "Doodlix", .single_copy_key = "DOODLIX",
-          .version = DOODLIX_VERSION, .trace_env = "DOODLIX_TRACE", .cursor_log_env = ""};
+          .version = DOODLIX_VERSION, .trace_env = "DOODLIX_TRACE",
+          .record_env = "DOODLIX_RECORD", .cursor_log_env = ""};
 }
 
 // Runs the program on the opened host; Close gives the desktop back however it ends.

@@ -140,6 +140,8 @@ Environment:
   XDG_RUNTIME_DIR     where the Wayland single-copy lock is kept
   XSCREENSAVER_WINDOW the window to draw in, as with --window-id
   DOODLIX_TRACE       FILE: write the program's trace there (JSON Lines)
+  DOODLIX_RECORD      FILE: record the run there, for doodlix-sim --replay
+                      (%p in either FILE is the process id)
   SDL_AUDIODRIVER     the sound output, as SDL reads it (disk, pulseaudio, alsa, ...)
 )";
 }

@@ -430,7 +430,8 @@ case_cmake_install() {
   cmake --install "$BUILD" --prefix "$dev" --component devtools >>"$WORK/install.log" 2>&1
   check "cmake --install --component devtools: exit status" 0 "$?"
   check "cmake --install --component devtools: the developer tools" "$DEVTOOL_FILES" "$(files_below "$dev")"
-  check "staged doodlix-sim --help" "usage: doodlix-sim SCENARIO [--trace FILE] [--png-dir DIR]" "$("$dev/bin/doodlix-sim" --help 2>&1)"
+  check "staged doodlix-sim --help" $'usage: doodlix-sim SCENARIO [--trace FILE] [--png-dir DIR]\n       doodlix-sim --replay RECORD [--trace FILE] [--png-dir DIR] [--png NAME@MS]...' \
+    "$("$dev/bin/doodlix-sim" --help 2>&1)"
 }
 
 # Every manual page passes mandoc's checks with nothing above style level (full dates among

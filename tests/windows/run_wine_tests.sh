@@ -281,6 +281,10 @@ run_case() {
   cp "$STANDIN" "$WORK/app/settings-standin.exe"
   cp "$HOOK_DLL" "$WORK/app/destroy-hook.dll"
   export HOME=$WORK/home WINEPREFIX=$WORK/prefix
+  # Each run's record and trace, replayed after the case (lib.sh's check_replays).
+  RECORDS=$WORK/records
+  mkdir -p "$RECORDS"
+  export DOODLIX_RECORD="Z:${RECORDS//\//\\}\\%p.rec" DOODLIX_TRACE="Z:${RECORDS//\//\\}\\%p.trace"
   # Sound to a file.
   cat >"$HOME/.asoundrc" <<EOF
 pcm.!default {
@@ -300,6 +304,7 @@ case_end() {
   local status=$? pid
   standin_stop
   [[ -d "$WINEPREFIX" ]] && stop_all
+  REPLAY_SIM=$SIM check_replays $((FAILED > 0))
   for pid in "${DESKTOP_PIDS[@]}"; do kill -KILL "$pid" 2>/dev/null; done
   wait 2>/dev/null
   echo "$PASSED $FAILED $status $(( ($(date +%s%N) - CASE_T0) / 1000000 )) $PREFIX_WAIT_MS" >"$WORK/counts"
@@ -439,6 +444,7 @@ saver_pages() {
       ((now_ms > to + 1000)) && break
       if ((now_ms + 300 >= from)); then
         import -window root "$WORK/page.png"
+        ((scale == 1)) && note_shot - page
         diff=$(same_pixels "$WORK/page.png" "$png")
         [[ "$diff" == 0 ]] && break
       fi
