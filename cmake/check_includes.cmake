@@ -6,7 +6,8 @@
 # - the core (core/) includes no window system and no system header (<filesystem>, <unistd.h>, ...);
 # - the layer's own files (ui/*, ui/include/ui/*) include no host header (ui/<host>/...; ui/icons/
 #   holds the layer's images) and no window system;
-# - a host (ui/<host>/) includes no other host's header;
+# - a host (ui/<host>/) includes no other host's header; ui/desktop/ (sound, session, keys) is shared
+#   by the desktop hosts, and includes no host itself;
 # - nothing under ui/ includes the program (core/) or an app (apps/).
 # Prints every violation as "FILE: RULE" and fails when there is one.
 
@@ -54,7 +55,7 @@ foreach(file IN LISTS sources)
         if(inc MATCHES "${window_systems}")
           violation(${file} "a layer file includes a window system: ${inc}")
         endif()
-      elseif(inc_host AND NOT inc_host STREQUAL host_folder)
+      elseif(inc_host AND NOT inc_host STREQUAL host_folder AND NOT inc_host STREQUAL "ui/desktop/")
         violation(${file} "a host includes another host's header: ${inc}")
       endif()
     else()

@@ -15,7 +15,8 @@ set(DOODLIX_GENERATED ${CMAKE_BINARY_DIR}/generated)
 # The version header, from project(VERSION) alone: the core's about text and the apps' --version
 # and resources read it.
 function(doodlix_add_version)
-  configure_file(${DOODLIX_ROOT}/cmake/templates/version.h.in ${DOODLIX_GENERATED}/version/doodlix_version.h @ONLY)
+  configure_file(${DOODLIX_ROOT}/cmake/templates/version.h.in
+                 ${DOODLIX_GENERATED}/version/doodlix_version.h @ONLY)
   add_library(doodlix_version INTERFACE)
   target_include_directories(doodlix_version INTERFACE ${DOODLIX_GENERATED}/version)
 endfunction()
@@ -27,10 +28,7 @@ set(DOODLIX_DRAWING_SOURCES ui/image.cpp ui/surface.cpp ui/surface_target.cpp ui
 # doodlix_ui: the layer (forms, controls, timers, the one loop, drawing through the hosts' targets).
 # Public: ui/include. Its own headers and the host interface are for the libraries that link
 # doodlix_ui_internal (the glyph sources, the hosts, the apps, the tools and the tests).
-function(doodlix_add_layer)
-  file(GLOB sources CONFIGURE_DEPENDS ${DOODLIX_ROOT}/ui/*.cpp)
-  # The glyph sources are libraries of their own; each host links the one it draws with.
-  list(FILTER sources EXCLUDE REGEX "/text_(freetype|baked)\\.cpp$")
+function(doodlix_add_layer_from sources)
   add_library(doodlix_ui STATIC ${sources})
   target_include_directories(doodlix_ui PUBLIC ${DOODLIX_ROOT}/ui/include PRIVATE ${DOODLIX_ROOT})
   add_library(doodlix_ui_internal INTERFACE)
@@ -38,14 +36,18 @@ function(doodlix_add_layer)
   target_link_libraries(doodlix_ui_internal INTERFACE doodlix_ui)
 endfunction()
 
+# The whole layer, for the programs.
+function(doodlix_add_layer)
+  file(GLOB sources CONFIGURE_DEPENDS ${DOODLIX_ROOT}/ui/*.cpp)
+  # The glyph sources are libraries of their own; each host links the one it draws with.
+  list(FILTER sources EXCLUDE REGEX "/text_(freetype|baked)\\.cpp$")
+  doodlix_add_layer_from("${sources}")
+endfunction()
+
 # The drawing part of the layer alone, for the build machine's tools (font baker, icon maker).
 function(doodlix_add_drawing_layer)
   list(TRANSFORM DOODLIX_DRAWING_SOURCES PREPEND ${DOODLIX_ROOT}/ OUTPUT_VARIABLE sources)
-  add_library(doodlix_ui STATIC ${sources})
-  target_include_directories(doodlix_ui PUBLIC ${DOODLIX_ROOT}/ui/include PRIVATE ${DOODLIX_ROOT})
-  add_library(doodlix_ui_internal INTERFACE)
-  target_include_directories(doodlix_ui_internal INTERFACE ${DOODLIX_ROOT})
-  target_link_libraries(doodlix_ui_internal INTERFACE doodlix_ui)
+  doodlix_add_layer_from("${sources}")
 endfunction()
 
 # Text through FreeType over the font files: the simulation host's, and the font baker's.
@@ -92,6 +94,7 @@ function(doodlix_add_core)
   target_include_directories(doodlix_resources PUBLIC ${DOODLIX_ROOT}/core)
   set_source_files_properties(${resource_sources} PROPERTIES OBJECT_DEPENDS "${resource_images}")
   target_link_libraries(doodlix_resources PUBLIC doodlix_ui)
+  doodlix_keep_core_boundary(doodlix_resources)
 
   file(GLOB core_sources CONFIGURE_DEPENDS ${DOODLIX_ROOT}/core/startup/*.cpp ${DOODLIX_ROOT}/core/saver/*.cpp
        ${DOODLIX_ROOT}/core/about/*.cpp)

@@ -49,13 +49,15 @@ configure_file(${DOODLIX_SCR_DIR}/doodlix.rc.in ${DOODLIX_GENERATED}/doodlix.rc 
 configure_file(${DOODLIX_SCR_DIR}/doodlix.manifest.in ${DOODLIX_GENERATED}/doodlix.manifest @ONLY)
 add_custom_command(
   OUTPUT ${DOODLIX_RC_OBJECT}
-  COMMAND ${CMAKE_RC_COMPILER} -I ${DOODLIX_GENERATED} -O coff -i ${DOODLIX_GENERATED}/doodlix.rc -o ${DOODLIX_RC_OBJECT}
+  COMMAND ${CMAKE_RC_COMPILER} -I ${DOODLIX_GENERATED} -O coff -i ${DOODLIX_GENERATED}/doodlix.rc
+          -o ${DOODLIX_RC_OBJECT}
   DEPENDS ${DOODLIX_GENERATED}/doodlix.rc ${DOODLIX_GENERATED}/doodlix.manifest ${DOODLIX_SAVER_ICO}
   COMMENT "Compiling the resources"
   VERBATIM)
 
 # DOODLIX.SCR: apps/doodlix-scr/ on the Win32 host.
-doodlix_add_app(doodlix_scr doodlix-scr scr_main.cpp WIN32 SOURCES ${DOODLIX_RC_OBJECT} LIBRARIES doodlix_win32_host)
+doodlix_add_app(doodlix_scr doodlix-scr scr_main.cpp WIN32 SOURCES ${DOODLIX_RC_OBJECT}
+                LIBRARIES doodlix_win32_host)
 # One file that needs no DLL of the compiler's; symbols stripped; no link time in its header, so
 # that one commit always gives the same file.
 target_link_options(doodlix_scr PRIVATE -static -static-libgcc -static-libstdc++ -s -Wl,--no-insert-timestamp)

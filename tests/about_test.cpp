@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "apps/doodlix-sim/doodlix_sim.h"
+#include "doodlix_version.h"
 #include "startup/program.h"
 #include "tests/golden.h"
 #include "tests/trace_query.h"
@@ -134,7 +135,7 @@ TEST(AboutLoad, CaptionsPlacementAndOrderOfTheSetUp) {
     EXPECT_EQ(focus[0]->Str("control"), "cmdOk");
     EXPECT_EQ(captions[0]->Str("text"), "About Doodlix'N Tavs!");
     EXPECT_EQ(texts[0]->Str("control"), "lblScreenVersion");
-    EXPECT_EQ(texts[0]->Str("text"), "Doodlix'N Tavs! v1.34");
+    EXPECT_EQ(texts[0]->Str("text"), "Doodlix'N Tavs! v" DOODLIX_VERSION);
     EXPECT_EQ(texts[1]->Str("control"), "lblABCopyRight");
     EXPECT_FALSE(texts[1]->Str("text").empty()) << "the ownership line is set";
     EXPECT_EQ(texts[2]->Str("control"), "lblReserved");
@@ -223,25 +224,27 @@ TEST(AboutKeys, CtrlShiftRGoesBackToTheSaver) {
   s.RunUntil(L + 5000);
   const std::size_t before = s.Trace().size();
   s.Key("ctrl+shift+R");
-  const auto added = Since(s.Trace(), before);
-  std::vector<std::string> windows;
-  for (const std::string& e : testing::Outline(added)) {
-    if (e.find(':') != std::string::npos && e.rfind("paint", 0) != 0 && e.rfind("caption", 0) != 0) {
-      windows.push_back(e);
-    }
-  }
-  // The saver window is loaded by asking for its handle, to make it system-modal.
-  const std::vector<std::string> expected = {"hide:frmAboutDoodlix",         "load:frmDoodlix",
-                                             "SetSysModalWindow:frmDoodlix", "show:frmDoodlix",
-                                             "activate:frmDoodlix",          "unload:frmAboutDoodlix"};
-  EXPECT_EQ(windows, expected);
   EXPECT_FALSE(s.Ended());
-  EXPECT_FALSE(s.program().frmAboutDoodlix.IsLoaded());
-  EXPECT_TRUE(s.program().frmDoodlix.Visible());
-  EXPECT_EQ(s.host().SystemModalWindow(), s.program().frmDoodlix.hWnd());
+  ASSERT_TRUE(s.program().frmDoodlix.Visible()) << "the saver is not back";
+  EXPECT_FALSE(s.program().frmAboutDoodlix.IsLoaded()) << "the about window stays";
+  // The saver is the one window on the screen again: covering it, black, system-modal, the cursor
+  // hidden; then it stamps on.
+  const ui::WindowId saver = s.program().frmDoodlix.hWnd();
+  std::vector<ui::WindowId> shown;
+  for (const ui::WindowId id : s.host().ZOrder())
+    if (s.host().WindowVisible(id)) shown.push_back(id);
+  EXPECT_EQ(shown, std::vector<ui::WindowId>{saver});
+  EXPECT_EQ(s.host().SystemModalWindow(), saver);
   EXPECT_FALSE(s.host().CursorVisible()) << "the saver hides the cursor";
-  EXPECT_EQ(s.program().v.gRestartCountdown, 1);
-  EXPECT_EQ(s.program().v.gAboutAnimToggle, 0);
+  const ui::Surface shot = s.Screenshot();
+  int lit = 0;
+  for (const ui::Color c : shot.Pixels()) lit += c != ui::kBlack ? 1 : 0;
+  EXPECT_EQ(lit, 0) << "pixels of the about window or the desktop left on the saver's screen";
+  s.Wait(100);
+  const auto since_key = Since(s.Trace(), before);
+  const auto stamps = Select(since_key, "blit", "dst", "frmDoodlix");
+  ASSERT_EQ(stamps.size(), 1u) << "one stamp at the saver's next tick";
+  EXPECT_EQ(stamps[0]->t, L + 5100);
 }
 
 TEST(AboutKeys, CtrlShiftQEnds) {

@@ -77,36 +77,35 @@ void Moves(Session& s, int n) {
   for (int i = 0; i < n; ++i) s.Move(100 + 7 * i, 200 + 3 * i);
 }
 
-// Checks that the trace from `from` on ends the saver the way EndSaver does, in its order:
-// hourglass, animation timer off, window cleared, cursor shown, window unloaded, about window shown.
-void ExpectSaverEnded(const std::vector<TraceRecord>& trace, std::size_t from, const std::string& what) {
-  struct Step {
-    const char* ev;
-    const char* field;
-    const char* value;
-  };
-  const std::vector<Step> steps = {{"pointer", "", ""},          {"timer", "name", "tmrDoodlix"},
-                                   {"cls", "form", kSaver},      {"ShowCursor", "", ""},
-                                   {"unload", "form", kSaver},   {"show", "form", kAbout}};
-  std::size_t at = from;
-  for (const Step& step : steps) {
-    const auto found = Find(trace, at, step.ev, step.field, step.value);
-    ASSERT_TRUE(found.has_value()) << what << ": expected '" << step.ev << " " << step.value
-                                   << "' after record " << at << " while the saver ends";
-    const TraceRecord& r = trace[*found];
-    if (r.ev == "pointer") {
-      EXPECT_EQ(r.Int("value"), 11) << what << ": the hourglass first";
-    } else if (r.ev == "timer") {
-      EXPECT_FALSE(r.Bool("enabled")) << what << ": the animation timer is switched off";
-    }
-    at = *found + 1;
-  }
+// Checks what the user has once the saver has ended (the trace from `from` on holding its end):
+// the saver's window gone, the about window the one window on the screen, active, with the bare
+// desktop around it, the cursor visible as the arrow, and no stamp drawn after the saver closed.
+void ExpectSaverEnded(Session& s, std::size_t from, const std::string& what) {
+  const auto& trace = s.Trace();
   const auto unload = Find(trace, from, "unload", "form", kSaver);
-  const std::vector<TraceRecord> ending(trace.begin() + static_cast<std::ptrdiff_t>(from),
-                                        trace.begin() + static_cast<std::ptrdiff_t>(*unload));
-  const auto cursor = Select(ending, "ShowCursor");
-  ASSERT_FALSE(cursor.empty());
-  EXPECT_GE(cursor.back()->Int("count"), 0) << what << ": the cursor shows again before the unload";
+  ASSERT_TRUE(unload.has_value()) << what << ": the saver did not close";
+  EXPECT_FALSE(Find(trace, *unload, "blit", "dst", kSaver).has_value()) << what << ": a stamp after the close";
+  auto& about = s.program().frmAboutDoodlix;
+  ASSERT_TRUE(about.Visible()) << what << ": no about window";
+  const ui::WindowId about_id = about.hWnd();
+  std::vector<ui::WindowId> shown;
+  for (const ui::WindowId id : s.host().ZOrder())
+    if (s.host().WindowVisible(id)) shown.push_back(id);
+  EXPECT_EQ(shown, std::vector<ui::WindowId>{about_id}) << what << ": the windows on the screen";
+  EXPECT_EQ(s.host().ActiveWindow(), about_id) << what << ": the about window is not the active one";
+  EXPECT_TRUE(s.host().CursorVisible()) << what << ": the cursor is hidden";
+  EXPECT_EQ(s.host().Pointer(), ui::PointerShape::kArrow) << what << ": the pointer is not the arrow";
+  // Around the about window the screen is the desktop's, as if the saver had never been there.
+  const ui::Surface shot = s.Screenshot();
+  ui::sim::SimHost bare;
+  bare.SetScreenSize({shot.Width(), shot.Height()});
+  const ui::Surface desktop = bare.Compose();
+  const ui::Rect window = s.host().WindowInfo(about_id).outer;
+  int differing = 0;
+  for (int y = 0; y < shot.Height(); ++y)
+    for (int x = 0; x < shot.Width(); ++x)
+      if (!window.Contains(x, y) && shot.At(x, y) != desktop.At(x, y)) ++differing;
+  EXPECT_EQ(differing, 0) << what << ": pixels around the about window that are not the desktop's";
 }
 
 // Calls `action` once, from inside the run, when the nth record matching ev/form (a form, or a
@@ -187,7 +186,7 @@ TEST(SaverMouse, EightMovesAreToleratedTheNinthEndsIt) {
     EXPECT_EQ(SaverLoaded(s), !ends) << moves << " moves";
     EXPECT_EQ(Has(Since(s.Trace(), before), "unload", "form", kSaver), ends) << moves << " moves";
     if (ends) {
-      ExpectSaverEnded(s.Trace(), before, "9 moves");
+      ExpectSaverEnded(s, before, "9 moves");
       EXPECT_TRUE(s.host().CursorVisible());
       EXPECT_TRUE(s.program().frmAboutDoodlix.Visible());
       EXPECT_FALSE(s.Ended()) << "the about window takes over; the program goes on";
@@ -290,7 +289,7 @@ TEST(SaverKeys, KeysThatTypeACharacterEndItAtOnceOthersClearTheMoveCount) {
       s.Key(c.keys);
       EXPECT_EQ(SaverLoaded(s), !c.ends) << "key " << c.keys;
       if (c.ends) {
-        ExpectSaverEnded(s.Trace(), before, std::string("key ") + c.keys);
+        ExpectSaverEnded(s, before, std::string("key ") + c.keys);
         EXPECT_EQ(s.Trace()[before].t, 300) << "key " << c.keys << ": at once";
       } else {
         Moves(s, 8);
@@ -307,7 +306,7 @@ TEST(SaverKeys, KeysThatTypeACharacterEndItAtOnceOthersClearTheMoveCount) {
       if (c.ends) {
         const auto show = Find(s.Trace(), 0, "show", "form", kSaver);
         ASSERT_TRUE(show.has_value());
-        ExpectSaverEnded(s.Trace(), *show, std::string("key ") + c.keys + " before the paint");
+        ExpectSaverEnded(s, *show, std::string("key ") + c.keys + " before the paint");
         EXPECT_FALSE(Has(s.Trace(), "tick", "name", "tmrDoodlix"));
       }
     }
@@ -453,7 +452,7 @@ TEST(SaverYield, InputPendingAtATickIsHandledBeforeItsStamp) {
     const auto blit = Find(trace, tick_at, "blit", "dst", kSaver);
     EXPECT_EQ(unload.has_value(), c.ends) << c.what;
     if (c.ends) {
-      ExpectSaverEnded(trace, tick_at, c.what);
+      ExpectSaverEnded(s, tick_at, c.what);
       EXPECT_FALSE(blit.has_value()) << c.what << ": the tick drew on a closed window, " << ui::ToJsonLine(trace[*blit]);
       EXPECT_FALSE(Find(trace, *unload, "load", "form", kSaver).has_value()) << c.what << ": the window came back";
       EXPECT_FALSE(SaverLoaded(s)) << c.what;

@@ -1,10 +1,12 @@
-// Checks the animation's arithmetic on its own: the half-to-even rounding of the lower track, the
-// limit comparison, and the order of the styles.
+// Checks the animation's arithmetic: the half-to-even rounding of the lower track as a table, and
+// the bottom limit in the pages the saver stamps on the simulation host.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "apps/doodlix-sim/doodlix_sim.h"
 #include "saver/stamp_rules.h"
+#include "tests/trace_query.h"
 
 namespace doodlix {
 namespace {
@@ -24,20 +26,28 @@ TEST(StampRules, LowerTrackRoundsHalfToEven) {
   }
 }
 
-TEST(StampRules, OnlyAPositionBeyondTheLimitEndsARow) {
-  EXPECT_FALSE(PastLimit(603, 604));
-  EXPECT_FALSE(PastLimit(604, 604));
-  EXPECT_TRUE(PastLimit(605, 604));
-  EXPECT_TRUE(PastLimit(9, 8));
-  EXPECT_TRUE(PastLimit(9, -27));
-}
-
-// What frames each style stamps is checked by its pages (animation_test.cpp); here only the cycle.
-TEST(StampRules, StylesFollowEachOtherAndWrapAround) {
-  std::vector<int> order;
-  std::int16_t style = 0;
-  for (int i = 0; i < 8; ++i) order.push_back(style = NextStyle(style));
-  EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4, 5, 0, 1, 2}));
+// A page ends only when the next row would start beyond the bottom limit (the height less 35): on
+// a 521-pixel screen the sixth row starts exactly on it and gets its first stamps; one pixel less
+// and the page ends after five rows. (The right limit, and the styles that follow each other, are
+// seen in the pages of animation_test.cpp.)
+TEST(StampRules, APageEndsOnlyPastTheBottomLimit) {
+  struct Case {
+    int height;
+    std::size_t stamps;  // on the first page
+  };
+  for (const Case& c : std::vector<Case>{{520, 175}, {521, 177}}) {
+    sim::Session s;
+    s.host().SetScreenSize({640, c.height});
+    s.Start();
+    s.RunUntil(30'000);
+    const auto pauses = testing::TickTimes(s.Trace(), "tmrPause");
+    ASSERT_FALSE(pauses.empty()) << "height " << c.height << ": the page never ended";
+    std::size_t stamps = 0;
+    for (const ui::TraceRecord* r : testing::Select(s.Trace(), "blit", "dst", "frmDoodlix"))
+      stamps += r->t < pauses[0] ? 1 : 0;
+    EXPECT_EQ(stamps, c.stamps) << "height " << c.height;
+    EXPECT_EQ(pauses[0], static_cast<std::int64_t>(c.stamps) * 100 + 5000) << "height " << c.height;
+  }
 }
 
 }  // namespace

@@ -33,6 +33,13 @@ void Control::Changed() {
   if (form_.IsLoaded() && Shown()) FormSide::Redraw(form_, FormSide::ClientBounds(form_));
 }
 
+void Control::SetShownText(std::string& shown, std::string_view text) {
+  Touch();
+  shown = std::string(text);
+  layer().Trace("text", {{"control", Name()}, {"text", shown}});
+  Changed();
+}
+
 Rect Control::ToPixels(const Placement& p) {
   return {TwipsToPixels(p.left), TwipsToPixels(p.top), TwipsToPixels(p.width), TwipsToPixels(p.height)};
 }
@@ -47,12 +54,7 @@ std::string Label::Caption() {
   return caption_;
 }
 
-void Label::SetCaption(std::string_view text) {
-  Touch();
-  caption_ = std::string(text);
-  layer().Trace("text", {{"control", Name()}, {"text", caption_}});
-  Changed();
-}
+void Label::SetCaption(std::string_view text) { SetShownText(caption_, text); }
 
 void Label::ResetToDesign() { caption_ = design_.caption; }
 
@@ -81,12 +83,7 @@ std::string TextBox::Text() {
   return text_;
 }
 
-void TextBox::SetText(std::string_view text) {
-  Touch();
-  text_ = std::string(text);
-  layer().Trace("text", {{"control", Name()}, {"text", text_}});
-  Changed();
-}
+void TextBox::SetText(std::string_view text) { SetShownText(text_, text); }
 
 void TextBox::ResetToDesign() { text_ = design_.text; }
 

@@ -1,8 +1,8 @@
 // The double-click rule every host applies to its button presses and releases: the second press of
 // a double click is the double click and its release makes no click; any other release is a click,
-// and a third press starts over. Hosts whose system counts the presses (SDL's click count, Windows'
+// and a third press starts over. Hosts whose system counts the presses (a click count, Windows'
 // double-click message) say which press is a second one; the others let the rule decide it from the
-// time and place of the presses, with the original platform's defaults.
+// time and place of the presses, with Windows 3.x's defaults.
 #pragma once
 
 #include <cstdint>

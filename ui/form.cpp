@@ -29,7 +29,7 @@ Rect Form::OuterPx() const {
     const Size s = layer().host().ScreenSize();
     return {0, 0, s.w, s.h};
   }
-  // Positions count from the primary monitor's corner, as on the original platform, where that
+  // Positions count from the primary monitor's corner, as on Windows 3.x, where that
   // corner is the origin of the screen.
   const Rect primary = layer().host().PrimaryArea();
   return {primary.x + TwipsToPixels(left_twips_), primary.y + TwipsToPixels(top_twips_),

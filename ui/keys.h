@@ -1,5 +1,5 @@
-// Which keys produce a character (KeyPress) as well as going down (KeyDown), the way the original
-// platform decides it. Every host uses this, so a key behaves the same in tests and on every desktop.
+// Which keys produce a character (KeyPress) as well as going down (KeyDown), the way Windows 3.x
+// decides it. Every host uses this, so a key behaves the same in tests and on every desktop.
 #pragma once
 
 namespace ui {

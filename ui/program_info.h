@@ -19,6 +19,11 @@ struct ProgramInfo {
   std::string version;
   // The environment variable that names the trace file.
   std::string trace_env;
+  // The environment variable that names the file to record the run in (ui/record_host.h).
+  std::string record_env;
+  // The Windows host's: the variable that names a file for a line per call of the system's
+  // ShowCursor (the Wine tests read it); empty for none.
+  std::string cursor_log_env;
 };
 
 }  // namespace ui

@@ -1,4 +1,4 @@
-// Starting the program on a real host: trace, App, program, start routine, the one loop.
+// Starting the program on a real host: trace, record, App, program, start routine, the one loop.
 #include "ui/run_program.h"
 
 #include <cstdio>
@@ -9,6 +9,7 @@
 #include "ui/entry.h"
 #include "ui/layer.h"
 #include "ui/program_info.h"
+#include "ui/record_host.h"
 #include "ui/trace_file.h"
 
 namespace ui {
@@ -18,7 +19,11 @@ bool RunProgram(Host& host, const ProgramInfo& info, const std::string& command_
   const std::unique_ptr<FileTrace> trace = TraceFromEnvironment(info.trace_env, trace_problem);
   // A trace that cannot be written is worth a word, but the program runs without it.
   if (!trace_problem.empty()) std::fprintf(stderr, "%s: %s\n", info.name.c_str(), trace_problem.c_str());
-  return RunProgram(host, command_line, trace.get(), error);
+  // So is a record: the program then runs on the host itself, unrecorded.
+  std::string record_problem;
+  const std::unique_ptr<RecordHost> recorder = RecordFromEnvironment(host, info.record_env, command_line, record_problem);
+  if (!record_problem.empty()) std::fprintf(stderr, "%s: %s\n", info.name.c_str(), record_problem.c_str());
+  return RunProgram(recorder ? static_cast<Host&>(*recorder) : host, command_line, trace.get(), error);
 }
 
 bool RunProgram(Host& host, const std::string& command_line, TraceSink* trace, std::string& error) {

@@ -1,5 +1,6 @@
 // The one routine that starts the program on a real host and runs it to its end: the trace file
-// the program's variable names, the App, the program from ui/entry.h, its start routine and the loop.
+// the program's trace variable names, the record its record variable asks for (ui/record_host.h),
+// the App, the program from ui/entry.h, its start routine and the loop.
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
 // Where a sound file named by the program ("TADA.WAV") may be, in the order to look: the current
-// folder, the program's own folder, then the program's folder (doodlix/) under the XDG data folders (where a Linux
-// installation keeps the program's own TADA.WAV), and on Windows the folder of its system sounds.
+// folder, the program's own folder, then the program's data folder (doodlix/) under the XDG data
+// folders (where a Linux installation keeps the program's own TADA.WAV), and on Windows the
+// folder of its system sounds.
 // A pure function of the name and the places, so that every host looks the same way and the
 // order is tested without a file system; the host fills the places in and plays the first
 // candidate that is a regular file.

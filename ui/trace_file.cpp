@@ -3,23 +3,51 @@
 
 #include <cstdlib>
 
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace ui {
 
 void FileTrace::Record(const TraceRecord& record) {
   const std::string line = ToJsonLine(record) + '\n';
   std::fwrite(line.data(), 1, line.size(), file_);
-  // Each record reaches the file at once: the tests wait on records while the program runs, and a
-  // killed run leaves its trace up to its last record.
+  // Each record reaches the file at once: tests wait on it, and a killed run leaves it whole up
+  // to its last record, as its record (ui/record_host.h) is.
   std::fflush(file_);
 }
 
+std::string PathFromEnvironment(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return {};
+  std::string path;
+  for (const char* c = value; *c != 0; ++c) {
+    if (c[0] == '%' && c[1] == 'p') {
+#ifdef _WIN32
+      path += std::to_string(_getpid());
+#else
+      path += std::to_string(getpid());
+#endif
+      ++c;
+    } else if (c[0] == '%' && c[1] == '%') {
+      path += '%';
+      ++c;
+    } else {
+      path += *c;
+    }
+  }
+  return path;
+}
+
 std::unique_ptr<FileTrace> TraceFromEnvironment(const std::string& variable, std::string& problem) {
-  const char* path = std::getenv(variable.c_str());
-  if (path == nullptr || path[0] == 0) return nullptr;
+  const std::string path = PathFromEnvironment(variable.c_str());
+  if (path.empty()) return nullptr;
   // Binary, so that lines end in \n alone on every system.
-  std::FILE* file = std::fopen(path, "wb");
+  std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
-    problem = std::string("cannot write the trace to ") + path;
+    problem = "cannot write the trace to " + path;
     return nullptr;
   }
   return std::make_unique<FileTrace>(file);

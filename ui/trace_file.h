@@ -1,5 +1,6 @@
 // The trace written to a file as JSON Lines, in doodlix-sim's format, on every host: set
-// the program's trace variable (DOODLIX_TRACE) to FILE (the benchmarks read tick times from it, the tests what the program did).
+// the program's trace variable (DOODLIX_TRACE) to FILE (the benchmarks read tick times from it,
+// the tests what the program did).
 #pragma once
 
 #include <cstdio>
@@ -10,7 +11,7 @@
 
 namespace ui {
 
-// Written record by record, so that the file can be read while the program runs.
+// Each record is flushed as it is written.
 class FileTrace final : public TraceSink {
  public:
   explicit FileTrace(std::FILE* file) : file_(file) {}
@@ -23,8 +24,12 @@ class FileTrace final : public TraceSink {
   std::FILE* file_;
 };
 
-// The sink the variable `variable` names, or null when it is unset or empty. A file that cannot be written
-// gives null and a reason in `problem`.
+// The file the environment variable names, with %p replaced by the process id (so that runs side
+// by side each write their own) and %% by %; empty when the variable is unset or empty.
+std::string PathFromEnvironment(const char* name);
+
+// The sink the variable `variable` names, or null when it is unset or empty. A file that cannot be
+// written gives null and a reason in `problem`.
 std::unique_ptr<FileTrace> TraceFromEnvironment(const std::string& variable, std::string& problem);
 
 }  // namespace ui

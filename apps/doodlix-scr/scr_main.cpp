@@ -16,7 +16,8 @@ namespace {
 ui::ProgramInfo Program() {
   return {.name = "doodlix", .window_class = "DoodlixNTavsWindow",
           .single_copy_key = "Local\\DoodlixNTavs.SingleCopy", .version = DOODLIX_VERSION,
-          .trace_env = "DOODLIX_TRACE"};
+          .trace_env = "DOODLIX_TRACE", .record_env = "DOODLIX_RECORD",
+          .cursor_log_env = "DOODLIX_CURSOR_LOG"};
 }
 
 void ShowError(const std::string& text) {

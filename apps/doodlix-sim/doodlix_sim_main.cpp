@@ -1,15 +1,20 @@
-// doodlix-sim: runs the program on the simulation host through a scenario file and writes the trace
-// as JSON Lines. See docs/doodlix-sim.md.
+// doodlix-sim: runs the program on the simulation host through a scenario file, or replays a
+// recorded real run, and writes the trace as JSON Lines. See docs/doodlix-sim.md.
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "apps/doodlix-sim/doodlix_sim.h"
+#include "ui/sim/replay_run.h"
 #include "ui/sim/scenario.h"
 #include "ui/sim/sim_session.h"
 #include "ui/trace.h"
@@ -20,11 +25,79 @@ constexpr int kExitOk = 0;
 constexpr int kExitRunFailed = 1;
 constexpr int kExitBadInput = 2;
 
-constexpr const char* kUsage = "usage: doodlix-sim SCENARIO [--trace FILE] [--png-dir DIR]";
+constexpr const char* kUsage =
+    "usage: doodlix-sim SCENARIO [--trace FILE] [--png-dir DIR]\n"
+    "       doodlix-sim --replay RECORD [--trace FILE] [--png-dir DIR] [--png NAME@MS]...";
 
 int Usage(const std::string& problem) {
   std::cerr << "doodlix-sim: " << problem << "\n" << kUsage << "\n";
   return kExitBadInput;
+}
+
+// The whole file, or nullopt after saying why it cannot be read.
+std::optional<std::string> ReadWhole(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    std::cerr << "doodlix-sim: cannot read " << path << ": it is a directory\n";
+    return std::nullopt;
+  }
+  errno = 0;
+  std::ifstream in(path, std::ios::binary);
+  if (!in.is_open()) {
+    const int err = errno;
+    std::cerr << "doodlix-sim: cannot read " << path << ": " << (err ? std::strerror(err) : "cannot open") << "\n";
+    return std::nullopt;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  if (in.bad()) {
+    std::cerr << "doodlix-sim: cannot read " << path << ": read error\n";
+    return std::nullopt;
+  }
+  return text.str();
+}
+
+// "NAME@MS": a screenshot NAME.png at program time MS.
+bool ParseShot(std::string_view arg, std::pair<std::string, std::int64_t>& shot) {
+  const std::size_t at = arg.rfind('@');
+  if (at == std::string_view::npos || at == 0 || at + 1 == arg.size()) return false;
+  const std::string name(arg.substr(0, at));
+  if (name.find('/') != std::string::npos) return false;
+  std::int64_t ms = 0;
+  for (const char c : arg.substr(at + 1)) {
+    if (c < '0' || c > '9' || ms > 1'000'000'000'000) return false;
+    ms = ms * 10 + (c - '0');
+  }
+  shot = {name, ms};
+  return true;
+}
+
+int Replay(const std::string& record_path, const std::vector<std::pair<std::string, std::int64_t>>& shots,
+           const std::string& png_dir, std::ostream& out) {
+  const std::optional<std::string> text = ReadWhole(record_path);
+  if (!text) return kExitBadInput;
+  std::optional<ui::sim::ReplayRun> run;
+  try {
+    run.emplace(doodlix::sim::Program(), *text);
+  } catch (const std::invalid_argument& e) {
+    std::cerr << "doodlix-sim: " << record_path << ": " << e.what() << "\n";
+    return kExitBadInput;
+  }
+  if (!shots.empty()) std::filesystem::create_directories(png_dir.empty() ? "." : png_dir);
+  for (const auto& [name, ms] : shots)
+    run->host().ShotAt(ms, (std::filesystem::path(png_dir.empty() ? "." : png_dir) / (name + ".png")).string());
+  run->OnTrace([&out](const ui::TraceRecord& r) { out << ui::ToJsonLine(r) << '\n'; });
+  try {
+    const ui::sim::ReplayOutcome outcome = run->Run();
+    if (outcome.cut)
+      std::cerr << "doodlix-sim: the record ends at " << outcome.last_ms
+                << " ms while the program still runs: the recorded run was stopped there\n";
+  } catch (const std::exception& e) {
+    // A divergence, a malformed line met on the way, or a failed check of the loop.
+    std::cerr << "doodlix-sim: " << e.what() << "\n";
+    return kExitRunFailed;
+  }
+  return kExitOk;
 }
 
 }  // namespace
@@ -33,49 +106,44 @@ int main(int argc, char** argv) {
   std::string scenario_path;
   std::string trace_path;
   std::string png_dir = ".";
+  std::string replay_path;
+  std::vector<std::pair<std::string, std::int64_t>> shots;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::cout << kUsage << "\n";
       return kExitOk;
     }
-    if (arg == "--trace" || arg == "--png-dir") {
+    if (arg == "--trace" || arg == "--png-dir" || arg == "--replay" || arg == "--png") {
       if (i + 1 >= argc) return Usage(std::string(arg) + " needs a value");
-      (arg == "--trace" ? trace_path : png_dir) = argv[++i];
+      const std::string value = argv[++i];
+      if (arg == "--png") {
+        std::pair<std::string, std::int64_t> shot;
+        if (!ParseShot(value, shot)) return Usage("bad --png '" + value + "' (NAME@MS, NAME without '/')");
+        shots.push_back(shot);
+      } else {
+        (arg == "--trace" ? trace_path : arg == "--png-dir" ? png_dir : replay_path) = value;
+      }
       continue;
     }
     if (arg.size() > 1 && arg[0] == '-') return Usage("unknown option " + std::string(arg));
     if (!scenario_path.empty()) return Usage("more than one scenario file");
     scenario_path = arg;
   }
-  if (scenario_path.empty()) return Usage("no scenario file");
-
-  std::error_code ec;
-  if (std::filesystem::is_directory(scenario_path, ec)) {
-    std::cerr << "doodlix-sim: cannot read " << scenario_path << ": it is a directory\n";
-    return kExitBadInput;
-  }
-  errno = 0;
-  std::ifstream in(scenario_path, std::ios::binary);
-  if (!in.is_open()) {
-    const int err = errno;
-    std::cerr << "doodlix-sim: cannot read " << scenario_path << ": "
-              << (err ? std::strerror(err) : "cannot open") << "\n";
-    return kExitBadInput;
-  }
-  std::stringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    std::cerr << "doodlix-sim: cannot read " << scenario_path << ": read error\n";
-    return kExitBadInput;
-  }
+  if (!replay_path.empty() && !scenario_path.empty()) return Usage("a scenario or --replay, not both");
+  if (scenario_path.empty() && replay_path.empty()) return Usage("no scenario file");
+  if (!shots.empty() && replay_path.empty()) return Usage("--png goes with --replay (a scenario has png lines)");
 
   ui::sim::Scenario scenario;
-  try {
-    scenario = ui::sim::ParseScenario(text.str());
-  } catch (const ui::sim::ScenarioError& e) {
-    std::cerr << "doodlix-sim: " << e.what() << "\n";
-    return kExitBadInput;
+  if (replay_path.empty()) {
+    const std::optional<std::string> text = ReadWhole(scenario_path);
+    if (!text) return kExitBadInput;
+    try {
+      scenario = ui::sim::ParseScenario(*text);
+    } catch (const ui::sim::ScenarioError& e) {
+      std::cerr << "doodlix-sim: " << e.what() << "\n";
+      return kExitBadInput;
+    }
   }
 
   std::ofstream trace_file;
@@ -88,18 +156,22 @@ int main(int argc, char** argv) {
   }
   std::ostream& out = trace_path.empty() ? std::cout : trace_file;
 
-  ui::sim::SimSession session(doodlix::sim::Program());
-  // Streamed as it happens, so a run that fails still leaves the trace up to the failure.
-  session.OnTrace([&out](const ui::TraceRecord& r) { out << ui::ToJsonLine(r) << '\n'; });
   int status = kExitOk;
-  try {
-    session.Run(scenario, png_dir);
-  } catch (const ui::sim::ScenarioError& e) {
-    std::cerr << "doodlix-sim: " << e.what() << "\n";
-    status = kExitRunFailed;
-  } catch (const std::exception& e) {
-    std::cerr << "doodlix-sim: line " << session.CurrentLine() << ": " << e.what() << "\n";
-    status = kExitRunFailed;
+  if (!replay_path.empty()) {
+    status = Replay(replay_path, shots, png_dir, out);
+  } else {
+    ui::sim::SimSession session(doodlix::sim::Program());
+    // Streamed as it happens, so a run that fails still leaves the trace up to the failure.
+    session.OnTrace([&out](const ui::TraceRecord& r) { out << ui::ToJsonLine(r) << '\n'; });
+    try {
+      session.Run(scenario, png_dir);
+    } catch (const ui::sim::ScenarioError& e) {
+      std::cerr << "doodlix-sim: " << e.what() << "\n";
+      status = kExitRunFailed;
+    } catch (const std::exception& e) {
+      std::cerr << "doodlix-sim: line " << session.CurrentLine() << ": " << e.what() << "\n";
+      status = kExitRunFailed;
+    }
   }
   out.flush();
   if (!out) {

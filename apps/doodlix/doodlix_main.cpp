@@ -1,6 +1,6 @@
-// The doodlix program: the screen saver on an X desktop, or a hack in a window XScreenSaver
-// hands it. Reads the command line, opens the display, runs the program on the X11 host until it
-// ends, and gives the desktop back as it found it, however it ends.
+// The doodlix program: the screen saver on a Wayland or X desktop, or a hack in a window
+// XScreenSaver hands it. Reads the command line, opens the display, runs the program on the
+// Wayland or X11 host until it ends, and gives the desktop back as it found it, however it ends.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -12,29 +12,24 @@
 #include "doodlix_version.h"
 #include "ui/program_info.h"
 #include "ui/run_program.h"
+#include "ui/wayland/wayland_host.h"
 #include "ui/x11/x11_host.h"
 
 namespace {
 
 constexpr const char* kVersionLine = "doodlix " DOODLIX_VERSION;
 
-// What the X11 host needs to know of this program.
+// What the hosts need to know of this program.
 ui::ProgramInfo Program() {
   return {.name = "doodlix", .window_class = "Doodlix", .single_copy_key = "DOODLIX",
-          .version = DOODLIX_VERSION, .trace_env = "DOODLIX_TRACE"};
+          .version = DOODLIX_VERSION, .trace_env = "DOODLIX_TRACE",
+          .record_env = "DOODLIX_RECORD", .cursor_log_env = ""};
 }
 
-int Run(const doodlix::desktop::Options& options) {
-  ui::x11::HostMode mode;
-  mode.hack = options.hack;
-  mode.target = options.window.value_or(XCB_NONE);
-  ui::x11::X11Host host(Program(), mode);
+// Runs the program on the opened host; Close gives the desktop back however it ends.
+template <typename H>
+int RunOn(H& host, const doodlix::desktop::Options& options) {
   std::string error;
-  if (!host.Open(error)) {
-    host.Close();
-    std::fprintf(stderr, "doodlix: cannot open the display: %s\n", error.c_str());
-    return 1;
-  }
   try {
     // A hack is always the saver: the daemon shows no about window and passes no "/c".
     if (!ui::RunProgram(host, Program(), options.hack ? std::string() : options.command_line, error)) {
@@ -53,8 +48,38 @@ int Run(const doodlix::desktop::Options& options) {
   }
   // However the program ended (its own end, a stop signal, its last window closed, the handed
   // window gone), the windows go, the grabs are let go and the cursor is shown again.
+  bool server_gone = false;
+  if constexpr (requires { host.ConnectionLost(); }) server_gone = host.ConnectionLost();
   host.Close();
+  if (server_gone) {
+    const char* display = std::getenv("DISPLAY");
+    std::fprintf(stderr, "doodlix: the X server at DISPLAY=%s went away\n", display != nullptr ? display : "");
+    return 1;
+  }
   return 0;
+}
+
+int Run(const doodlix::desktop::Options& options) {
+  std::string error;
+  if (doodlix::desktop::UseWayland(options, std::getenv("WAYLAND_DISPLAY"))) {
+    ui::wayland::WaylandHost host(Program());
+    if (!host.Open(error)) {
+      host.Close();
+      std::fprintf(stderr, "doodlix: cannot open the Wayland display: %s\n", error.c_str());
+      return 1;
+    }
+    return RunOn(host, options);
+  }
+  ui::x11::HostMode mode;
+  mode.hack = options.hack;
+  mode.target = options.window.value_or(XCB_NONE);
+  ui::x11::X11Host host(Program(), mode);
+  if (!host.Open(error)) {
+    host.Close();
+    std::fprintf(stderr, "doodlix: %s\n", error.c_str());  // the host says what failed
+    return 1;
+  }
+  return RunOn(host, options);
 }
 
 }  // namespace
@@ -62,7 +87,8 @@ int Run(const doodlix::desktop::Options& options) {
 int main(int argc, char** argv) {
   try {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    const doodlix::desktop::Options options = doodlix::desktop::ParseOptions(args, std::getenv("XSCREENSAVER_WINDOW"));
+    const doodlix::desktop::Options options =
+        doodlix::desktop::ParseOptions(args, std::getenv("XSCREENSAVER_WINDOW"));
     switch (options.action) {
       case doodlix::desktop::Action::kHelp:
         std::fputs(doodlix::desktop::UsageText().c_str(), stdout);

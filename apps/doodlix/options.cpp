@@ -50,6 +50,10 @@ Options ParseOptions(const std::vector<std::string>& args, const char* xscreensa
       root = true;
       continue;
     }
+    if (a == "--x11" || a == "--wayland") {
+      o.backend = a == "--x11" ? Backend::kX11 : Backend::kWayland;
+      continue;
+    }
     std::string value;
     if (a == "--window-id") {
       if (i + 1 >= args.size()) return usage_error("option --window-id needs a window id");
@@ -76,6 +80,9 @@ Options ParseOptions(const std::vector<std::string>& args, const char* xscreensa
       return usage_error(std::string("XSCREENSAVER_WINDOW='") + xscreensaver_window + "' is not a window id");
     }
   }
+  if (o.backend == Backend::kWayland && (window_id || root || from_env)) {
+    return usage_error("hack mode (--root, --window-id, XSCREENSAVER_WINDOW) is X11's; it cannot run with --wayland");
+  }
   if (window_id) {
     o.hack = true;
     o.window = window_id;
@@ -88,8 +95,13 @@ Options ParseOptions(const std::vector<std::string>& args, const char* xscreensa
   return o;
 }
 
+bool UseWayland(const Options& options, const char* wayland_display) {
+  if (options.backend != Backend::kAuto) return options.backend == Backend::kWayland;
+  return !options.hack && wayland_display != nullptr && wayland_display[0] != 0;
+}
+
 std::string UsageText() {
-  return R"(Usage: doodlix [/c]
+  return R"(Usage: doodlix [--wayland | --x11] [/c]
        doodlix --root | --window-id ID
        doodlix --help | --version
 
@@ -101,6 +113,11 @@ Modes:
   doodlix /c          the about window alone (configure mode), with its sound
   A second copy on the same display ends at once.
 
+Display server (with WAYLAND_DISPLAY set the program speaks Wayland, else X11):
+  --wayland           speak Wayland to the compositor WAYLAND_DISPLAY names
+  --x11               speak X11 to the server DISPLAY names (under XWayland the saver
+                      cannot keep the keyboard from the compositor's own windows)
+
 Keys in the about window:
   Enter, Space        OK (it has the focus): end the program
   Ctrl+Shift+R        back to the saver
@@ -108,8 +125,8 @@ Keys in the about window:
   Ctrl+Shift+Q        end the program
   Ctrl+Shift+W        end the desktop session, after asking
 
-Hack options (for XScreenSaver and desktops built like it; the saver only draws there:
-no grabs, no cursor changes, no input, no about window; SIGTERM ends it):
+Hack options (X11 only, for XScreenSaver and desktops built like it; the saver only draws
+there: no grabs, no cursor changes, no input, no about window; SIGTERM ends it):
   --root              draw in the window XSCREENSAVER_WINDOW names, else the root window
   --window-id ID      draw in the window ID (decimal or 0x hex)
 
@@ -119,8 +136,12 @@ Other options:
 
 Environment:
   DISPLAY             the X display and screen (:0, :0.1)
+  WAYLAND_DISPLAY     the Wayland compositor's socket (wayland-0); set, it is used
+  XDG_RUNTIME_DIR     where the Wayland single-copy lock is kept
   XSCREENSAVER_WINDOW the window to draw in, as with --window-id
   DOODLIX_TRACE       FILE: write the program's trace there (JSON Lines)
+  DOODLIX_RECORD      FILE: record the run there, for doodlix-sim --replay
+                      (%p in either FILE is the process id)
   SDL_AUDIODRIVER     the sound output, as SDL reads it (disk, pulseaudio, alsa, ...)
 )";
 }

@@ -5,7 +5,6 @@
 #include <array>
 #include <cstddef>
 #include <iterator>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -66,18 +65,22 @@ namespace {
 struct Entry {
   const char* const* xpm;
   std::size_t lines;
-  std::once_flag once;
+  bool decoded = false;
   ui::Image image;
 };
 
 template <std::size_t N>
 Entry Xpm(const char* const (&xpm)[N]) {
-  return {xpm, std::size(xpm), {}, {}};
+  return {xpm, std::size(xpm), false, {}};
 }
 
 const ui::Image& Decoded(Entry& entry) {
   // A decoding error leaves the flag unset, so the error is reported again rather than hidden.
-  std::call_once(entry.once, [&entry] { entry.image = ui::DecodeXpm(entry.xpm, entry.lines); });
+  // The program has one thread, as have the tools and tests that use the images.
+  if (!entry.decoded) {
+    entry.image = ui::DecodeXpm(entry.xpm, entry.lines);
+    entry.decoded = true;
+  }
   return entry.image;
 }
 

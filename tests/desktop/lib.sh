@@ -153,17 +153,15 @@ wait_program_ms() {
 # ---- Waiting for X facts and processes
 
 # Starts doodlix in the background with the given arguments; its pid is in STARTED and its trace
-# (DOODLIX_TRACE, as the caller set it or a new file in the work folder) in TRACE.
-TRACE_COUNT=0
+# in TRACE: DOODLIX_TRACE (desktop_env's, one file a process, %p its pid; or as the caller set it).
 start_doodlix() {
-  TRACE_COUNT=$((TRACE_COUNT + 1))
-  TRACE=${DOODLIX_TRACE:-$WORK/trace-$TRACE_COUNT.jsonl}
-  DOODLIX_TRACE=$TRACE "$DOODLIX" "$@" >>"$WORK/doodlix.out" 2>>"$WORK/doodlix.err" &
+  "$DOODLIX" "$@" >>"$WORK/doodlix.out" 2>>"$WORK/doodlix.err" &
   STARTED=$!
   PIDS+=("$STARTED")
+  TRACE=${DOODLIX_TRACE//%p/$STARTED}
 }
 
-# The mapped windows of a process, one id a line (SDL sets _NET_WM_PID).
+# The mapped windows of a process, one id a line (the program sets _NET_WM_PID).
 windows_of() { xdotool search --onlyvisible --pid "$1" 2>/dev/null; }
 
 # first_line CMD...: CMD's first line of output, printed; status 1 when it printed nothing.
@@ -480,6 +478,101 @@ make_wav() {
   } >"$1"
 }
 
+# ---- Records and their replays
+# Every run of the program is recorded (DOODLIX_RECORD, one file a process, set by desktop_env)
+# beside its trace. After each case, check_replays replays each run in the simulation (doodlix-sim
+# --replay), which must give the run's trace record for record, times included, and the screen of
+# every shot noted with note_shot. A failed case keeps them, each with the command that replays it.
+
+# note_shot PID NAME [REPLAY_CROP]: the screenshot $WORK/NAME.png just taken while run PID is up is
+# to be compared with the replay's screen at this moment of the run, or with the part of it
+# REPLAY_CROP (WxH+X+Y) names where the shot is of a part of the screen (the last note of a NAME
+# counts). PID - is the run written to last (under Wine, whose process numbers are not Linux's).
+# Only a still screen can be compared, since the shot was taken at some moment before this one:
+# call it right after the shot, which a case compares once the screen has come to rest.
+note_shot() {
+  local run=$1 epoch rec newest=""
+  if [[ $run == - ]]; then
+    for rec in "$RECORDS"/*.rec; do [[ -e $rec && ( -z $newest || $rec -nt $newest ) ]] && newest=$rec; done
+    run=${newest:-none.rec}
+    run=${run##*/}
+    run=${run%.rec}
+  fi
+  epoch=$(sed -n 's/^epoch //p' "$RECORDS/$run.rec" 2>/dev/null | head -n 1)
+  [[ -n $epoch ]] && echo "$2 $(( $(date +%s%3N) - epoch )) ${3:--}" >>"$RECORDS/$run.shots"
+}
+
+# wait_pid_gone PID [SECONDS]: status 0 once PID is gone.
+wait_pid_gone() { wait_for "${2:-5}" gone "$1"; }
+
+# check_replays [SHOW]: replays each run recorded since the last call, after ending it as a stop
+# signal does if it still runs (so that its record and trace are whole), and checks the replay's
+# trace and shots against the run's. A record cut short (a run killed) replays as far as it goes,
+# and the shorter trace must then begin the longer. With SHOW (a failed case), prints the command
+# that replays each run.
+check_replays() {
+  local show=${1:-0} rec base pid sim=${REPLAY_SIM:-$(dirname "$DOODLIX")/doodlix-sim}
+  [[ -d ${RECORDS:-} ]] || return 0
+  for rec in "$RECORDS"/*.rec; do
+    [[ -e $rec ]] || continue
+    base=${rec%.rec}
+    pid=${base##*/}
+    [[ -e $base.checked ]] && continue
+    : >"$base.checked"
+    # Only a doodlix of ours: under Wine the number is the Windows process's, not a Linux one.
+    if [[ $(readlink "/proc/$pid/exe" 2>/dev/null) == */doodlix ]]; then
+      kill -TERM "$pid" 2>/dev/null
+      wait_pid_gone "$pid" 5 || kill -KILL "$pid" 2>/dev/null
+    fi
+    local replay=("$sim" --replay "$rec" --trace "$base.replay.trace" --png-dir "$base.replay")
+    ((show)) && echo "     run $pid recorded in $rec; replay it with: ${replay[*]:0:3}"
+    if [[ ! -x $sim ]]; then
+      fail "replay of run $pid" "no doodlix-sim at $sim"
+      continue
+    fi
+    local shot ms crop shots
+    shots=$(awk '{ at[$1] = $2 " " $3 } END { for (n in at) print n, at[n] }' "$base.shots" 2>/dev/null)
+    while read -r shot ms _; do [[ -n $shot ]] && replay+=(--png "$shot@$ms"); done <<<"$shots"
+    if ! "${replay[@]}" 2>"$base.replay.err"; then
+      fail "replay of run $pid follows its record" "$(head -c 600 "$base.replay.err") (replay: ${replay[*]:0:3})"
+      continue
+    fi
+    if [[ ! -e $base.trace ]]; then
+      pass "replay of run $pid follows its record (its trace went elsewhere)"
+    else
+      # Whole lines only: a killed run's trace may stop inside one.
+      local real_lines replay_lines n
+      real_lines=$(wc -l <"$base.trace")
+      replay_lines=$(wc -l <"$base.replay.trace")
+      if grep -qx end "$rec"; then  # a whole run: the whole traces
+        n=$((real_lines > replay_lines ? real_lines : replay_lines))
+      else
+        n=$((real_lines < replay_lines ? real_lines : replay_lines))
+      fi
+      local line=0 what
+      line=$(cmp <(head -n "$n" "$base.trace") <(head -n "$n" "$base.replay.trace") 2>&1 |
+        sed -n 's/.* line \([0-9]*\)$/\1/p' | head -n 1)
+      line=${line:-1}
+      if cmp -s <(head -n "$n" "$base.trace") <(head -n "$n" "$base.replay.trace"); then
+        pass "replay of run $pid: its trace, record for record ($n records)"
+      else
+        if [[ $(head -n "$line" "$base.trace") == "$(head -n "$line" "$base.replay.trace")" ]]; then
+          what="the run's trace has $real_lines records, the replay's $replay_lines"
+        else
+          what="at record $line the run has '$(sed -n "${line}p" "$base.trace")', the replay '$(sed -n "${line}p" "$base.replay.trace")'"
+        fi
+        fail "replay of run $pid: its trace, record for record" "$what (replay: ${replay[*]:0:3})"
+      fi
+    fi
+    while read -r shot ms crop; do
+      [[ -n $shot ]] || continue
+      [[ $crop == - ]] || convert "$base.replay/$shot.png" -crop "$crop" +repage "$base.replay/$shot.png"
+      check "replay of run $pid: the screen of shot $shot at $ms ms (differing pixels)" 0 \
+        "$(compare -metric AE "$WORK/$shot.png" "$base.replay/$shot.png" null: 2>&1)"
+    done <<<"$shots"
+  done
+}
+
 # ---- The desktop
 
 # Kills the desktop (DESKTOP_PIDS) and removes the work folder, unless DOODLIX_DESKTOP_KEEP=1
@@ -606,8 +699,13 @@ desktop_env() {
   mkdir -m 700 "$WORK/run" "$WORK/home"
   export XDG_RUNTIME_DIR="$WORK/run" HOME="$WORK/home"
   export DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/no-bus" DBUS_SYSTEM_BUS_ADDRESS="unix:path=$WORK/no-bus"
-  unset XDG_SESSION_ID WAYLAND_DISPLAY SDL_VIDEODRIVER
+  unset XDG_SESSION_ID WAYLAND_DISPLAY
   export SDL_AUDIODRIVER=disk
+  # Each process's record and trace, for check_replays; the folder is open to a case that runs the
+  # program as another user.
+  RECORDS="$WORK/records"
+  mkdir -p "$RECORDS" && chmod 1777 "$RECORDS"
+  export DOODLIX_RECORD="$RECORDS/%p.rec" DOODLIX_TRACE="$RECORDS/%p.trace"
 }
 
 # use_fixture_desktop: with DOODLIX_TEST_X=DIR (a desktop of tests/harness/x_fixture.sh, which CTest
@@ -658,7 +756,9 @@ desktop_run_cases() {
   local c
   for c in ${DOODLIX_DESKTOP_CASES:-$1}; do
     echo "-- $c"
+    local failed_before=$FAILED
     "$c"
+    check_replays $((FAILED > failed_before))
     stop_all
   done
   echo "$PASSED passed, $FAILED failed"

@@ -6,10 +6,11 @@
 # the X server's own screen-saver timer (tools/doodlix-idle running xss-lock, with a stand-in
 # systemd-logind on a private bus), the saver seen in a screenshot, a key ending it as usual, the
 # next idle period starting it again and --stop putting the old X settings back; the desktop's own
-# timer still running out while the saver is up (what SDL_HINT_VIDEO_ALLOW_SCREENSAVER guards);
+# timer still running out while the saver is up (the program never suspends the screen saver);
 # and doodlix-idle refusing to start where xss-lock has no logind. Then `cmake --install` into a
 # staging folder (the user's files, and the developer tools' component apart), the manual pages
-# under mandoc -Tlint, two package builds of one commit compared byte for byte, and the Debian
+# under mandoc -Tlint (and every variable the page names read by the program), two package builds
+# of one commit (under umask 022 and 077) compared byte for byte, and the Debian
 # package: checked by lintian and for hardening, installed with apt-get, its programs, hack link,
 # settings file, icons, TADA.WAV (played by doodlix /c through SDL's disk audio driver), manual
 # pages and menu entry checked, removed with nothing left behind. The package part needs root and
@@ -154,11 +155,9 @@ if ! use_fixture_desktop; then
   fi
 fi
 
-# lib.sh's environment, with the private system bus, the X server's screen saver left to the
-# program's own hint, and no sound.
+# lib.sh's environment, with the private system bus and no sound.
 desktop_env
 export DBUS_SYSTEM_BUS_ADDRESS=$SYSTEM_BUS
-unset SDL_VIDEO_ALLOW_SCREENSAVER
 export SDL_AUDIODRIVER=dummy
 IDLE_ENV_SET=1
 # What xss-lock starts writes its trace here (each start anew).
@@ -266,13 +265,11 @@ case_forced_start() {
 }
 
 # While the saver is up, the desktop's own timer still runs out: a locker that xss-lock starts on
-# it does start. SDL would otherwise suspend the X server's screen saver for as long as a window
-# of the program is shown; SDL_VIDEO_ALLOW_SCREENSAVER=0, which games want and a user may have
-# set, must not bring that back.
+# it does start, since the program never suspends the X server's screen saver.
 case_desktop_timer_runs() {
   set_baseline
   xdotool mousemove 300 200
-  SDL_VIDEO_ALLOW_SCREENSAVER=0 "$DOODLIX" >>"$WORK/doodlix.out" 2>>"$WORK/doodlix.err" &
+  "$DOODLIX" >>"$WORK/doodlix.out" 2>>"$WORK/doodlix.err" &
   local pid=$!
   PIDS+=("$pid")
   local w=""
@@ -428,7 +425,8 @@ case_cmake_install() {
   cmake --install "$BUILD" --prefix "$dev" --component devtools >>"$WORK/install.log" 2>&1
   check "cmake --install --component devtools: exit status" 0 "$?"
   check "cmake --install --component devtools: the developer tools" "$DEVTOOL_FILES" "$(files_below "$dev")"
-  check "staged doodlix-sim --help" "usage: doodlix-sim SCENARIO [--trace FILE] [--png-dir DIR]" "$("$dev/bin/doodlix-sim" --help 2>&1)"
+  check "staged doodlix-sim --help" $'usage: doodlix-sim SCENARIO [--trace FILE] [--png-dir DIR]\n       doodlix-sim --replay RECORD [--trace FILE] [--png-dir DIR] [--png NAME@MS]...' \
+    "$("$dev/bin/doodlix-sim" --help 2>&1)"
 }
 
 # Every manual page passes mandoc's checks with nothing above style level (full dates among
@@ -456,7 +454,7 @@ case_man_pages() {
   local names unread="" name dirs=()
   names=$(sed -n '/^\.SH ENVIRONMENT/,/^\.SH /{/^\.TP/{n;p}}' "$ROOT/docs/man/doodlix.6" |
     grep -oE '\b[A-Z][A-Z0-9_]{2,}\b' | sort -u)
-  for name in ui startup saver about resources apps; do [[ -d $ROOT/$name ]] && dirs+=("$ROOT/$name"); done
+  for name in ui core apps; do [[ -d $ROOT/$name ]] && dirs+=("$ROOT/$name"); done
   for name in $names; do
     case $name in SDL_AUDIODRIVER | DBUS_SYSTEM_BUS_ADDRESS) continue ;; esac
     grep -rqF --include='*.cpp' --include='*.h' "\"$name\"" "${dirs[@]}" || unread+=" $name"

@@ -232,43 +232,37 @@ case_hostile_command_lines() {
   done
 }
 
-# The X server's own screen saver still comes on while the saver runs (SDL would otherwise
-# suspend it for as long as a window of ours is up), also for a user whose environment asks SDL
-# to keep screens awake. Without input for 2 s it must come on within a few seconds.
+# The X server's own screen saver still comes on while the saver runs: the program never suspends
+# it. Without input for 2 s it must come on within a few seconds.
 case_x_screen_saver_still_activates() {
-  local row
-  for row in "-" "SDL_VIDEO_ALLOW_SCREENSAVER=0"; do
-    local env_args=()
-    [[ $row != - ]] && env_args=("$row")
-    xset s 2 0
-    xdotool mousemove 300 $((200 + RANDOM % 50))
-    env "${env_args[@]}" "$DOODLIX" >>"$WORK/doodlix.out" 2>>"$WORK/doodlix.err" &
-    local pid=$!
-    PIDS+=("$pid")
-    local tag="screen saver with ${row/#-/the usual environment}"
-    if ! wait_geometry "$pid" "0,0 640x480" 5 >/dev/null; then
-      fail "$tag: saver window" "none within 5 s"
-      stop_all
-      continue
-    fi
-    local state=""
-    saver_on() { state=$("$WORK/x_probe" saver); [[ $state == "saver on"* ]]; }
-    wait_for 10 saver_on
-    check_match "$tag: the X server's screen saver comes on while the program runs" '^saver on' "$state"
-    if kill -0 "$pid" 2>/dev/null; then pass "$tag: the program was still running"; else
-      fail "$tag: the program was still running" "it had ended"; fi
+  xset s 2 0
+  xdotool mousemove 300 $((200 + RANDOM % 50))
+  "$DOODLIX" >>"$WORK/doodlix.out" 2>>"$WORK/doodlix.err" &
+  local pid=$!
+  PIDS+=("$pid")
+  local tag="screen saver"
+  if ! wait_geometry "$pid" "0,0 640x480" 5 >/dev/null; then
+    fail "$tag: saver window" "none within 5 s"
     stop_all
-    xset s reset
     xset s 600 600  # the server's default again
-  done
+    return
+  fi
+  local state=""
+  saver_on() { state=$("$WORK/x_probe" saver); [[ $state == "saver on"* ]]; }
+  wait_for 10 saver_on
+  check_match "$tag: the X server's screen saver comes on while the program runs" '^saver on' "$state"
+  if kill -0 "$pid" 2>/dev/null; then pass "$tag: the program was still running"; else
+    fail "$tag: the program was still running" "it had ended"; fi
+  stop_all
+  xset s reset
+  xset s 600 600  # the server's default again
 }
 
 # A desktop of two monitors side by side, as one X screen of 1280 x 480 with Xinerama. Xvfb
 # cannot do it: it puts every screen at (0, 0), so "Xvfb +xinerama -screen 0 640x480x24 -screen
-# 1 640x480x24" gives two heads that overlap ("head #1: 640x480 @ 0,0") and SDL sees one 640 x
-# 480 display. The Xorg server with its dummy driver places its screens as told. There RandR is
-# off (Xorg disables it under Xinerama), so SDL 2 sees a single 1280 x 480 display and the
-# program learns the monitors from Xinerama itself. The saver covers both monitors and stamps
+# 1 640x480x24" gives two heads that overlap ("head #1: 640x480 @ 0,0"). The Xorg server with its
+# dummy driver places its screens as told. There RandR is off (Xorg disables it under Xinerama),
+# so the program learns the monitors from Xinerama itself. The saver covers both monitors and stamps
 # across both; the about window is placed on the primary (first) monitor.
 case_two_monitors() {
   if ! command -v Xorg >/dev/null 2>&1 || [[ ! -e /usr/lib/xorg/modules/drivers/dummy_drv.so ]]; then

@@ -77,6 +77,7 @@ case_page_matches_simulation() {
   page_shot() {
     cursor=$("$WORK/x_probe" cursor | grep -o 'opaque=[0-9]*')
     import -silent -window root "$WORK/real-page.png" 2>/dev/null
+    note_shot "$pid" real-page
     shots=$((shots + 1))
     ae=$(compare -metric AE "$WORK/real-page.png" "$WORK/sim/page.png" "$WORK/page-diff.png" 2>&1)
     [[ $ae == 0 ]] || trace_count "$TRACE" "$(grep -nF -- "$last" "$TRACE" | cut -d: -f1)" 1 cls
@@ -204,6 +205,7 @@ case_about_text_matches_simulation() {
     text_shot() {
       import -silent -window root -crop "$size+$((cx + ox))+$((cy + oy))" +repage \
         "$WORK/real-about-$name.png" 2>/dev/null
+      note_shot "$pid" "real-about-$name" "$size+$((sim_x + ox))+$((sim_y + oy))"
       shots=$((shots + 1))
       ae=$(compare -metric AE "$WORK/real-about-$name.png" "$WORK/sim-about-$name.png" \
         "$WORK/about-$name-diff.png" 2>&1)

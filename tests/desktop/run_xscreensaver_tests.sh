@@ -251,7 +251,9 @@ case_hack_mode() {
     local tag="hack mode ($given, ended by ${ending/window-gone/the window going away})"
     local host="" win="" geo cx cy
     if [[ $given != --root ]]; then
-      : >"$WORK/host.out"  # emptied here, so that the last row's line cannot be read as this one's
+      # Emptied first: the background job's own truncation may come after wait_line has read the
+      # last row's line.
+      : >"$WORK/host.out"
       "$WORK/x_probe" host 200 150 >"$WORK/host.out" 2>&1 &
       host=$!
       PIDS+=("$host")

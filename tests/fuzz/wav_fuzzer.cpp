@@ -1,4 +1,4 @@
-// libFuzzer target: the desktop host's sound path (SoundPlayer, ui/x11/x11_sound.cpp) on arbitrary
+// libFuzzer target: the desktop hosts' sound path (SoundPlayer, ui/desktop/desktop_sound.cpp) on arbitrary
 // bytes as TADA.WAV, played on the calling thread so that its answer can be checked; no display
 // is needed. By default it has no audio driver: the player then finds, reads and frees the file
 // and plays nothing, thousands of times a second. With DOODLIX_WAV_FUZZ_AUDIO=1 it gets SDL's dummy
@@ -17,12 +17,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "ui/x11/x11_sound.h"
-#include "ui/x11/x11_wav.h"
+#include "ui/desktop/desktop_sound.h"
+#include "ui/desktop/desktop_wav.h"
 
 namespace {
 
-ui::x11::SoundPlayer* g_player = nullptr;
+ui::desktop::SoundPlayer* g_player = nullptr;
 std::string g_dir;  // a private folder
 std::string g_wav;  // the sound file in it
 
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const char* audio = std::getenv("DOODLIX_WAV_FUZZ_AUDIO");
   const bool with_audio = audio != nullptr && std::string(audio) == "1";
   setenv("SDL_AUDIODRIVER", with_audio ? "dummy" : "doodlix-no-audio", 1);
-  g_player = new ui::x11::SoundPlayer();  // kept to the end: SDL is shut down when the process ends
+  g_player = new ui::desktop::SoundPlayer();  // kept to the end: SDL is shut down when the process ends
   return 0;
 }
 
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // A chunk that claims more than the file holds is refused before SDL sees it (SDL would reserve
   // what it claims), so it is not handed to SDL's reader here either.
-  if (!ui::x11::WavChunksFit(data, size)) {
+  if (!ui::desktop::WavChunksFit(data, size)) {
     if (played) Die("played a file whose chunks claim more bytes than it has");
     return 0;
   }

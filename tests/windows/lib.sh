@@ -231,6 +231,10 @@ run_case() (
   cp "$STANDIN" "$WORK/app/settings-standin.exe"
   cp "$HOOK_DLL" "$WORK/app/destroy-hook.dll"
   export HOME=$WORK/home WINEPREFIX=$WORK/prefix
+  # Each run's record, replayed after the case (lib.sh's check_replays); its trace is start_scr's.
+  RECORDS=$WORK/records
+  mkdir -p "$RECORDS"
+  export DOODLIX_RECORD="Z:${RECORDS//\//\\}\\%p.rec"
   # Sound to a file.
   printf 'pcm.!default {\n  type file\n  slave.pcm "null"\n  file "%s"\n  format "raw"\n}\n' \
     "$WORK/sound.raw" >"$HOME/.asoundrc"
@@ -244,6 +248,7 @@ case_end() {
   local status=$? pid
   declare -F standin_stop >/dev/null && standin_stop
   [[ -d "$WINEPREFIX" ]] && stop_all
+  REPLAY_SIM=$SIM check_replays $((FAILED > 0))
   kill_own KILL "${DESKTOP_PIDS[@]}"
   wait 2>/dev/null
   echo "$PASSED $FAILED $status" >"$WORK/counts"

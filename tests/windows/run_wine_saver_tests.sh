@@ -70,6 +70,7 @@ saver_pages() {
     ((${now:-0} > to + 1000)) && return 0
     ((${now:-0} + 300 >= from)) || return 1
     import -window root "$WORK/page.png"
+    ((scale == 1)) && note_shot - page
     diff=$(same_pixels "$WORK/page.png" "$png")
     [[ "$diff" == 0 ]]
   }

@@ -84,7 +84,7 @@ TEST(X11Options, UnknownOptionIsNamedWithoutItsValue) {
 TEST(X11Options, UsageNamesModesKeysHackOptionsAndEnvironment) {
   const std::string usage = UsageText();
   for (const char* part : {"/c", "Ctrl+Shift+R", "Ctrl+Shift+W", "--root", "--window-id", "--version",
-                           "DISPLAY", "XSCREENSAVER_WINDOW", "DOODLIX_TRACE"}) {
+                           "DISPLAY", "XSCREENSAVER_WINDOW", "DOODLIX_TRACE", "DOODLIX_RECORD"}) {
     EXPECT_NE(usage.find(part), std::string::npos) << "usage lacks " << part;
   }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
+#include "ui/desktop/desktop_keys.h"
 #include "ui/x11/x11_keys.h"
 
 namespace ui::x11 {
@@ -48,7 +49,7 @@ TEST(X11Keys, VirtualKeyTable) {
       {"an unknown keysym on an unknown key", 0x1008FF11, 122, 0},
   };
   for (const Row& row : rows) {
-    EXPECT_EQ(VirtualKeyFor(row.keysym, row.keycode), row.vk) << row.name;
+    EXPECT_EQ(desktop::VirtualKeyFor(row.keysym, row.keycode), row.vk) << row.name;
   }
 }
 

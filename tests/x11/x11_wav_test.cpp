@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "ui/x11/x11_wav.h"
+#include "ui/desktop/desktop_wav.h"
 
-namespace ui::x11 {
+namespace ui::desktop {
 namespace {
 
 void PutLe32(std::vector<std::uint8_t>& out, std::uint32_t v) {
@@ -60,4 +60,4 @@ TEST(X11Wav, ChunkTable) {
 }
 
 }  // namespace
-}  // namespace ui::x11
+}  // namespace ui::desktop

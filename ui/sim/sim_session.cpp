@@ -34,8 +34,10 @@ SimSession::SimSession(SimProgram program) : program_description_(std::move(prog
 
 SimSession::~SimSession() {
   // The program's forms refer to the App, and both to the host: take them down in that order.
+  const bool ended = Ended();
   program_.reset();
   app_.reset();
+  if (recorder_) recorder_->Finish(ended);
 }
 
 bool SimSession::Ended() const { return app_ && LayerOf(*app_).Ended(); }
@@ -45,8 +47,24 @@ void SimSession::RequireStarted(const char* what) const {
 }
 
 void SimSession::Start(std::string command_line) {
+  StartProgram(std::move(command_line));
+  RunDue();
+}
+
+void SimSession::RunToEnd(std::string command_line) {
+  StartProgram(std::move(command_line));
+  const Depth depth(running_);
+  LayerOf(*app_).RunUntil(std::nullopt);
+}
+
+void SimSession::StartProgram(std::string command_line) {
   if (app_) throw std::logic_error("the program was started twice");
-  app_ = std::make_unique<App>(host_, std::move(command_line), &sink_);
+  Host* host = &host_;
+  if (record_out_) {
+    recorder_ = std::make_unique<RecordHost>(host_, std::make_unique<RecordWriter>(record_out_, command_line, 0));
+    host = recorder_.get();
+  }
+  app_ = std::make_unique<App>(*host, std::move(command_line), &sink_);
   program_ = program_description_.create(*app_);
   if (!fail_form_.empty()) {
     Form* failing = nullptr;
@@ -60,7 +78,6 @@ void SimSession::Start(std::string command_line) {
     const Depth depth(running_);
     LayerOf(*app_).Start([this] { program_->Main(); });
   }
-  RunDue();
 }
 
 void SimSession::RunUntil(std::int64_t t) {

@@ -12,6 +12,7 @@
 
 #include "ui/app.h"
 #include "ui/entry.h"
+#include "ui/record_host.h"
 #include "ui/sim/scenario.h"
 #include "ui/sim/sim_host.h"
 #include "ui/trace.h"
@@ -44,12 +45,23 @@ class SimSession {
   // Keeps every trace record for Trace() and TraceJson(); without it records are only passed to
   // the observers, so that a long run costs no memory.
   void KeepTrace() { keep_trace_ = true; }
+  // Records the run as a real host's is recorded (ui/record_host.h), each write handed to `out`:
+  // the program runs on the simulation host through the recording wrapper, and the record ends
+  // with the session (with its end line only if the program ended). The record replays exactly
+  // when the run is driven as a real host drives it, by RunToEnd: each RunUntil of the session's
+  // leaves the loop and enters it anew, which a real run never does.
+  void RecordTo(std::function<void(const std::string&)> out) { record_out_ = std::move(out); }
 
   // ---- Running
   // Creates the App and the program with this command line, calls the start routine at time 0 and
   // runs everything it leaves due at time 0. Throws std::logic_error when called twice, and
   // ScenarioError when FailWindow names no form.
   void Start(std::string command_line = "");
+  // Starts the program as Start does, then runs the loop once until the program ends, as
+  // ui::RunProgram does on a real host: input comes from trace observers queuing it (Key, Move,
+  // ...), and waiting jumps the clock to the next deadline (std::logic_error if there is none and
+  // no input is queued).
+  void RunToEnd(std::string command_line = "");
   bool Started() const { return app_ != nullptr; }
   // The program has ended.
   bool Ended() const;
@@ -117,6 +129,7 @@ class SimSession {
   };
 
   void Record(const TraceRecord& record);
+  void StartProgram(std::string command_line);
   void Queue(const InputEvent& event);
   void RequireStarted(const char* what) const;
   void RequireKept() const;
@@ -129,6 +142,8 @@ class SimSession {
   std::int64_t last_record_t_ = 0;
   std::vector<std::function<void(const TraceRecord&)>> observers_;
   std::string fail_form_;
+  std::function<void(const std::string&)> record_out_;
+  std::unique_ptr<RecordHost> recorder_;  // outlives the App, which asks through it
   std::unique_ptr<App> app_;
   std::unique_ptr<ProgramInstance> program_;
   int running_ = 0;  // depth of RunUntil/Start on the stack

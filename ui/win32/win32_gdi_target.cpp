@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "ui/block_transfer.h"
 #include "ui/dotted_frame.h"
 
 namespace ui::win32 {
@@ -13,10 +14,6 @@ namespace {
 constexpr DWORD kBrushWhereSource = 0x00E20746;
 
 COLORREF ToColorRef(Color c) { return RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
-
-// Keys of the two kinds of object, which are numbered apart.
-std::uint64_t BitmapKey(std::uint64_t id) { return id << 1; }
-std::uint64_t GlyphKey(std::uint64_t id) { return (id << 1) | 1; }
 
 HBITMAP MakeDib(const Surface& pixels, int scale) {
   const int w = pixels.Width() * scale, h = pixels.Height() * scale;
@@ -58,58 +55,49 @@ HBITMAP MakeMono(const GlyphMask& glyph, int scale) {
 
 }  // namespace
 
-GdiCache::GdiCache() : dc_(CreateCompatibleDC(nullptr)) {
+GdiCache::GdiCache()
+    : dc_(CreateCompatibleDC(nullptr)),
+      bitmaps_(kMaxBitmaps, [this](HBITMAP b) { Release(b); }),
+      glyphs_(kMaxGlyphs, [this](HBITMAP b) { Release(b); }) {
   if (dc_ != nullptr) original_ = GetCurrentObject(dc_, OBJ_BITMAP);
 }
 
+// The caches release what they hold after this, with no DC left to select out of.
 GdiCache::~GdiCache() {
-  if (dc_ != nullptr) SelectObject(dc_, original_);
-  for (auto& [key, entry] : entries_) DeleteObject(entry.bitmap);
-  if (dc_ != nullptr) DeleteDC(dc_);
-}
-
-HBITMAP GdiCache::Find(std::uint64_t key) {
-  auto it = entries_.find(key);
-  if (it == entries_.end()) return nullptr;
-  recent_.splice(recent_.begin(), recent_, it->second.used);
-  return it->second.bitmap;
-}
-
-void GdiCache::Keep(std::uint64_t key, HBITMAP bitmap) {
-  // Nothing may be deleted while it is selected.
-  SelectObject(dc_, original_);
-  while (entries_.size() >= kCapacity) {
-    const std::uint64_t oldest = recent_.back();
-    recent_.pop_back();
-    DeleteObject(entries_[oldest].bitmap);
-    entries_.erase(oldest);
+  if (dc_ != nullptr) {
+    SelectObject(dc_, original_);
+    DeleteDC(dc_);
+    dc_ = nullptr;
   }
-  recent_.push_front(key);
-  entries_[key] = Entry{bitmap, recent_.begin()};
+}
+
+// Nothing may be deleted while it is selected.
+void GdiCache::Release(HBITMAP bitmap) {
+  if (dc_ != nullptr) SelectObject(dc_, original_);
+  DeleteObject(bitmap);
+}
+
+HDC GdiCache::SelectMade(UploadCache<HBITMAP>& cache, std::uint64_t id, HBITMAP made) {
+  if (made == nullptr) return nullptr;
+  cache.Add(id, made);
+  SelectObject(dc_, made);
+  return dc_;
 }
 
 HDC GdiCache::Select(const Bitmap& bitmap, int scale) {
-  const std::uint64_t key = BitmapKey(bitmap.id);
-  HBITMAP made = Find(key);
-  if (made == nullptr) {
-    made = MakeDib(bitmap.pixels, scale);
-    if (made == nullptr) return nullptr;
-    Keep(key, made);
+  if (const auto known = bitmaps_.Find(bitmap.id)) {
+    SelectObject(dc_, *known);
+    return dc_;
   }
-  SelectObject(dc_, made);
-  return dc_;
+  return SelectMade(bitmaps_, bitmap.id, MakeDib(bitmap.pixels, scale));
 }
 
 HDC GdiCache::Select(const GlyphMask& glyph, int scale) {
-  const std::uint64_t key = GlyphKey(glyph.id);
-  HBITMAP made = Find(key);
-  if (made == nullptr) {
-    made = MakeMono(glyph, scale);
-    if (made == nullptr) return nullptr;
-    Keep(key, made);
+  if (const auto known = glyphs_.Find(glyph.id)) {
+    SelectObject(dc_, *known);
+    return dc_;
   }
-  SelectObject(dc_, made);
-  return dc_;
+  return SelectMade(glyphs_, glyph.id, MakeMono(glyph, scale));
 }
 
 GdiTarget::GdiTarget(::HWND hwnd, Size extent, int scale, GdiCache& cache)
@@ -137,26 +125,13 @@ void GdiTarget::FillRect(const Rect& r, Color color) {
 }
 
 void GdiTarget::Transfer(int dx, int dy, int w, int h, Size source, int sx, int sy, RasterOp op, HDC from) {
-  const Rect changed = Rect{dx, dy, w, h}.Intersect({0, 0, extent_.w, extent_.h});
-  if (changed.Empty()) return;
-  // Where the source lands in this target; outside it the source counts as black, which OR
-  // leaves alone and a copy writes.
-  const Rect in = Rect{dx - sx, dy - sy, source.w, source.h}.Intersect(changed);
-  if (!in.Empty() && from != nullptr) {
-    const RECT d = Device(in);
-    BitBlt(dc_, d.left, d.top, d.right - d.left, d.bottom - d.top, from, (in.x - (dx - sx)) * scale_,
-           (in.y - (dy - sy)) * scale_, op == RasterOp::kSrcPaint ? SRCPAINT : SRCCOPY);
+  const BlockTransfer plan = PlanBlockTransfer(dx, dy, w, h, extent_, source, sx, sy, op);
+  if (!plan.to.Empty() && from != nullptr) {
+    const RECT d = Device(plan.to);
+    BitBlt(dc_, d.left, d.top, d.right - d.left, d.bottom - d.top, from, plan.from_x * scale_,
+           plan.from_y * scale_, op == RasterOp::kSrcPaint ? SRCPAINT : SRCCOPY);
   }
-  if (op != RasterOp::kSrcCopy) return;
-  if (in.Empty()) {
-    Fill(changed, 0);
-    return;
-  }
-  // The bands of `changed` above, below, left and right of `in`.
-  Fill({changed.x, changed.y, changed.w, in.y - changed.y}, 0);
-  Fill({changed.x, in.y + in.h, changed.w, changed.y + changed.h - (in.y + in.h)}, 0);
-  Fill({changed.x, in.y, in.x - changed.x, in.h}, 0);
-  Fill({in.x + in.w, in.y, changed.x + changed.w - (in.x + in.w), in.h}, 0);
+  for (const Rect& band : plan.black) Fill(band, 0);
 }
 
 void GdiTarget::TransferBitmap(int dx, int dy, int w, int h, const Bitmap& src, int sx, int sy, RasterOp op) {

@@ -6,17 +6,16 @@
 #pragma once
 
 #include <cstdint>
-#include <list>
-#include <unordered_map>
 
 #include "ui/draw_target.h"
+#include "ui/upload_cache.h"
 #include "ui/win32/win32_api.h"
 
 namespace ui::win32 {
 
-// GDI objects made from the layer's bitmaps and glyph masks, found again by their ids. Pictures
-// are immutable but new ones are made whenever the program draws into a picture box, so only the
-// most recently used are kept.
+// GDI objects made from the layer's bitmaps and glyph masks, found again by their ids, in the
+// layer's bounded cache (ui/upload_cache.h): pictures are immutable, but new ones are made whenever
+// the program draws into a picture box.
 class GdiCache {
  public:
   GdiCache();
@@ -30,22 +29,18 @@ class GdiCache {
   // The glyph's ink as a monochrome bitmap at `scale` (ink = 1), selected likewise.
   HDC Select(const GlyphMask& glyph, int scale);
 
-  // How many pictures and glyphs are kept at most.
-  static constexpr std::size_t kCapacity = 256;
+  // How many pictures, and how many glyphs, are kept at most.
+  static constexpr std::size_t kMaxBitmaps = 256;
+  static constexpr std::size_t kMaxGlyphs = 1024;
 
  private:
-  struct Entry {
-    HBITMAP bitmap = nullptr;
-    std::list<std::uint64_t>::iterator used;
-  };
-  HDC SelectEntry(std::uint64_t key, HBITMAP made_if_missing, bool missing);
-  HBITMAP Find(std::uint64_t key);
-  void Keep(std::uint64_t key, HBITMAP bitmap);
+  HDC SelectMade(UploadCache<HBITMAP>& cache, std::uint64_t id, HBITMAP made);
+  void Release(HBITMAP bitmap);
 
   HDC dc_ = nullptr;
   HGDIOBJ original_ = nullptr;
-  std::unordered_map<std::uint64_t, Entry> entries_;
-  std::list<std::uint64_t> recent_;  // most recently used first
+  UploadCache<HBITMAP> bitmaps_;
+  UploadCache<HBITMAP> glyphs_;
 };
 
 class GdiTarget final : public DrawTarget {
@@ -67,8 +62,8 @@ class GdiTarget final : public DrawTarget {
  private:
   RECT Device(const Rect& r) const;
   void Fill(const Rect& clipped, Color color);
-  // The part of a w x h transfer from (sx, sy) of a source of `source` size to (dx, dy) that has
-  // source pixels, and the rest of it (black under copy).
+  // A w x h transfer from (sx, sy) of a source of `source` size to (dx, dy), as the layer plans
+  // it (ui/block_transfer.h).
   void Transfer(int dx, int dy, int w, int h, Size source, int sx, int sy, RasterOp op, HDC from);
 
   HDC dc_;

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "ui/text_baked.h"
+#include "ui/wait_timeout.h"
 #include "ui/win32/win32_scale.h"
 
 namespace ui::win32 {
@@ -123,7 +124,8 @@ bool Win32Host::Open(std::string& error) {
   }
   pointer_ = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
 
-  if (const std::wstring log = Environment(L"DOODLIX_CURSOR_LOG"); !log.empty()) {
+  const std::wstring log_env = Wide(program_.cursor_log_env);
+  if (const std::wstring log = log_env.empty() ? L"" : Environment(log_env.c_str()); !log.empty()) {
     cursor_log_ = _wfopen(log.c_str(), L"wb");  // lines end in \n alone
   }
   open_ = true;
@@ -206,12 +208,9 @@ std::int64_t Win32Host::NowMs() {
 // another process may go without any message reaching this one) and what size it has.
 void Win32Host::WaitForWork(std::optional<std::int64_t> deadline_ms) {
   if (!open_ || !input_.empty()) return;
-  DWORD timeout = INFINITE;
-  if (deadline_ms) {
-    const std::int64_t remaining = *deadline_ms - NowMs();
-    if (remaining <= 0) return;
-    timeout = static_cast<DWORD>(std::min<std::int64_t>(remaining, INFINITE - 1));
-  }
+  const std::int64_t left = WaitTimeoutMs(deadline_ms, NowMs(), INFINITE - 1);
+  if (left == 0) return;
+  DWORD timeout = left == kWaitForever ? INFINITE : static_cast<DWORD>(left);
   constexpr DWORD kPreviewCheckMs = 200;
   if (preview_parent_ != nullptr) timeout = std::min(timeout, kPreviewCheckMs);
   MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
@@ -286,7 +285,7 @@ std::optional<MessageAnswer> Win32Host::ShowSystemMessageBox(const MessageBoxReq
   return static_cast<MessageAnswer>(answer);
 }
 
-// Ends the session as the original's ExitWindows did; false when the system refuses.
+// Ends the session as Windows 3.x's ExitWindows did; false when the system refuses.
 bool Win32Host::EndSession() {
   return ExitWindowsEx(EWX_LOGOFF, SHTDN_REASON_MAJOR_OTHER | SHTDN_REASON_FLAG_PLANNED) != FALSE;
 }

@@ -2,7 +2,8 @@
 // Settings preview, one child window), a message loop that sleeps until the next timer deadline or
 // message, the layer's drawing done with GDI on the windows themselves (win32_gdi_target.h), and
 // the system's own cursor count, sounds, message boxes, log-off and single-instance mutex.
-// apps/doodlix-scr/scr_main.cpp builds one, sets it up for the command line, opens it, and runs the program on it.
+// An app's main (apps/doodlix-scr/) builds one, sets it up for the command line, opens it, and
+// runs the program on it.
 #pragma once
 
 #include <cstdint>
@@ -70,9 +71,9 @@ class Win32Host final : public ui::Host {
   void ShowDrawn(WindowId id, const Rect& dirty) override;
   // The glyphs baked into the program (Windows has no FreeType).
   std::unique_ptr<GlyphSource> MakeGlyphSource() override;
-  // The system's own cursor display count. With the environment variable DOODLIX_CURSOR_LOG
-  // naming a file, each call is written to it as a line "layer=N real=N" (N what the real
-  // ShowCursor returned, which is the count the layer uses).
+  // The system's own cursor display count. With the program's cursor-log variable
+  // (ProgramInfo::cursor_log_env) naming a file, each call is written to it as a line
+  // "layer=N real=N" (N what the real ShowCursor returned, which is the count the layer uses).
   std::optional<int> StepSystemCursorCount(bool show) override;
   void SetCursorVisible(bool visible) override;
   void SetPointerShape(PointerShape shape) override;

@@ -188,7 +188,7 @@ void Win32Host::SetTopmost(WindowId id) {
   SetWindowPos(w->hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-// The stand-in for the original's system-modal window: topmost, in front, with the keyboard focus
+// The stand-in for Windows 3.x's system-modal window: topmost, in front, with the keyboard focus
 // and the mouse captured, so that every key and mouse event comes to it.
 // The preview takes nothing from the user: no window of its own comes in front, nothing is
 // captured.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "ui/block_transfer.h"
 #include "ui/dotted_frame.h"
 
 namespace ui::x11 {
@@ -26,30 +27,11 @@ constexpr Rect kCoordinateSpace{-32768, -32768, 65535, 65535};
 
 }  // namespace
 
-PixmapCache::~PixmapCache() {
-  for (const Uploaded& u : order_) xcb_free_pixmap(conn_, u.pixmap);
-}
-
-xcb_pixmap_t PixmapCache::Find(std::uint64_t id) const {
-  const auto it = index_.find(id);
-  return it != index_.end() ? it->second->pixmap : XCB_NONE;
-}
-
-void PixmapCache::Add(std::uint64_t id, xcb_pixmap_t pixmap) {
-  if (order_.size() >= capacity_) {
-    xcb_free_pixmap(conn_, order_.front().pixmap);
-    index_.erase(order_.front().id);
-    order_.pop_front();
-  }
-  order_.push_back({id, pixmap});
-  index_[id] = std::prev(order_.end());
-}
-
 ServerCanvas::ServerCanvas(xcb_connection_t* conn, const xcb_setup_t* setup, xcb_drawable_t any,
                            std::uint8_t depth, const PixelFormat& format)
     : conn_(conn), setup_(setup), screen_drawable_(any), depth_(depth), format_(format),
-      bitmaps_(conn, kMaxBitmaps),
-      glyphs_(conn, kMaxGlyphs) {
+      bitmaps_(kMaxBitmaps, [conn](xcb_pixmap_t p) { xcb_free_pixmap(conn, p); }),
+      glyphs_(kMaxGlyphs, [conn](xcb_pixmap_t p) { xcb_free_pixmap(conn, p); }) {
   // The contexts are made on pixmaps of their depths, since no window of ours may exist yet and
   // the root's depth may differ from ours.
   const xcb_pixmap_t scratch = xcb_generate_id(conn_);
@@ -120,7 +102,7 @@ void ServerCanvas::PutPixels(xcb_drawable_t d, int dx, int dy, int w, int h, con
 }
 
 xcb_pixmap_t ServerCanvas::PixmapOf(const Bitmap& bitmap) {
-  if (const xcb_pixmap_t known = bitmaps_.Find(bitmap.id); known != XCB_NONE) return known;
+  if (const auto known = bitmaps_.Find(bitmap.id)) return *known;
   const Surface& pixels = bitmap.pixels;
   const xcb_pixmap_t pixmap = xcb_generate_id(conn_);
   xcb_create_pixmap(conn_, depth_, pixmap, screen_drawable_,
@@ -133,7 +115,7 @@ xcb_pixmap_t ServerCanvas::PixmapOf(const Bitmap& bitmap) {
 
 // A glyph's ink as a 1-bit pixmap, in the bit and byte order the server announced.
 xcb_pixmap_t ServerCanvas::GlyphPixmap(const GlyphMask& mask) {
-  if (const xcb_pixmap_t known = glyphs_.Find(mask.id); known != XCB_NONE) return known;
+  if (const auto known = glyphs_.Find(mask.id)) return *known;
   int pad_bits = setup_->bitmap_format_scanline_pad;
   for (auto f = xcb_setup_pixmap_formats_iterator(setup_); f.rem > 0; xcb_format_next(&f)) {
     if (f.data->depth == 1) pad_bits = f.data->scanline_pad;
@@ -200,17 +182,11 @@ void ServerTarget::FillRect(const Rect& r, Color color) {
 
 void ServerTarget::TransferFrom(xcb_drawable_t src, Size source, int dx, int dy, int w, int h, int sx, int sy,
                                 RasterOp op) {
-  if (w <= 0 || h <= 0) return;
-  const Rect block{sx, sy, w, h};
-  const Rect inside = block.Intersect({0, 0, source.w, source.h});
-  if (op == RasterOp::kSrcCopy && !(inside == block)) FillRect({dx, dy, w, h}, 0);
-  if (inside.Empty()) return;
-  // Clipped to the destination here too, so that the 16-bit request fields always hold.
-  const Rect to = Rect{dx + inside.x - sx, dy + inside.y - sy, inside.w, inside.h}.Intersect(
-      {0, 0, extent_.w, extent_.h});
-  if (to.Empty()) return;
-  canvas_.Copy(src, drawable_, inside.x + (to.x - (dx + inside.x - sx)),
-               inside.y + (to.y - (dy + inside.y - sy)), to.x, to.y, to.w, to.h, op);
+  // Clipped to the destination by the plan, so that the 16-bit request fields always hold.
+  const BlockTransfer plan = PlanBlockTransfer(dx, dy, w, h, extent_, source, sx, sy, op);
+  if (!plan.to.Empty())
+    canvas_.Copy(src, drawable_, plan.from_x, plan.from_y, plan.to.x, plan.to.y, plan.to.w, plan.to.h, op);
+  for (const Rect& band : plan.black) FillRect(band, 0);
 }
 
 void ServerTarget::TransferBitmap(int dx, int dy, int w, int h, const Bitmap& src, int sx, int sy,

@@ -9,39 +9,13 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
-#include <list>
-#include <unordered_map>
 #include <vector>
 
 #include "ui/draw_target.h"
+#include "ui/upload_cache.h"
 #include "ui/x11/x11_pixels.h"
 
 namespace ui::x11 {
-
-// Pixmaps uploaded for the layer's ids, oldest first; bounded, so that a run that makes new
-// pictures without end cannot fill the server. Frees the pixmaps it drops and, at the end, the rest.
-class PixmapCache {
- public:
-  PixmapCache(xcb_connection_t* conn, std::size_t capacity) : conn_(conn), capacity_(capacity) {}
-  ~PixmapCache();
-  PixmapCache(const PixmapCache&) = delete;
-  PixmapCache& operator=(const PixmapCache&) = delete;
-
-  // The pixmap uploaded for id, or XCB_NONE.
-  xcb_pixmap_t Find(std::uint64_t id) const;
-  // Keeps the pixmap for id, dropping the oldest when full.
-  void Add(std::uint64_t id, xcb_pixmap_t pixmap);
-
- private:
-  struct Uploaded {
-    std::uint64_t id;
-    xcb_pixmap_t pixmap;
-  };
-  xcb_connection_t* conn_;
-  std::size_t capacity_;
-  std::list<Uploaded> order_;
-  std::unordered_map<std::uint64_t, std::list<Uploaded>::iterator> index_;
-};
 
 class ServerCanvas {
  public:
@@ -77,8 +51,8 @@ class ServerCanvas {
   std::uint32_t gc_foreground_ = 0;
   xcb_gcontext_t glyph_gc_ = XCB_NONE;  // fills through a glyph's clip mask
   xcb_gcontext_t mask_gc_ = XCB_NONE;   // uploads into 1-bit pixmaps
-  PixmapCache bitmaps_;
-  PixmapCache glyphs_;
+  UploadCache<xcb_pixmap_t> bitmaps_;
+  UploadCache<xcb_pixmap_t> glyphs_;
 };
 
 class ServerTarget final : public DrawTarget {
@@ -98,8 +72,8 @@ class ServerTarget final : public DrawTarget {
   void DrawDottedFrame(const Rect& r, const Rect& clip, Color color) override;
 
  private:
-  // The part of a w x h block at (sx, sy) that lies inside a source of `source` size, copied from
-  // `src` to (dx, dy); a copy blackens the rest, since outside pixels count as black.
+  // A w x h block at (sx, sy) of `src`, a source of `source` size, to (dx, dy), as the layer plans
+  // it (ui/block_transfer.h): the part with source pixels copied, the rest black under a copy.
   void TransferFrom(xcb_drawable_t src, Size source, int dx, int dy, int w, int h, int sx, int sy,
                     RasterOp op);
 

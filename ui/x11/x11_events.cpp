@@ -25,6 +25,7 @@
 #include "ui/keys.h"
 #include "ui/x11/x11_host.h"
 #include "ui/x11/x11_reply.h"
+#include "ui/desktop/desktop_keys.h"
 #include "ui/x11/x11_keys.h"
 
 namespace ui::x11 {
@@ -69,16 +70,7 @@ bool X11Host::SetUpKeyboard(std::string& error) {
 // keyboard's as it is at that key.
 bool X11Host::ReadKeymap() {
   if (xkb_state_ != nullptr) return true;
-  if (xkb_context_ == nullptr) return false;
-  xkb_keymap* keymap =
-      xkb_x11_keymap_new_from_device(xkb_context_, conn_, keyboard_device_, XKB_KEYMAP_COMPILE_NO_FLAGS);
-  xkb_state* state = keymap != nullptr ? xkb_x11_state_new_from_device(keymap, conn_, keyboard_device_) : nullptr;
-  if (state == nullptr) {
-    if (keymap != nullptr) xkb_keymap_unref(keymap);
-    return false;
-  }
-  xkb_keymap_ = keymap;
-  xkb_state_ = state;
+  if (xkb_context_ == nullptr || !LoadKeymap()) return false;
   constexpr std::uint16_t kEvents = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY |
                                     XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
   constexpr std::uint16_t kMapParts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS |
@@ -95,6 +87,23 @@ bool X11Host::ReadKeymap() {
   details.stateDetails = kStateParts;
   xcb_xkb_select_events_aux(conn_, static_cast<xcb_xkb_device_spec_t>(keyboard_device_), kEvents, 0, 0,
                             kMapParts, kMapParts, &details);
+  return true;
+}
+
+// The server's layout and the keyboard's state now, in place of those held; false, keeping them,
+// when either cannot be read.
+bool X11Host::LoadKeymap() {
+  xkb_keymap* keymap =
+      xkb_x11_keymap_new_from_device(xkb_context_, conn_, keyboard_device_, XKB_KEYMAP_COMPILE_NO_FLAGS);
+  xkb_state* state = keymap != nullptr ? xkb_x11_state_new_from_device(keymap, conn_, keyboard_device_) : nullptr;
+  if (state == nullptr) {
+    if (keymap != nullptr) xkb_keymap_unref(keymap);
+    return false;
+  }
+  if (xkb_state_ != nullptr) xkb_state_unref(xkb_state_);
+  if (xkb_keymap_ != nullptr) xkb_keymap_unref(xkb_keymap_);
+  xkb_keymap_ = keymap;
+  xkb_state_ = state;
   return true;
 }
 
@@ -119,35 +128,17 @@ void X11Host::HandleXkb(const xcb_generic_event_t* ev) {
   }
   if (x->any.xkb_type != XCB_XKB_NEW_KEYBOARD_NOTIFY && x->any.xkb_type != XCB_XKB_MAP_NOTIFY) return;
   // A new layout: read it again; keep the old one if that fails.
-  xkb_keymap* keymap =
-      xkb_x11_keymap_new_from_device(xkb_context_, conn_, keyboard_device_, XKB_KEYMAP_COMPILE_NO_FLAGS);
-  xkb_state* state =
-      keymap != nullptr ? xkb_x11_state_new_from_device(keymap, conn_, keyboard_device_) : nullptr;
-  if (state == nullptr) {
-    if (keymap != nullptr) xkb_keymap_unref(keymap);
-    return;
-  }
-  xkb_state_unref(xkb_state_);
-  xkb_keymap_unref(xkb_keymap_);
-  xkb_keymap_ = keymap;
-  xkb_state_ = state;
+  LoadKeymap();
 }
 
 // Mouse input names our window under the pointer, in its client coordinates (the X window is
 // the client area); the pointer grab reports everything relative to the saver's window.
 void X11Host::Aim(InputEvent& in, xcb_window_t event_window, int event_x, int event_y, int root_x,
                   int root_y) {
-  for (const auto& [id, w] : windows_) {
-    if (w.xid == event_window) {
-      in.window = id;
-      in.x = event_x;
-      in.y = event_y;
-      return;
-    }
-  }
-  in.window = kNoWindow;
-  in.x = root_x;
-  in.y = root_y;
+  in.window = IdByXid(event_window);
+  const bool ours = in.window != kNoWindow;
+  in.x = ours ? event_x : root_x;
+  in.y = ours ? event_y : root_y;
 }
 
 void X11Host::HandleKey(const xcb_key_press_event_t* ev) {
@@ -156,13 +147,11 @@ void X11Host::HandleKey(const xcb_key_press_event_t* ev) {
   const std::uint32_t text = xkb_state_key_get_utf32(xkb_state_, ev->detail);
   InputEvent in;
   in.kind = InputEvent::Kind::kKey;
-  in.key_code = VirtualKeyFor(sym, ev->detail);
+  in.key_code = desktop::VirtualKeyFor(sym, ev->detail);
   if (in.key_code == 0) return;
   in.shift = ShiftStateOf(ev->state);
   in.char_code = CharCodeFor(in.key_code, in.shift, static_cast<char32_t>(text));
-  for (const auto& [id, w] : windows_) {
-    if (w.xid == ev->event) in.window = id;
-  }
+  in.window = IdByXid(ev->event);
   Push(in);
 }
 
@@ -217,14 +206,12 @@ void X11Host::HandleEvent(const xcb_generic_event_t* ev) {
     case XCB_EXPOSE: {
       const auto* e = reinterpret_cast<const xcb_expose_event_t*>(ev);
       if (e->count != 0) return;  // the last of a series asks for one repaint
-      for (const auto& [id, w] : windows_) {
-        if (w.xid == e->window && w.visible) {
-          InputEvent in;
-          in.kind = InputEvent::Kind::kExpose;
-          in.window = id;
-          Push(in);
-        }
-      }
+      const WindowId id = IdByXid(e->window);
+      if (id == kNoWindow || !windows_.at(id).visible) return;
+      InputEvent in;
+      in.kind = InputEvent::Kind::kExpose;
+      in.window = id;
+      Push(in);
       return;
     }
     case XCB_CONFIGURE_NOTIFY: {
@@ -243,9 +230,20 @@ void X11Host::HandleEvent(const xcb_generic_event_t* ev) {
         }
         return;
       }
-      if (!mode_.hack && e->event == screen_->root) {
-        KeepOnTop(e->window, e->override_redirect != 0, false, {e->x, e->y, e->width, e->height});
+      if (mode_.hack) return;
+      if (e->event == e->window) {
+        if (Window* w = FindByXid(e->window)) KeepPlaced(*w, *e);
+        return;
       }
+      if (e->event != screen_->root) return;
+      if (FindByXid(e->window) != nullptr) {
+        // Our own window restacked (by us, or by somebody else above a locker given way to).
+        if (yielded_to_ != XCB_NONE && !LockerShows(yielded_to_)) EndYield(true);
+        return;
+      }
+      const int border = e->border_width;
+      KeepOnTop(e->window, e->override_redirect != 0,
+                {e->x, e->y, e->width + 2 * border, e->height + 2 * border});
       return;
     }
     case XCB_MAP_NOTIFY: {
@@ -258,13 +256,7 @@ void X11Host::HandleEvent(const xcb_generic_event_t* ev) {
         return;
       }
       if (e->event != screen_->root || FindByXid(e->window) != nullptr) return;
-      xcb_rectangle_t r{0, 0, 0, 0};
-      if (e->override_redirect != 0 && ModalShown()) {
-        if (auto geo = Own(xcb_get_geometry_reply(conn_, xcb_get_geometry(conn_, e->window), nullptr))) {
-          r = {geo->x, geo->y, geo->width, geo->height};
-        }
-      }
-      KeepOnTop(e->window, e->override_redirect != 0, true, r);
+      KeepOnTop(e->window, e->override_redirect != 0, Rect{});
       return;
     }
     case XCB_UNMAP_NOTIFY:
@@ -279,32 +271,73 @@ void X11Host::HandleEvent(const xcb_generic_event_t* ev) {
         }
         return;
       }
-      if (e->window == yielded_to_ && yielded_to_ != XCB_NONE) {
-        yielded_to_ = XCB_NONE;
-        TakeInput();
+      if (type == XCB_UNMAP_NOTIFY && e->event == e->window) {
+        if (Window* w = FindByXid(e->window)) KeepMapped(*w);
+        return;
       }
+      if (type == XCB_DESTROY_NOTIFY && e->event == e->window) {
+        // A window of ours destroyed by another client (ours are forgotten before we destroy
+        // them) cannot be brought back: the program ends, giving the desktop back, rather than
+        // run on unseen, holding the single-copy selection.
+        if (FindByXid(e->window) != nullptr) {
+          InputEvent quit;
+          quit.kind = InputEvent::Kind::kQuit;
+          Push(quit);
+        }
+        return;
+      }
+      if (type == XCB_DESTROY_NOTIFY) ForgetWindow(e->window);
+      if (e->window == yielded_to_ && yielded_to_ != XCB_NONE) EndYield(true);
+      return;
+    }
+    case XCB_REPARENT_NOTIFY: {
+      const auto* e = reinterpret_cast<const xcb_reparent_notify_event_t*>(ev);
+      if (mode_.hack || e->event != e->window) return;
+      if (Window* w = FindByXid(e->window)) KeepOnRoot(*w, e->parent);
       return;
     }
     case XCB_FOCUS_OUT: {
       const auto* e = reinterpret_cast<const xcb_focus_out_event_t*>(ev);
       const Window* m = Find(modal_);
+      if (m == nullptr || e->event != m->xid || !ModalShown()) return;
+      if (yielded_to_ != XCB_NONE) {
+        LockerFocusChanged(e->mode, false);
+        return;
+      }
       // Focus taken by another client, or our grab broken: take them back. Moves inside our own
       // window, and the pseudo-moves of a grab starting, say nothing of the kind.
-      if (m != nullptr && e->event == m->xid && e->mode != XCB_NOTIFY_MODE_GRAB &&
-          e->detail != XCB_NOTIFY_DETAIL_INFERIOR && e->detail != XCB_NOTIFY_DETAIL_POINTER && ModalShown() &&
-          yielded_to_ == XCB_NONE) {
-        grab_retry_until_ms_ = NowMs() + 1000;
-        grab_next_try_ms_ = NowMs();
+      if (e->mode != XCB_NOTIFY_MODE_GRAB && e->detail != XCB_NOTIFY_DETAIL_INFERIOR &&
+          e->detail != XCB_NOTIFY_DETAIL_POINTER) {
+        RetakeInputSoon();
+      }
+      return;
+    }
+    case XCB_FOCUS_IN: {
+      const auto* e = reinterpret_cast<const xcb_focus_in_event_t*>(ev);
+      const Window* w = FindByXid(e->event);
+      if (w == nullptr || mode_.hack) return;
+      if (const Window* m = Find(modal_); m != nullptr && e->event == m->xid) {
+        LockerFocusChanged(e->mode, true);
+        return;
+      }
+      // The window after the saver has the focus: the keyboard held across the hand-over goes.
+      if (w->managed && w->visible && e->mode != XCB_NOTIFY_MODE_GRAB && e->mode != XCB_NOTIFY_MODE_UNGRAB &&
+          e->detail != XCB_NOTIFY_DETAIL_POINTER) {
+        EndHandOver();
       }
       return;
     }
     case XCB_VISIBILITY_NOTIFY: {
       const auto* e = reinterpret_cast<const xcb_visibility_notify_event_t*>(ev);
       const Window* m = Find(modal_);
-      if (m != nullptr && e->window == m->xid && e->state != XCB_VISIBILITY_UNOBSCURED && ModalShown() &&
-          yielded_to_ == XCB_NONE) {
+      if (m != nullptr && e->window == m->xid && e->state != XCB_VISIBILITY_UNOBSCURED && ModalShown()) {
         RaiseOnTopAgain();
       }
+      return;
+    }
+    case XCB_SELECTION_CLEAR: {
+      const auto* e = reinterpret_cast<const xcb_selection_clear_event_t*>(ev);
+      if (e->owner == helper_ && e->selection == Atom(AtomId::kSingleCopy)) selection_lost_ = true;
       return;
     }
     case XCB_SELECTION_REQUEST: {
@@ -323,7 +356,10 @@ void X11Host::HandleEvent(const xcb_generic_event_t* ev) {
     }
     case XCB_CLIENT_MESSAGE: {
       const auto* e = reinterpret_cast<const xcb_client_message_event_t*>(ev);
-      if (e->type == Atom("WM_PROTOCOLS") && e->data.data32[0] == Atom("WM_DELETE_WINDOW")) {
+      // Only a framed window offers WM_DELETE_WINDOW; a close sent to any other is nobody's to send.
+      const Window* w = FindByXid(e->window);
+      if (w != nullptr && w->own && w->managed && e->format == 32 && e->type == Atom(AtomId::kWmProtocols) &&
+          e->data.data32[0] == Atom(AtomId::kWmDeleteWindow)) {
         // The window manager's close button: the program has no other way out of a window.
         InputEvent quit;
         quit.kind = InputEvent::Kind::kQuit;

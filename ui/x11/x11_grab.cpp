@@ -1,13 +1,11 @@
 // The system-modal window's hold on the input, the way XScreenSaver keeps it: real keyboard and
-// pointer grabs, tried again every 20 ms for up to a second when another client holds them, and
-// taken back whenever they are lost (the focus moved, the grab broken); and the window raised
-// again whenever another window is mapped or restacked above it. One exception: a full-screen
-// override-redirect window of another client may be a screen locker coming up, which needs the
-// grabs, and fighting it for them and for the top would leave neither working. The saver lets go
-// of them for a moment: a locker takes the keyboard then, and the saver gives way to it while its
-// window is mapped, taking everything back when it goes; a window that did not take the keyboard
-// is no locker, and the saver comes back above it. The same watch keeps a topmost window (the
-// configure window) above the others where no window manager does.
+// pointer grabs on its window, taken whenever they are not held (at start, when another client
+// held them, after a loss) and tried again at a bounded cadence for as long as the saver is up,
+// never given up after a fixed time: every 20 ms for the first second after a failure, then once
+// a frame (100 ms). Each try is one round trip. The one exception is a screen locker that shows
+// (x11_locker.cpp). When the saver goes away the keyboard stays held (on the root window, its
+// keys still reported to us) until the window that follows it has the focus, so that keys typed
+// right after the ending key reach that window or nobody, never the client that had the focus.
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
@@ -18,11 +16,11 @@
 namespace ui::x11 {
 namespace {
 
-constexpr std::int64_t kGrabRetryForMs = 1000;
-constexpr std::int64_t kGrabRetryEveryMs = 20;
-// How long a full-screen window of another client has to take the keyboard to count as a locker.
-constexpr std::int64_t kLockerGraceMs = 250;
-constexpr std::int64_t kRaiseEveryMs = 50;
+constexpr std::int64_t kGrabRetryFastMs = 20;
+constexpr std::int64_t kGrabRetryFastForMs = 1000;
+constexpr std::int64_t kGrabRetrySlowMs = 100;
+constexpr std::uint32_t kPointerEvents =
+    XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
 
 }  // namespace
 
@@ -32,8 +30,9 @@ bool X11Host::ModalShown() {
 }
 
 void X11Host::TakeInput() {
+  grab_next_try_ms_ = 0;
   if (!ModalShown() || yielded_to_ != XCB_NONE) {
-    grab_retry_until_ms_ = 0;
+    grab_failing_since_ms_ = 0;
     return;
   }
   const Window* m = Find(modal_);
@@ -41,111 +40,102 @@ void X11Host::TakeInput() {
   xcb_set_input_focus(conn_, XCB_INPUT_FOCUS_POINTER_ROOT, m->xid, XCB_CURRENT_TIME);
   const auto kb_cookie =
       xcb_grab_keyboard(conn_, 0, m->xid, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-  const auto ptr_cookie = xcb_grab_pointer(
-      conn_, 0, m->xid,
-      XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION,
-      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, CurrentCursor(), XCB_CURRENT_TIME);
+  const auto ptr_cookie = xcb_grab_pointer(conn_, 0, m->xid, kPointerEvents, XCB_GRAB_MODE_ASYNC,
+                                           XCB_GRAB_MODE_ASYNC, XCB_NONE, CurrentCursor(), XCB_CURRENT_TIME);
   auto kb = Own(xcb_grab_keyboard_reply(conn_, kb_cookie, nullptr));
   auto ptr = Own(xcb_grab_pointer_reply(conn_, ptr_cookie, nullptr));
-  const bool ok =
-      kb && ptr && kb->status == XCB_GRAB_STATUS_SUCCESS && ptr->status == XCB_GRAB_STATUS_SUCCESS;
-  grabbed_ = ok;
-  const std::int64_t now = NowMs();
-  if (ok) {
-    grab_retry_until_ms_ = 0;
+  const bool kb_ok = kb && kb->status == XCB_GRAB_STATUS_SUCCESS;
+  // A keyboard grab of ours on the saver's window replaces a hold across a hand-over.
+  if (kb_ok) holding_keyboard_ = false;
+  grabbed_ = kb_ok && ptr && ptr->status == XCB_GRAB_STATUS_SUCCESS;
+  if (grabbed_) {
+    grab_failing_since_ms_ = 0;
     return;
   }
-  if (grab_retry_until_ms_ == 0) grab_retry_until_ms_ = now + kGrabRetryForMs;
-  if (now >= grab_retry_until_ms_) {
-    grab_retry_until_ms_ = 0;  // given up until the next loss or change
-  } else {
-    grab_next_try_ms_ = now + kGrabRetryEveryMs;
-  }
+  const std::int64_t now = NowMs();
+  if (grab_failing_since_ms_ == 0) grab_failing_since_ms_ = now;
+  grab_next_try_ms_ =
+      now + (now - grab_failing_since_ms_ < kGrabRetryFastForMs ? kGrabRetryFastMs : kGrabRetrySlowMs);
+}
+
+// Grabs lost or about to be: try again now (the next turn of the loop).
+void X11Host::RetakeInputSoon() {
+  if (!ModalShown() || yielded_to_ != XCB_NONE) return;
+  grabbed_ = false;
+  grab_next_try_ms_ = NowMs();
 }
 
 void X11Host::ReleaseInput() {
-  grab_retry_until_ms_ = 0;
+  grab_next_try_ms_ = 0;
+  grab_failing_since_ms_ = 0;
+  holding_keyboard_ = false;
   if (conn_ == nullptr) return;
   xcb_ungrab_keyboard(conn_, XCB_CURRENT_TIME);
   xcb_ungrab_pointer(conn_, XCB_CURRENT_TIME);
   grabbed_ = false;
 }
 
-void X11Host::KeepInputIfDue() {
-  if (locker_check_ms_ != 0 && NowMs() >= locker_check_ms_) {
-    locker_check_ms_ = 0;
-    // Whoever holds the keyboard now is the locker; if nobody does, the window was none.
-    if (const Window* m = Find(modal_); m != nullptr && ModalShown()) {
-      auto kb = Own(xcb_grab_keyboard_reply(
-          conn_,
-          xcb_grab_keyboard(conn_, 0, m->xid, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-          nullptr));
-      if (kb && kb->status == XCB_GRAB_STATUS_SUCCESS) {
-        yielded_to_ = XCB_NONE;
-        TakeInput();
-      }
+// The saver's window is going away (hidden, removed, no longer system-modal): the pointer is let
+// go, the keyboard is moved onto the root window with owner_events, so keys for our own windows
+// still reach them and all others are reported to us, until one of our framed windows has the
+// focus (HandleFocusIn). Nothing is held when the saver held nothing (a locker has the keyboard).
+void X11Host::HandOver() {
+  const bool had_keyboard = grabbed_;
+  grab_next_try_ms_ = 0;
+  grab_failing_since_ms_ = 0;
+  grabbed_ = false;
+  if (conn_ == nullptr) return;
+  xcb_ungrab_pointer(conn_, XCB_CURRENT_TIME);
+  if (!had_keyboard || mode_.hack) {
+    ReleaseInput();
+    return;
+  }
+  // Already on a window of ours that takes keys: nothing to wait for.
+  if (auto focus = Own(xcb_get_input_focus_reply(conn_, xcb_get_input_focus(conn_), nullptr))) {
+    if (const Window* w = FindByXid(focus->focus); w != nullptr && w->managed && w->visible) {
+      ReleaseInput();
+      return;
     }
   }
-  if (grab_retry_until_ms_ != 0 && NowMs() >= grab_next_try_ms_) TakeInput();
-  if (raise_due_ms_ != 0 && NowMs() >= raise_due_ms_) RaiseOnTopAgain();
+  auto kb = Own(xcb_grab_keyboard_reply(
+      conn_,
+      xcb_grab_keyboard(conn_, 1, screen_->root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+      nullptr));
+  holding_keyboard_ = kb && kb->status == XCB_GRAB_STATUS_SUCCESS;
+  if (!holding_keyboard_) xcb_ungrab_keyboard(conn_, XCB_CURRENT_TIME);
+}
+
+// One of our framed windows has the focus: the hand-over is done.
+void X11Host::EndHandOver() {
+  if (!holding_keyboard_) return;
+  holding_keyboard_ = false;
+  xcb_ungrab_keyboard(conn_, XCB_CURRENT_TIME);
+}
+
+void X11Host::KeepInputIfDue() {
+  const std::int64_t now = NowMs();
+  if (selection_lost_) RetakeSelection();
+  if (locker_grace_until_ms_ != 0 && now >= locker_grace_until_ms_) LockerGraceOver();
+  if (grab_next_try_ms_ != 0 && now >= grab_next_try_ms_) TakeInput();
+  if (raise_due_ms_ != 0 && now >= raise_due_ms_) RaiseOnTopAgain();
 }
 
 std::optional<std::int64_t> X11Host::KeepingDeadline() const {
   std::optional<std::int64_t> next;
-  if (grab_retry_until_ms_ != 0) next = grab_next_try_ms_;
-  if (locker_check_ms_ != 0 && (!next || locker_check_ms_ < *next)) next = locker_check_ms_;
-  if (raise_due_ms_ != 0 && (!next || raise_due_ms_ < *next)) next = raise_due_ms_;
+  for (const std::int64_t t : {grab_next_try_ms_, locker_grace_until_ms_, raise_due_ms_}) {
+    if (t != 0 && (!next || t < *next)) next = t;
+  }
   return next;
-}
-
-// Another top-level window was mapped or restacked (seen on the root). Raising is one request
-// and no reply. While the saver is up it is raised; otherwise a topmost window is, since on a
-// server without a window manager nobody else keeps it above (with one, the raise changes nothing).
-void X11Host::KeepOnTop(xcb_window_t other, bool override_redirect, bool mapped, const xcb_rectangle_t& r) {
-  if (FindByXid(other) != nullptr || other == helper_) return;
-  if (!ModalShown()) {
-    RaiseOnTopAgain();
-    return;
-  }
-  if (yielded_to_ != XCB_NONE) return;
-  const bool covers_screen =
-      r.x <= 0 && r.y <= 0 && r.x + r.width >= screen_size_.w && r.y + r.height >= screen_size_.h;
-  if (override_redirect && mapped && covers_screen) {
-    yielded_to_ = other;
-    ReleaseInput();
-    locker_check_ms_ = NowMs() + kLockerGraceMs;
-    return;
-  }
-  RaiseOnTopAgain();
-}
-
-// At most one raise every kRaiseEveryMs: a client that raises itself whenever it is covered would
-// otherwise trade places with the saver as fast as both can send, a storm of requests that only
-// costs. The raise that is held back goes out when its time comes (KeepInputIfDue).
-void X11Host::RaiseOnTopAgain() {
-  const bool modal_shown = ModalShown();
-  const bool any_topmost = std::any_of(windows_.begin(), windows_.end(),
-                                       [](const auto& entry) { return entry.second.topmost && entry.second.visible; });
-  if (!modal_shown && !any_topmost) return;
-  const std::int64_t now = NowMs();
-  if (now < next_raise_ms_) {
-    raise_due_ms_ = next_raise_ms_;
-    return;
-  }
-  raise_due_ms_ = 0;
-  next_raise_ms_ = now + kRaiseEveryMs;
-  if (modal_shown) {
-    if (const Window* m = Find(modal_); m != nullptr) Raise(m->xid);
-    return;
-  }
-  for (const auto& [id, w] : windows_) {
-    if (w.topmost && w.visible) Raise(w.xid);
-  }
 }
 
 void X11Host::SetSystemModal(WindowId id) {
   if (id == modal_) return;
-  ReleaseInput();
+  if (ModalShown() && Find(id) == nullptr) {
+    HandOver();
+  } else {
+    ReleaseInput();
+  }
+  EndYield(false);
   modal_ = Find(id) != nullptr ? id : kNoWindow;
   TakeInput();
 }

@@ -3,16 +3,23 @@
 // connection and the signal descriptor, until the next deadline).
 #include "ui/x11/x11_host.h"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include "ui/desktop/desktop_signals.h"
+#include "ui/wait_timeout.h"
 #include "ui/x11/x11_reply.h"
 
 namespace ui::x11 {
@@ -24,40 +31,17 @@ std::int64_t MonotonicNs() {
   return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
 }
 
-constexpr const char* kAtomNames[] = {
-    "WM_PROTOCOLS",
-    "WM_DELETE_WINDOW",
-    "WM_TAKE_FOCUS",
-    "UTF8_STRING",
-    "MANAGER",
-    "_NET_WM_NAME",
-    "_NET_WM_PID",
-    "_NET_WM_ICON",
-    "_NET_WM_STATE",
-    "_NET_WM_STATE_ABOVE",
-    "_NET_WM_STATE_SKIP_TASKBAR",
-    "_NET_WM_STATE_SKIP_PAGER",
-    "_NET_WM_WINDOW_TYPE",
-    "_NET_WM_WINDOW_TYPE_DIALOG",
-    "_NET_WM_WINDOW_TYPE_NORMAL",
-    "_NET_WM_BYPASS_COMPOSITOR",
-    "_MOTIF_WM_HINTS",
-    "_NET_ACTIVE_WINDOW",
-    "WM_CLIENT_LEADER",
-};
 
 }  // namespace
 
 X11Host::X11Host(ProgramInfo program, HostMode mode) : program_(std::move(program)), mode_(mode) {
   sound_.SetDataFolder(program_.name);
+  desktop::SoundPlayer::SetProgramName(program_.name);
 }
 
 X11Host::~X11Host() { Close(); }
 
-xcb_atom_t X11Host::Atom(const char* name) const {
-  const auto it = atoms_.find(name);
-  return it == atoms_.end() ? xcb_atom_t{XCB_ATOM_NONE} : it->second;
-}
+xcb_atom_t X11Host::Atom(AtomId id) const { return atoms_[static_cast<std::size_t>(id)]; }
 
 bool X11Host::Open(std::string& error) {
   if (open_) return true;
@@ -71,7 +55,11 @@ bool X11Host::Open(std::string& error) {
     auto attrs =
         Own(xcb_get_window_attributes_reply(conn_, xcb_get_window_attributes(conn_, target), nullptr));
     if (!geo || !attrs) {
-      error = "there is no window " + std::to_string(target) + " on the display to draw in";
+      char id[16];
+      std::snprintf(id, sizeof id, "0x%x", static_cast<unsigned>(target));
+      // A drawable that is no window (a pixmap) still has a geometry.
+      error = geo ? std::string(id) + " is not a window (it is a pixmap)"
+                  : "there is no window " + std::string(id) + " on the display to draw in";
       return false;
     }
     mode_.target = target;
@@ -119,15 +107,42 @@ bool X11Host::Open(std::string& error) {
   return true;
 }
 
+// Why xcb_connect failed, in the user's terms. XCB says only "connection error" for a socket
+// that could not be made, so a process out of file descriptors is told apart by trying to open one.
+std::string X11Host::ConnectError(int code, const char* display) const {
+  const std::string at = std::string("DISPLAY=") + display;
+  switch (code) {
+    case XCB_CONN_CLOSED_INVALID_SCREEN:
+      return "cannot open the display: the X server at " + at + " has no screen " +
+             std::to_string(screen_number_);
+    case XCB_CONN_CLOSED_PARSE_ERR:
+      return "cannot open the display: " + at + " is not a display name (:0, :0.1, host:0)";
+    case XCB_CONN_CLOSED_MEM_INSUFFICIENT:
+      return "out of memory";
+    default:
+      break;
+  }
+  const int fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int open_errno = errno;
+  if (fd >= 0) close(fd);
+  if (fd < 0 && (open_errno == EMFILE || open_errno == ENFILE)) {
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
+    return "too few file descriptors to connect to the X server (the limit of open files, ulimit -n, is " +
+           std::to_string(limit.rlim_cur) + ")";
+  }
+  return "cannot open the display: no X server answers at " + at;
+}
+
 bool X11Host::Connect(std::string& error) {
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || display[0] == 0) {
-    error = "DISPLAY is not set";
+    error = "cannot open the display: DISPLAY is not set";
     return false;
   }
   conn_ = xcb_connect(nullptr, &screen_number_);
-  if (conn_ == nullptr || xcb_connection_has_error(conn_) != 0) {
-    error = std::string("no X server answers at DISPLAY=") + display;
+  if (const int code = conn_ == nullptr ? XCB_CONN_ERROR : xcb_connection_has_error(conn_); code != 0) {
+    error = ConnectError(code, display);
     if (conn_ != nullptr) xcb_disconnect(conn_);
     conn_ = nullptr;
     return false;
@@ -139,7 +154,7 @@ bool X11Host::Connect(std::string& error) {
     if (i == screen_number_) screen_ = it.data;
   }
   if (screen_ == nullptr) {
-    error = std::string("the X server at DISPLAY=") + display + " has no screen " +
+    error = std::string("cannot open the display: the X server at DISPLAY=") + display + " has no screen " +
             std::to_string(screen_number_);
     return false;
   }
@@ -215,17 +230,18 @@ bool X11Host::PickVisual(std::string& error) {
 }
 
 void X11Host::InternAtoms() {
-  std::vector<xcb_intern_atom_cookie_t> cookies;
-  std::vector<std::string> names(std::begin(kAtomNames), std::end(kAtomNames));
-  // The program's own: the single-copy selection and the property its timestamps come from.
-  names.push_back(program_.single_copy_key + "_S" + std::to_string(screen_number_));
-  names.push_back(program_.single_copy_key + "_TIMESTAMP");
-  for (const std::string& name : names) {
-    cookies.push_back(xcb_intern_atom(conn_, 0, static_cast<std::uint16_t>(name.size()), name.c_str()));
+  std::array<xcb_intern_atom_cookie_t, kAtomCount> cookies{};
+  for (std::size_t i = 0; i < kAtomCount; ++i) {
+    // The program's own (the single-copy selection, the timestamp property) carry its key.
+    const auto id = static_cast<AtomId>(i);
+    std::string name = kAtomNames[i];
+    if (id == AtomId::kSingleCopy) name = program_.single_copy_key + name + std::to_string(screen_number_);
+    if (id == AtomId::kTimestamp) name = program_.single_copy_key + name;
+    cookies[i] = xcb_intern_atom(conn_, 0, static_cast<std::uint16_t>(name.size()), name.c_str());
   }
-  for (std::size_t i = 0; i < names.size(); ++i) {
+  for (std::size_t i = 0; i < kAtomCount; ++i) {
     auto reply = Own(xcb_intern_atom_reply(conn_, cookies[i], nullptr));
-    atoms_[names[i]] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    atoms_[i] = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
   }
 }
 
@@ -233,8 +249,7 @@ void X11Host::InternAtoms() {
 // property of the helper window, whose PropertyNotify carries the server's time. Events that
 // come meanwhile are kept for the loop.
 xcb_timestamp_t X11Host::ServerTime() {
-  const xcb_atom_t timestamp_atom = Atom((program_.single_copy_key + "_TIMESTAMP").c_str());
-  xcb_change_property(conn_, XCB_PROP_MODE_APPEND, helper_, timestamp_atom, XCB_ATOM_INTEGER, 32,
+  xcb_change_property(conn_, XCB_PROP_MODE_APPEND, helper_, Atom(AtomId::kTimestamp), XCB_ATOM_INTEGER, 32,
                       0, nullptr);
   xcb_flush(conn_);
   while (xcb_generic_event_t* ev = xcb_wait_for_event(conn_)) {
@@ -283,9 +298,20 @@ void X11Host::Close() {
   open_ = false;
 }
 
+bool X11Host::WatchSignals(std::string& error) {
+  signal_fd_ = desktop::WatchStopSignals(error);
+  return signal_fd_ >= 0;
+}
+
+bool X11Host::DrainSignals() { return desktop::DrainStopSignals(signal_fd_); }
+
 std::int64_t X11Host::NowMs() { return (MonotonicNs() - start_ns_) / 1000000; }
 
+// After a poll() that ended in its time-out nothing is read: neither the signal descriptor nor
+// the X connection is looked at until poll() says it is readable, so a tick makes no system call
+// that finds nothing. A turn that did not wait looks at both, so nothing waits behind busy work.
 void X11Host::WaitForWork(std::optional<std::int64_t> deadline_ms) {
+  x_readable_ = signals_readable_ = true;
   if (!open_ || conn_ == nullptr || !pending_.empty()) return;
   // Events already read off the socket (while waiting for a reply) would not wake poll.
   while (xcb_generic_event_t* ev = xcb_poll_for_queued_event(conn_)) {
@@ -296,33 +322,42 @@ void X11Host::WaitForWork(std::optional<std::int64_t> deadline_ms) {
   if (const auto retry = KeepingDeadline(); retry && (!deadline_ms || *retry < *deadline_ms)) {
     deadline_ms = retry;
   }
-  int timeout = -1;
-  if (deadline_ms) {
-    const std::int64_t remaining = *deadline_ms - NowMs();
-    if (remaining <= 0) return;
-    timeout = static_cast<int>(std::min<std::int64_t>(remaining, INT_MAX));
-  }
+  const std::int64_t timeout = WaitTimeoutMs(deadline_ms, NowMs(), INT_MAX);
+  if (timeout == 0) return;
   xcb_flush(conn_);
   pollfd fds[2] = {{xcb_get_file_descriptor(conn_), POLLIN, 0}, {signal_fd_, POLLIN, 0}};
-  poll(fds, signal_fd_ >= 0 ? 2 : 1, timeout);
+  const int ready = poll(fds, signal_fd_ >= 0 ? 2 : 1, static_cast<int>(timeout));  // kWaitForever is poll's -1
+  if (ready == 0) {
+    x_readable_ = signals_readable_ = false;
+  } else if (ready > 0) {
+    x_readable_ = fds[0].revents != 0;
+    signals_readable_ = signal_fd_ >= 0 && fds[1].revents != 0;
+  }
 }
 
 std::optional<InputEvent> X11Host::NextInput() {
   if (!open_ || conn_ == nullptr) return std::nullopt;
-  if (DrainSignals()) {
-    InputEvent quit;
-    quit.kind = InputEvent::Kind::kQuit;
-    pending_.push_front(quit);
+  if (signals_readable_) {
+    signals_readable_ = false;
+    if (DrainSignals()) {
+      InputEvent quit;
+      quit.kind = InputEvent::Kind::kQuit;
+      pending_.push_front(quit);
+    }
   }
   KeepInputIfDue();
+  // The socket is read once a wake; later looks take only what replies brought along.
   while (pending_.empty()) {
-    xcb_generic_event_t* ev = xcb_poll_for_event(conn_);
+    xcb_generic_event_t* ev = x_readable_ ? xcb_poll_for_event(conn_) : xcb_poll_for_queued_event(conn_);
+    x_readable_ = false;
     if (ev == nullptr) break;
     HandleEvent(ev);
     std::free(ev);
   }
-  // The server gone (or the connection broken) ends the program like a stop signal.
+  // The server gone (or the connection broken) ends the program like a stop signal, but as a
+  // failure (ConnectionLost).
   if (pending_.empty() && xcb_connection_has_error(conn_) != 0) {
+    connection_lost_ = true;
     InputEvent quit;
     quit.kind = InputEvent::Kind::kQuit;
     return quit;

@@ -1,11 +1,12 @@
 // The desktop host: the layer's Host spoken directly to the X server through XCB, with
 // xkbcommon for the keyboard. It runs either as the desktop's screen saver (windows of its own,
 // grabs, a single copy per display) or as a hack inside a window somebody else owns (XScreenSaver's
-// mode: draw only). apps/doodlix/doodlix_main.cpp builds one, opens it, and runs the program on it.
+// mode: draw only). An app's main (apps/doodlix/) builds one, opens it, and runs the program on it.
 #pragma once
 
 #include <xcb/xcb.h>
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -16,10 +17,11 @@
 
 #include "ui/double_click.h"
 #include "ui/host.h"
+#include "ui/x11/x11_atoms.h"
 #include "ui/program_info.h"
 #include "ui/x11/x11_draw.h"
 #include "ui/x11/x11_pixels.h"
-#include "ui/x11/x11_sound.h"
+#include "ui/desktop/desktop_sound.h"
 
 struct xkb_context;
 struct xkb_keymap;
@@ -41,11 +43,14 @@ class X11Host final : public ui::Host {
   X11Host& operator=(const X11Host&) = delete;
 
   // Connects to the display, picks the visual and, outside hack mode, takes the display's
-  // single-copy selection. False with one line saying why when the program cannot run there.
+  // single-copy selection. False with one line saying why (without the program's name) when the
+  // program cannot run there.
   bool Open(std::string& error);
   // Gives the desktop back as it was: grabs released, cursor shown, windows gone, sound stopped,
   // connection closed. Called by the destructor too; safe to call more than once.
   void Close();
+  // True once the X server has gone away (or broken the connection) while the program ran.
+  bool ConnectionLost() const { return connection_lost_; }
 
   // ---- Host
   std::int64_t NowMs() override;
@@ -86,6 +91,7 @@ class X11Host final : public ui::Host {
 
   // x11_host.cpp
   bool Connect(std::string& error);
+  std::string ConnectError(int code, const char* display) const;
   bool PickVisual(std::string& error);
   void InternAtoms();
   xcb_timestamp_t ServerTime();
@@ -96,6 +102,8 @@ class X11Host final : public ui::Host {
   // x11_windows.cpp
   Window* Find(WindowId id);
   Window* FindByXid(xcb_window_t xid);
+  // The id of our window with this X id; kNoWindow when it is none of ours.
+  WindowId IdByXid(xcb_window_t xid) const;
   void ApplyWindowProperties(const Window& w);
   void SetAbove(const Window& w);
   void Raise(xcb_window_t xid);
@@ -104,15 +112,34 @@ class X11Host final : public ui::Host {
 
   // x11_grab.cpp
   void TakeInput();
+  void RetakeInputSoon();
   void ReleaseInput();
-  void KeepOnTop(xcb_window_t other, bool override_redirect, bool mapped, const xcb_rectangle_t& r);
-  // Raises what must stay on top: the system-modal window while it is shown, otherwise the shown
-  // topmost windows. At most once every kRaiseEveryMs.
-  void RaiseOnTopAgain();
-  // The grab retries, the locker check and a held-back raise, when due; and when the next is.
+  void HandOver();
+  void EndHandOver();
+  // The grab retries, the end of a locker's moment, a held-back raise and a lost selection, when
+  // due; and when the next is.
   void KeepInputIfDue();
   std::optional<std::int64_t> KeepingDeadline() const;
   bool ModalShown();
+
+  // x11_locker.cpp
+  bool CoversEveryMonitor(const Rect& r) const;
+  bool LockerShows(xcb_window_t w);
+  bool KnownNonLocker(xcb_window_t w) const;
+  void ForgetWindow(xcb_window_t w);
+  bool WatchLocker(xcb_window_t other, bool override_redirect, const Rect& seen);
+  void LockerGraceOver();
+  void LockerFocusChanged(std::uint8_t mode, bool focus_in);
+  void EndYield(bool take_back);
+
+  // x11_keep.cpp
+  void KeepOnTop(xcb_window_t other, bool override_redirect, const Rect& seen);
+  // Raises what must stay on top: the system-modal window while it is shown, otherwise the shown
+  // topmost windows. At most once every kRaiseEveryMs.
+  void RaiseOnTopAgain();
+  void KeepMapped(Window& w);
+  void KeepPlaced(Window& w, const xcb_configure_notify_event_t& e);
+  void KeepOnRoot(Window& w, xcb_window_t parent);
 
   // x11_events.cpp
   void HandleEvent(const xcb_generic_event_t* ev);
@@ -122,19 +149,21 @@ class X11Host final : public ui::Host {
   void HandleXkb(const xcb_generic_event_t* ev);
   bool SetUpKeyboard(std::string& error);
   bool ReadKeymap();
+  bool LoadKeymap();
   void FreeKeyboard();
   void Aim(InputEvent& in, xcb_window_t event_window, int event_x, int event_y, int root_x, int root_y);
   void Push(InputEvent ev) { pending_.push_back(ev); }
 
   // x11_instance.cpp
   void TakeSelection();
+  void RetakeSelection();
 
   // x11_cursor.cpp
   void MakeCursors();
   xcb_cursor_t CurrentCursor() const;
   void ApplyCursor();
 
-  // x11_signals.cpp
+  // x11_host.cpp: the stop signals (ui/desktop/desktop_signals.h)
   bool WatchSignals(std::string& error);
   bool DrainSignals();
 
@@ -158,6 +187,7 @@ class X11Host final : public ui::Host {
   // ConfigureNotify.
   Size screen_size_;
   Rect primary_;
+  std::vector<Rect> monitors_;  // empty: the one screen
   bool randr_ = false;
   std::uint8_t randr_event_base_ = 0;
 
@@ -165,15 +195,18 @@ class X11Host final : public ui::Host {
   // An unmapped 1 x 1 window: owner of the selection, source of server timestamps.
   xcb_window_t helper_ = XCB_NONE;
   WindowId modal_ = kNoWindow;
-  bool grabbed_ = false;
-  std::int64_t grab_retry_until_ms_ = 0;  // retries until then; 0 when none is due
-  std::int64_t grab_next_try_ms_ = 0;
-  // A full-screen window of another client that came above the saver without asking (a screen
-  // locker): while it is mapped the saver gives way instead of fighting it for the top.
+  bool grabbed_ = false;                 // both grabs held on the system-modal window
+  std::int64_t grab_next_try_ms_ = 0;     // the next try to take them; 0 when none is due
+  std::int64_t grab_failing_since_ms_ = 0;
+  bool holding_keyboard_ = false;         // held on the root across a hand-over (x11_grab.cpp)
+  // The screen locker given way to (x11_locker.cpp), and the end of its moment to take the
+  // keyboard (0 once it has, or when there is none).
   xcb_window_t yielded_to_ = XCB_NONE;
-  std::int64_t locker_check_ms_ = 0;  // when to see whether it took the keyboard; 0: not due
-  std::int64_t next_raise_ms_ = 0;    // the earliest time for the next raise of the saver
-  std::int64_t raise_due_ms_ = 0;     // a raise held back until then; 0: none
+  std::int64_t locker_grace_until_ms_ = 0;
+  std::vector<xcb_window_t> non_lockers_;
+  std::int64_t next_raise_ms_ = 0;  // the earliest time for the next raise of the saver
+  std::int64_t raise_due_ms_ = 0;   // a raise held back until then; 0: none
+  bool selection_lost_ = false;     // another client took DOODLIX_S<n>: take it back
 
   bool cursor_visible_ = true;
   bool wait_pointer_ = false;
@@ -194,13 +227,18 @@ class X11Host final : public ui::Host {
   DoubleClickRule clicks_;
 
   std::deque<InputEvent> pending_;
+  // Whether the last wait said the X connection or the signal descriptor has something to read
+  // (x11_host.cpp's WaitForWork).
+  bool x_readable_ = true;
+  bool signals_readable_ = true;
+  bool connection_lost_ = false;
   int signal_fd_ = -1;
   bool another_copy_ = false;
 
-  std::map<std::string, xcb_atom_t> atoms_;
-  xcb_atom_t Atom(const char* name) const;
+  std::array<xcb_atom_t, kAtomCount> atoms_{};
+  xcb_atom_t Atom(AtomId id) const;
 
-  SoundPlayer sound_;
+  desktop::SoundPlayer sound_;
 };
 
 }  // namespace ui::x11

@@ -16,6 +16,7 @@ void X11Host::ReadMonitors() {
     screen_size_ = {geo->width, geo->height};
   }
   primary_ = {0, 0, screen_size_.w, screen_size_.h};
+  monitors_.clear();
 
   if (!randr_) {
     const xcb_query_extension_reply_t* ext = xcb_get_extension_data(conn_, &xcb_randr_id);
@@ -41,6 +42,7 @@ void X11Host::ReadMonitors() {
         const Rect r{it.data->x, it.data->y, it.data->width, it.data->height};
         if (first.Empty()) first = r;
         if (it.data->primary != 0 && primary.Empty()) primary = r;
+        monitors_.push_back(r);
       }
       primary_ = !primary.Empty() ? primary : first;
       return;
@@ -55,6 +57,8 @@ void X11Host::ReadMonitors() {
   // Xinerama has no primary flag: its first head is the primary monitor.
   const xcb_xinerama_screen_info_t* head = xcb_xinerama_query_screens_screen_info(heads.get());
   primary_ = {head->x_org, head->y_org, head->width, head->height};
+  const int count = xcb_xinerama_query_screens_screen_info_length(heads.get());
+  for (int i = 0; i < count; ++i) monitors_.push_back({head[i].x_org, head[i].y_org, head[i].width, head[i].height});
 }
 
 }  // namespace ui::x11

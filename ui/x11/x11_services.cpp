@@ -2,6 +2,7 @@
 // glyphs.
 #include "ui/x11/x11_host.h"
 
+#include "ui/desktop/desktop_session.h"
 #include "ui/text_baked.h"
 
 namespace ui::x11 {
@@ -16,6 +17,9 @@ void X11Host::RingBell() {
 
 // Baked into the program, so the desktop program needs neither FreeType (nor the libpng it
 // brings) nor a font package at run time.
+// Asked of the session services, which know no display server (ui/desktop/desktop_session.cpp).
+bool X11Host::EndSession() { return desktop::EndDesktopSession(program_.name); }
+
 std::unique_ptr<GlyphSource> X11Host::MakeGlyphSource() { return baked::MakeGlyphSource(); }
 
 // A missing file plays no default sound, whatever the options say: the desktop has no default

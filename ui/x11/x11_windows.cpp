@@ -44,10 +44,15 @@ X11Host::Window* X11Host::Find(WindowId id) {
 }
 
 X11Host::Window* X11Host::FindByXid(xcb_window_t xid) {
-  for (auto& [id, w] : windows_) {
-    if (w.xid == xid) return &w;
+  const WindowId id = IdByXid(xid);
+  return id != kNoWindow ? &windows_.at(id) : nullptr;
+}
+
+WindowId X11Host::IdByXid(xcb_window_t xid) const {
+  for (const auto& [id, w] : windows_) {
+    if (w.xid == xid) return id;
   }
-  return nullptr;
+  return kNoWindow;
 }
 
 bool X11Host::OpenWindow(WindowId id, const WindowLayout& layout) {
@@ -91,10 +96,10 @@ bool X11Host::OpenWindow(WindowId id, const WindowLayout& layout) {
     if (const Window* owner = Find(layout.owner); owner != nullptr) {
       SetProperty(conn_, xid, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &owner->xid);
     }
-    const xcb_atom_t type = Atom("_NET_WM_WINDOW_TYPE_DIALOG");
-    SetProperty(conn_, xid, Atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &type);
-    const xcb_atom_t states[] = {Atom("_NET_WM_STATE_MODAL"), Atom("_NET_WM_STATE_ABOVE")};
-    SetProperty(conn_, xid, Atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 2, states);
+    const xcb_atom_t type = Atom(AtomId::kNetWmWindowTypeDialog);
+    SetProperty(conn_, xid, Atom(AtomId::kNetWmWindowType), XCB_ATOM_ATOM, 32, 1, &type);
+    const xcb_atom_t states[] = {Atom(AtomId::kNetWmStateModal), Atom(AtomId::kNetWmStateAbove)};
+    SetProperty(conn_, xid, Atom(AtomId::kNetWmState), XCB_ATOM_ATOM, 32, 2, states);
   }
   return true;
 }
@@ -104,12 +109,12 @@ bool X11Host::OpenWindow(WindowId id, const WindowLayout& layout) {
 void X11Host::ApplyWindowProperties(const Window& w) {
   const WindowLayout& l = w.layout;
   SetProperty(conn_, w.xid, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, l.title.size(), l.title.data());
-  SetProperty(conn_, w.xid, Atom("_NET_WM_NAME"), Atom("UTF8_STRING"), 8, l.title.size(), l.title.data());
+  SetProperty(conn_, w.xid, Atom(AtomId::kNetWmName), Atom(AtomId::kUtf8String), 8, l.title.size(), l.title.data());
   // Instance and class, each ended by a zero byte.
   const std::string wm_class = program_.name + '\0' + program_.window_class + '\0';
   SetProperty(conn_, w.xid, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, wm_class.size(), wm_class.data());
   const std::uint32_t pid = static_cast<std::uint32_t>(getpid());
-  SetProperty(conn_, w.xid, Atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
+  SetProperty(conn_, w.xid, Atom(AtomId::kNetWmPid), XCB_ATOM_CARDINAL, 32, 1, &pid);
   char host[256] = {};
   if (gethostname(host, sizeof host - 1) == 0) {
     SetProperty(conn_, w.xid, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 8, std::strlen(host), host);
@@ -117,14 +122,14 @@ void X11Host::ApplyWindowProperties(const Window& w) {
   if (!w.managed) {
     // A full-screen window that a compositor need not redirect.
     const std::uint32_t bypass = 1;
-    SetProperty(conn_, w.xid, Atom("_NET_WM_BYPASS_COMPOSITOR"), XCB_ATOM_CARDINAL, 32, 1, &bypass);
+    SetProperty(conn_, w.xid, Atom(AtomId::kNetWmBypassCompositor), XCB_ATOM_CARDINAL, 32, 1, &bypass);
     return;
   }
-  const xcb_atom_t protocols[] = {Atom("WM_DELETE_WINDOW")};
-  SetProperty(conn_, w.xid, Atom("WM_PROTOCOLS"), XCB_ATOM_ATOM, 32, 1, protocols);
+  const xcb_atom_t protocols[] = {Atom(AtomId::kWmDeleteWindow)};
+  SetProperty(conn_, w.xid, Atom(AtomId::kWmProtocols), XCB_ATOM_ATOM, 32, 1, protocols);
   if (l.role == WindowRole::kForm) {
-    const xcb_atom_t type = Atom("_NET_WM_WINDOW_TYPE_NORMAL");
-    SetProperty(conn_, w.xid, Atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &type);
+    const xcb_atom_t type = Atom(AtomId::kNetWmWindowTypeNormal);
+    SetProperty(conn_, w.xid, Atom(AtomId::kNetWmWindowType), XCB_ATOM_ATOM, 32, 1, &type);
   }
   // WM_HINTS: takes input, starts in the normal state.
   const std::uint32_t wm_hints[9] = {1 | 2, 1, 1, 0, 0, 0, 0, 0, 0};
@@ -158,13 +163,13 @@ void X11Host::ApplyWindowProperties(const Window& w) {
   // A fixed dialog frame: title and border, moving only; no menu and no size buttons.
   constexpr std::uint32_t kFunctionsAndDecorations = 1 | 2, kMoveOnly = 4, kBorderAndTitle = 2 | 8;
   const std::uint32_t motif[5] = {kFunctionsAndDecorations, kMoveOnly, kBorderAndTitle, 0, 0};
-  SetProperty(conn_, w.xid, Atom("_MOTIF_WM_HINTS"), Atom("_MOTIF_WM_HINTS"), 32, 5, motif);
+  SetProperty(conn_, w.xid, Atom(AtomId::kMotifWmHints), Atom(AtomId::kMotifWmHints), 32, 5, motif);
   if (const Image* icon = l.icon; icon != nullptr && icon->width > 0 && icon->height > 0) {
     std::vector<std::uint32_t> data{static_cast<std::uint32_t>(icon->width),
                                     static_cast<std::uint32_t>(icon->height)};
     const std::vector<std::uint32_t> argb = ImageToArgb(*icon);
     data.insert(data.end(), argb.begin(), argb.end());
-    SetProperty(conn_, w.xid, Atom("_NET_WM_ICON"), XCB_ATOM_CARDINAL, 32, data.size(), data.data());
+    SetProperty(conn_, w.xid, Atom(AtomId::kNetWmIcon), XCB_ATOM_CARDINAL, 32, data.size(), data.data());
   }
 }
 
@@ -172,7 +177,8 @@ void X11Host::RemoveWindow(WindowId id) {
   Window* w = Find(id);
   if (w == nullptr) return;
   if (modal_ == id) {
-    ReleaseInput();
+    HandOver();
+    EndYield(false);
     modal_ = kNoWindow;
   }
   if (w->own) xcb_destroy_window(conn_, w->xid);
@@ -238,7 +244,10 @@ void X11Host::SetWindowVisible(WindowId id, bool visible) {
     if (w->managed) focus_on_map_ = w->xid;
     if (modal_ == id) TakeInput();
   } else {
-    if (modal_ == id) ReleaseInput();
+    if (modal_ == id) {
+      HandOver();
+      EndYield(false);
+    }
     xcb_unmap_window(conn_, w->xid);
     // ICCCM: a managed window is withdrawn by telling the root as well.
     if (w->managed) {
@@ -267,16 +276,16 @@ void X11Host::SetTopmost(WindowId id) {
 }
 
 void X11Host::SetAbove(const Window& w) {
-  const xcb_atom_t state = Atom("_NET_WM_STATE_ABOVE");
+  const xcb_atom_t state = Atom(AtomId::kNetWmStateAbove);
   if (w.layout.role == WindowRole::kForm) {
-    SetProperty(conn_, w.xid, Atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1, &state);
+    SetProperty(conn_, w.xid, Atom(AtomId::kNetWmState), XCB_ATOM_ATOM, 32, 1, &state);
   }
   if (!w.visible) return;
   xcb_client_message_event_t ev{};
   ev.response_type = XCB_CLIENT_MESSAGE;
   ev.format = 32;
   ev.window = w.xid;
-  ev.type = Atom("_NET_WM_STATE");
+  ev.type = Atom(AtomId::kNetWmState);
   ev.data.data32[0] = 1;  // add
   ev.data.data32[1] = state;
   ev.data.data32[3] = 1;  // from an application

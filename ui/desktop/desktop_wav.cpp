@@ -1,10 +1,10 @@
 // Walking a RIFF file's chunks: each is a four-byte id, a little-endian length and that many bytes,
 // padded to an even length.
-#include "ui/x11/x11_wav.h"
+#include "ui/desktop/desktop_wav.h"
 
 #include <cstring>
 
-namespace ui::x11 {
+namespace ui::desktop {
 namespace {
 
 std::uint32_t Le32(const std::uint8_t* p) {
@@ -25,4 +25,4 @@ bool WavChunksFit(const std::uint8_t* data, std::size_t size) {
   return true;
 }
 
-}  // namespace ui::x11
+}  // namespace ui::desktop

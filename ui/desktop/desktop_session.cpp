@@ -1,21 +1,20 @@
 // Ending the desktop session, the desktop's counterpart of leaving the system: asked over D-Bus of
 // the session services themselves, never through a shell or a helper program.
 #include <dbus/dbus.h>
-#include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "ui/x11/x11_host.h"
-#include "ui/x11/x11_library.h"
+#include "ui/desktop/desktop_session.h"
+#include "ui/desktop/desktop_library.h"
 
-namespace ui::x11 {
+namespace ui::desktop {
 namespace {
 
-// The part of libdbus the session code uses, looked up when the session is first asked to end:
-// linked in, libdbus and the libraries it pulls in would cost every run about a megabyte for a
-// request that most runs never make. Null when libdbus cannot be loaded.
+// The part of libdbus the session code uses, loaded when the session is first asked to end
+// (desktop_library.h).
 struct DbusApi {
   decltype(&dbus_bus_get_private) bus_get_private = nullptr;
   decltype(&dbus_bus_register) bus_register = nullptr;
@@ -32,32 +31,33 @@ struct DbusApi {
   decltype(&dbus_message_unref) message_unref = nullptr;
 };
 
+bool BindDbus(void* library, DbusApi& api) {
+  return FindFunction(library, "dbus_bus_get_private", api.bus_get_private) &&
+         FindFunction(library, "dbus_bus_register", api.bus_register) &&
+         FindFunction(library, "dbus_connection_close", api.connection_close) &&
+         FindFunction(library, "dbus_connection_open_private", api.connection_open_private) &&
+         FindFunction(library, "dbus_connection_send_with_reply_and_block",
+                      api.connection_send_with_reply_and_block) &&
+         FindFunction(library, "dbus_connection_set_exit_on_disconnect",
+                      api.connection_set_exit_on_disconnect) &&
+         FindFunction(library, "dbus_connection_unref", api.connection_unref) &&
+         FindFunction(library, "dbus_error_free", api.error_free) &&
+         FindFunction(library, "dbus_error_init", api.error_init) &&
+         FindFunction(library, "dbus_error_is_set", api.error_is_set) &&
+         FindFunction(library, "dbus_message_append_args", api.message_append_args) &&
+         FindFunction(library, "dbus_message_new_method_call", api.message_new_method_call) &&
+         FindFunction(library, "dbus_message_unref", api.message_unref);
+}
+
+// Null when libdbus cannot be loaded.
 const DbusApi* LoadDbus() {
-  static DbusApi api;
-  static const bool ok = [] {
-    void* library = dlopen("libdbus-1.so.3", RTLD_NOW | RTLD_LOCAL);
-    return library != nullptr && FindFunction(library, "dbus_bus_get_private", api.bus_get_private) &&
-           FindFunction(library, "dbus_bus_register", api.bus_register) &&
-           FindFunction(library, "dbus_connection_close", api.connection_close) &&
-           FindFunction(library, "dbus_connection_open_private", api.connection_open_private) &&
-           FindFunction(library, "dbus_connection_send_with_reply_and_block",
-                        api.connection_send_with_reply_and_block) &&
-           FindFunction(library, "dbus_connection_set_exit_on_disconnect",
-                        api.connection_set_exit_on_disconnect) &&
-           FindFunction(library, "dbus_connection_unref", api.connection_unref) &&
-           FindFunction(library, "dbus_error_free", api.error_free) &&
-           FindFunction(library, "dbus_error_init", api.error_init) &&
-           FindFunction(library, "dbus_error_is_set", api.error_is_set) &&
-           FindFunction(library, "dbus_message_append_args", api.message_append_args) &&
-           FindFunction(library, "dbus_message_new_method_call", api.message_new_method_call) &&
-           FindFunction(library, "dbus_message_unref", api.message_unref);
-  }();
-  return ok ? &api : nullptr;
+  static LazyLibrary<DbusApi> dbus("libdbus-1.so.3", BindDbus);
+  return dbus.Get();
 }
 
 const DbusApi* g_dbus = nullptr;  // set by EndSession before any call
 
-// How long a session service may take to answer; the program waits, as the original did.
+// How long a session service may take to answer; the program waits, as Windows 3.x did.
 constexpr int kReplyTimeoutMs = 5000;
 
 // A private connection, so that a bus going away never ends the program (libdbus's shared
@@ -170,10 +170,19 @@ bool LogoutSessionManager() {
 
 }  // namespace
 
-bool X11Host::EndSession() {
+bool EndDesktopSession(const std::string& program_name) {
   g_dbus = LoadDbus();
-  if (g_dbus == nullptr) return false;  // no libdbus: nobody can be asked
+  if (g_dbus == nullptr) {
+    // No libdbus: nobody can be asked. Said once, as the program goes on (it beeps).
+    static bool said = false;
+    if (!said) {
+      std::fprintf(stderr, "%s: cannot end the session: libdbus (libdbus-1.so.3, Debian's libdbus-1-3) is not installed\n",
+                   program_name.c_str());
+    }
+    said = true;
+    return false;
+  }
   return TerminateLogindSession() || LogoutSessionManager();
 }
 
-}  // namespace ui::x11
+}  // namespace ui::desktop

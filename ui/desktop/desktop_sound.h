@@ -1,4 +1,4 @@
-// Sounds of the desktop host: a WAV file played once without waiting, through SDL's audio
+// Sounds of the desktop hosts (X11 and Wayland): a WAV file played once without waiting, through SDL's audio
 // subsystem alone, which starts only when a sound is played (its start-up costs time and memory
 // that most runs never need). Files are checked before anything is read: only a regular file of
 // at most kMaxSoundBytes is loaded, and it is loaded on a worker thread, so the program's input
@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-namespace ui::x11 {
+namespace ui::desktop {
 
 inline constexpr std::int64_t kMaxSoundBytes = 16 * 1024 * 1024;
 
@@ -30,6 +30,8 @@ class SoundPlayer {
   void Stop();
   // The program's folder under the XDG data folders, where its own sounds are installed.
   void SetDataFolder(std::string folder) { data_folder_ = std::move(folder); }
+  // The name the one line about a sound that could not play starts with.
+  static void SetProgramName(const std::string& name);
 
  private:
   bool Load(const std::string& path);
@@ -42,4 +44,4 @@ class SoundPlayer {
   std::string data_folder_;
 };
 
-}  // namespace ui::x11
+}  // namespace ui::desktop

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace ui::x11 {
+namespace ui::desktop {
 
 // True when the bytes start as a RIFF WAVE file and no chunk claims more bytes than follow it.
 bool WavChunksFit(const std::uint8_t* data, std::size_t size);
 
-}  // namespace ui::x11
+}  // namespace ui::desktop

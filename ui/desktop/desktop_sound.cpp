@@ -2,7 +2,7 @@
 // decoded and queued to SDL audio on a worker. SDL itself is loaded then too (dlopen): linked
 // into the program, it and the sound servers' libraries it pulls in would cost every run several
 // megabytes and milliseconds at start for a sound that only configure mode plays.
-#include "ui/x11/x11_sound.h"
+#include "ui/desktop/desktop_sound.h"
 
 #include <SDL.h>
 #include <dlfcn.h>
@@ -10,16 +10,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <mutex>
+#include <atomic>
+#include <cstdio>
 #include <new>
 #include <system_error>
 #include <vector>
 
 #include "ui/sound_search.h"
-#include "ui/x11/x11_library.h"
-#include "ui/x11/x11_wav.h"
+#include "ui/desktop/desktop_library.h"
+#include "ui/desktop/desktop_wav.h"
 
-namespace ui::x11 {
+namespace ui::desktop {
 namespace {
 
 // The part of SDL's interface the player uses, looked up once; null when SDL cannot be loaded.
@@ -34,30 +35,59 @@ struct SdlAudio {
   decltype(&SDL_QueueAudio) QueueAudio = nullptr;
   decltype(&SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
   decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
+  decltype(&SDL_GetError) GetError = nullptr;
 };
 
-// Never unloaded: SDL keeps threads of its own while audio runs.
+// ALSA's library prints its own errors on stderr (no sound card: eight lines for one open);
+// SDL loads it by this name, and dlopen hands back the same library, so its printer is silenced
+// before SDL starts the audio. Where there is no ALSA nothing is done.
+extern "C" void QuietAlsaError(const char*, int, const char*, int, const char*, ...) {}
+void QuietAlsa() {
+  using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(ErrorHandler);
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (alsa == nullptr) return;
+  SetHandler set = nullptr;
+  if (FindFunction(alsa, "snd_lib_error_set_handler", set)) set(&QuietAlsaError);
+}
+
+// One line on stderr, at most once a run, for a sound that could not be played although the file
+// was there: the user asked for nothing else, and a sound is no reason to say more.
+std::string& ProgramName() {
+  static std::string name = "sound";
+  return name;
+}
+void SayOnce(const std::string& line) {
+  static std::atomic<bool> said{false};
+  if (!said.exchange(true)) std::fprintf(stderr, "%s: %s\n", ProgramName().c_str(), line.c_str());
+}
+
+bool sdl_found = false;  // the library opened, whether or not it has every function
+bool BindSdl(void* library, SdlAudio& api) {
+  sdl_found = true;
+  const bool ok = FindFunction(library, "SDL_SetHint", api.SetHint) &&
+                  FindFunction(library, "SDL_InitSubSystem", api.InitSubSystem) &&
+                  FindFunction(library, "SDL_QuitSubSystem", api.QuitSubSystem) &&
+                  FindFunction(library, "SDL_RWFromConstMem", api.RWFromConstMem) &&
+                  FindFunction(library, "SDL_LoadWAV_RW", api.LoadWAV_RW) &&
+                  FindFunction(library, "SDL_FreeWAV", api.FreeWAV) &&
+                  FindFunction(library, "SDL_OpenAudioDevice", api.OpenAudioDevice) &&
+                  FindFunction(library, "SDL_QueueAudio", api.QueueAudio) &&
+                  FindFunction(library, "SDL_PauseAudioDevice", api.PauseAudioDevice) &&
+                  FindFunction(library, "SDL_CloseAudioDevice", api.CloseAudioDevice) &&
+                  FindFunction(library, "SDL_GetError", api.GetError);
+  if (!ok) SayOnce("cannot play the sound: the SDL 2 library found lacks its audio functions");
+  return ok;
+}
+
+// Loaded from the worker that plays the first sound (desktop_library.h).
 const SdlAudio* Sdl() {
-  static std::mutex mutex;
-  static bool tried = false;
-  static SdlAudio api;
-  static bool ok = false;
-  const std::lock_guard<std::mutex> lock(mutex);
-  if (tried) return ok ? &api : nullptr;
-  tried = true;
-  void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) return nullptr;
-  ok = FindFunction(library, "SDL_SetHint", api.SetHint) &&
-       FindFunction(library, "SDL_InitSubSystem", api.InitSubSystem) &&
-       FindFunction(library, "SDL_QuitSubSystem", api.QuitSubSystem) &&
-       FindFunction(library, "SDL_RWFromConstMem", api.RWFromConstMem) &&
-       FindFunction(library, "SDL_LoadWAV_RW", api.LoadWAV_RW) &&
-       FindFunction(library, "SDL_FreeWAV", api.FreeWAV) &&
-       FindFunction(library, "SDL_OpenAudioDevice", api.OpenAudioDevice) &&
-       FindFunction(library, "SDL_QueueAudio", api.QueueAudio) &&
-       FindFunction(library, "SDL_PauseAudioDevice", api.PauseAudioDevice) &&
-       FindFunction(library, "SDL_CloseAudioDevice", api.CloseAudioDevice);
-  return ok ? &api : nullptr;
+  static LazyLibrary<SdlAudio> sdl("libSDL2-2.0.so.0", BindSdl);
+  const SdlAudio* api = sdl.Get();
+  if (api == nullptr && !sdl_found) {
+    SayOnce("cannot play the sound: SDL 2 (libSDL2-2.0.so.0, Debian's libsdl2-2.0-0) is not installed");
+  }
+  return api;
 }
 
 std::string ExecutableDir() {
@@ -116,10 +146,12 @@ bool ReadBounded(const std::string& path, std::vector<std::uint8_t>& out) {
 
 }  // namespace
 
+void SoundPlayer::SetProgramName(const std::string& name) { ProgramName() = name; }
+
 bool SoundPlayer::Play(const std::string& name, bool wait) {
   const std::string path = FindSoundFile(name, data_folder_);
   if (path.empty()) return false;
-  // A new sound cuts off the one still playing, as on the original platform.
+  // A new sound cuts off the one still playing, as on Windows 3.x.
   Stop();
   stopping_ = false;
   if (wait) return LoadOrNothing(path);
@@ -158,6 +190,7 @@ bool SoundPlayer::Load(const std::string& path) {
   // handlers of its own.
   sdl->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   bool queued = false;
+  QuietAlsa();
   if (!stopping_ && sdl->InitSubSystem(SDL_INIT_AUDIO) == 0) {
     audio_started_ = true;
     format.callback = nullptr;
@@ -169,6 +202,7 @@ bool SoundPlayer::Load(const std::string& path) {
       queued = true;
     }
   }
+  if (!queued && !stopping_) SayOnce(std::string("the sound could not play: ") + sdl->GetError());
   sdl->FreeWAV(samples);
   return queued;
 }
@@ -183,4 +217,4 @@ void SoundPlayer::Stop() {
   audio_started_ = false;
 }
 
-}  // namespace ui::x11
+}  // namespace ui::desktop

@@ -1,0 +1,358 @@
+#!/usr/bin/env bash
+# The saver against a hostile client of our own (tests/desktop/hostile.c): grabs held when the
+# saver starts, a full-screen InputOnly window that tries to grab like a locker, a locker window
+# that goes while its grab stays, the saver's window unmapped, moved and resized or destroyed, a
+# window that raises itself every 10 ms, the single-copy selection stolen, a close message sent
+# to the saver, and keys typed right after the key that ends the saver (the hand-over); and the
+# one-line messages of a program that cannot start, loses its server or cannot play its sound.
+# The hostile client has the focus before each attack, as the program the user was typing into.
+# After each, the saver is back on top with its grabs, a typed key ends it, and the hostile
+# client received no key.
+# Runs with openbox, or with DOODLIX_TEST_WM=none on the bare server (lib.sh).
+#
+# Usage: tests/desktop/run_guard_tests.sh [path/to/doodlix]   (default: build/release/doodlix)
+# Needs what run_desktop_tests.sh needs (lib.sh lists it). Prints one line per check, then
+# "N passed, N failed"; exits non-zero on any failure. DOODLIX_DESKTOP_KEEP=1 and
+# DOODLIX_DESKTOP_CASES work as in lib.sh.
+
+# shellcheck source=tests/desktop/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+desktop_setup "$@"
+if ! cc -std=c11 -O1 -o "$WORK/hostile" "$HERE/hostile.c" -lX11 2>"$WORK/cc-hostile.err"; then
+  echo "cannot build the hostile client:" >&2
+  cat "$WORK/cc-hostile.err" >&2
+  exit 2
+fi
+echo "guard tests on display $DISPLAY with $DOODLIX (window manager: $TEST_WM)"
+
+ABOUT="About Doodlix'N Tavs!"
+HOSTILE_OUT="$WORK/hostile.out"
+
+# ---- Helpers
+
+# The topmost window that shows (window managers keep 1 x 1 helpers above everything) and its
+# _NET_WM_PID.
+top_line() { "$WORK/x_probe" stack | awk '$2 !~ /^1x1[+]/' | tail -n 1; }
+top_pid() { top_line | sed -n 's/.* pid=//p'; }
+on_top() { [[ "$(top_pid)" == "$1" ]]; }
+wait_top() { wait_for "${2:-2}" on_top "$1"; }
+
+# start_hostile MODE [ARG]: the hostile client, its output in HOSTILE_OUT, its window in
+# HOSTILE_WIN once it has the focus. Status 1 (after a failed check) when it does not get there.
+start_hostile() {
+  : >"$HOSTILE_OUT"
+  "$WORK/hostile" "$@" >"$HOSTILE_OUT" 2>&1 &
+  PIDS+=("$!")
+  if ! wait_line "$HOSTILE_OUT" '^ready 0x' 5; then
+    fail "hostile $1: start" "it did not come up: $(paste -sd ';' "$HOSTILE_OUT")"
+    return 1
+  fi
+  HOSTILE_WIN=$(sed -n 's/^ready //p' "$HOSTILE_OUT" | head -n 1)
+}
+
+# start_saver TAG [NOWAIT]: the saver with the mouse parked; its pid in SAVER, its window in
+# SAVER_WIN once it covers the screen, and (unless NOWAIT) once both grabs are held.
+start_saver() {
+  xdotool mousemove 5 5
+  # shellcheck disable=SC2119  # the saver: no arguments
+  start_doodlix
+  SAVER=$STARTED
+  if ! SAVER_WIN=$(wait_geometry "$SAVER" "0,0 640x480" 5); then
+    fail "$1: saver window" "no window of 0,0 640x480 within 5 s"
+    return 1
+  fi
+  [[ ${2:-} == nowait ]] && return 0
+  if ! wait_grabs "keyboard grabbed pointer grabbed" 3; then
+    fail "$1: the saver holds its grabs" "keyboard and pointer not both held within 3 s"
+    return 1
+  fi
+}
+
+# hostile_keys: the keys the hostile client has logged, after a sync that every key typed before
+# it has been delivered by then (hostile.c).
+hostile_keys() {
+  local n
+  n=$(grep -c '^sync ' "$HOSTILE_OUT")
+  xprop -id "$HOSTILE_WIN" -f HOSTILE_SYNC 8s -set HOSTILE_SYNC 1 2>/dev/null
+  wait_line "$HOSTILE_OUT" "^sync $((n + 1))\$" 3 || echo "(no sync from the hostile client)"
+  grep '^key ' "$HOSTILE_OUT" | awk '{ print $2 }' | paste -sd ' ' -
+}
+
+# check_saver_holds TAG: the saver is on top with its grabs, a typed word (its first letter ends
+# the saver, the rest goes to the about window) ends it, and the hostile client got no key.
+check_saver_holds() {
+  local tag=$1
+  if kill -0 "$SAVER" 2>/dev/null; then pass "$tag: the saver still runs"; else
+    fail "$tag: the saver still runs" "it ended"; return; fi
+  if wait_top "$SAVER" 2; then pass "$tag: the saver is on top"; else
+    fail "$tag: the saver is on top" "top of the stack: $(top_line)"; fi
+  if wait_grabs "keyboard grabbed pointer grabbed" 2; then pass "$tag: keyboard and pointer are held"; else
+    fail "$tag: keyboard and pointer are held" "$("$WORK/x_probe" grabs)"; fi
+  check "$tag: its window covers the screen" "0,0 640x480" "$(window_geometry "$SAVER_WIN")"
+  xdotool type --delay 10 secret
+  if wait_named "$ABOUT" 3 >/dev/null; then pass "$tag: a typed key ends the saver"; else
+    fail "$tag: a typed key ends the saver" "no about window within 3 s"; fi
+  check "$tag: the hostile client received no key" "" "$(hostile_keys)"
+}
+
+# ---- Cases
+
+# Another client holds keyboard and pointer for 2 s when the saver starts (longer than the old
+# one-second retry): the saver takes them the moment they are let go.
+case_grabs_held_at_start() {
+  local tag="grabs held at start"
+  start_hostile grab 2000 || return
+  wait_line "$HOSTILE_OUT" '^grabbed' 5 || { fail "$tag: the hostile client grabs" "$(paste -sd ';' "$HOSTILE_OUT")"; return; }
+  start_saver "$tag" nowait || return
+  wait_line "$HOSTILE_OUT" '^released' 5 || { fail "$tag: the hostile client lets go" "$(paste -sd ';' "$HOSTILE_OUT")"; return; }
+  check_saver_holds "$tag"
+}
+
+# A full-screen override-redirect InputOnly window (it shows nothing) that tries to grab the
+# keyboard for 2 s is no locker: the saver keeps its grabs throughout.
+case_inputonly_locker() {
+  local tag="InputOnly full-screen window grabbing"
+  start_hostile focus || return
+  start_saver "$tag" || return
+  stop_pids_but_saver
+  start_hostile inputonly-locker || return
+  wait_line "$HOSTILE_OUT" '^grab (got|never)' 5
+  check "$tag: its grabs all fail" "grab never" "$(grep '^grab ' "$HOSTILE_OUT")"
+  check_saver_holds "$tag"
+}
+
+# A locker-like window (full-screen, override-redirect, InputOutput) gets its moment and the
+# keyboard, then destroys its window 300 ms later and keeps the grab 1.5 s more: the saver comes
+# back on top at once and takes the grabs when they are let go (a grab without its window is no
+# locker, and the saver does not give up).
+case_locker_window_gone() {
+  local tag="locker window gone, grab kept"
+  start_saver "$tag" || return
+  start_hostile locker-gone 1500 || return
+  wait_line "$HOSTILE_OUT" '^(grabbed|grab never)' 5
+  wait_line "$HOSTILE_OUT" '^window destroyed' 3
+  if wait_top "$SAVER" 1; then pass "$tag: the saver is on top again while the grab lasts"; else
+    fail "$tag: the saver is on top again while the grab lasts" "top of the stack: $(top_line)"; fi
+  wait_line "$HOSTILE_OUT" '^(released|grab never)' 5 ||
+    { fail "$tag: the hostile client lets go" "$(paste -sd ';' "$HOSTILE_OUT")"; return; }
+  check_saver_holds "$tag"
+}
+
+# The saver's window unmapped, or moved and resized, by another client: undone at once.
+case_window_unmapped_or_moved() {
+  local what
+  for what in unmap move; do
+    local tag="saver window: $what by another client"
+    start_hostile focus || continue
+    start_saver "$tag" || { stop_all; continue; }
+    stop_pids_but_saver
+    start_hostile "$what" "$SAVER_WIN" || { stop_all; continue; }
+    wait_line "$HOSTILE_OUT" '^(unmapped|moved)' 3
+    if wait_geometry "$SAVER" "0,0 640x480" 2 >/dev/null; then pass "$tag: undone"; else
+      fail "$tag: undone" "saver window at $(window_geometry "$SAVER_WIN")"; fi
+    check_saver_holds "$tag"
+    stop_all
+  done
+}
+
+# The saver's window destroyed by another client cannot be undone: the program ends with status
+# 0 and gives the desktop back (no grab, the cursor shown), and the next start works.
+case_window_destroyed() {
+  local tag="saver window destroyed by another client"
+  start_saver "$tag" || return
+  start_hostile destroy "$SAVER_WIN" || return
+  wait_line "$HOSTILE_OUT" '^destroyed' 3
+  wait_exit "$SAVER" 3
+  check "$tag: the program ends with status 0" 0 "$?"
+  check_desktop_given_back "$tag"
+  check_next_start "$tag"
+}
+
+# A window that raises itself every 10 ms for 2 s is covered again each time within a frame.
+case_self_raising_window() {
+  local tag="window raising itself every 10 ms"
+  start_saver "$tag" || return
+  start_hostile raise 2000 || return
+  if ! wait_line "$HOSTILE_OUT" '^raised ' 6; then
+    fail "$tag: the raising window" "did not report: $(paste -sd ';' "$HOSTILE_OUT")"
+    return
+  fi
+  local line longest share
+  line=$(grep '^raised ' "$HOSTILE_OUT")
+  longest=$(sed -n 's/.*longest_on_top_ms //p' <<<"$line")
+  share=$(sed -n 's/.*on_top_percent \([0-9]*\).*/\1/p' <<<"$line")
+  if [[ -n $longest ]] && ((longest < 100)); then pass "$tag: covered within 100 ms each time ($line)"; else
+    fail "$tag: covered within 100 ms each time" "$line"; fi
+  # Answered at once, not once in a while: on top for less than half of the time.
+  if [[ -n $share ]] && ((share < 50)); then pass "$tag: on top less than half of the time"; else
+    fail "$tag: on top less than half of the time" "$line"; fi
+  check_saver_holds "$tag"
+}
+
+# The single-copy selection taken by another client and let go: the saver takes it back, so that
+# a copy started afterwards ends at once (status 0) and no second saver runs.
+case_selection_stolen() {
+  local tag="selection stolen"
+  start_saver "$tag" || return
+  start_hostile steal-selection 0 || return
+  wait_line "$HOSTILE_OUT" '^owner (back|none)' 5
+  check "$tag: the hostile client held it" "stolen" "$(grep -m1 -E '^(not )?stolen' "$HOSTILE_OUT")"
+  check "$tag: the saver owns it again" "owner back" "$(grep -m1 -E '^owner' "$HOSTILE_OUT")"
+  "$DOODLIX" >/dev/null 2>"$WORK/second.err" &
+  local second=$!
+  PIDS+=("$second")
+  wait_exit "$second" 3
+  check "$tag: a second copy ends at once with status 0" 0 "$?"
+  check "$tag: the saver's process is the only full-screen window" "1" \
+    "$("$WORK/x_probe" stack | grep -c ' 640x480+0+0 override=1 ')"
+  check_saver_holds "$tag"
+}
+
+# A close message (WM_DELETE_WINDOW) sent to the saver's window, which never offered it, is
+# ignored; the move sent right after it is undone, so the message was read.
+case_close_message() {
+  local tag="close message to the saver"
+  start_saver "$tag" || return
+  start_hostile close "$SAVER_WIN" || return
+  wait_line "$HOSTILE_OUT" '^close sent' 3
+  if wait_geometry "$SAVER" "0,0 640x480" 2 >/dev/null; then pass "$tag: the move after it undone"; else
+    fail "$tag: the move after it undone" "saver window at $(window_geometry "$SAVER_WIN")"; fi
+  check_saver_holds "$tag"
+}
+
+# The hand-over: keys typed right after the one that ends the saver, 10 ms apart and then as a
+# burst, land in the about window or nowhere, never in the client that had the focus before.
+case_hand_over() {
+  local pace
+  for pace in 10 0; do
+    local tag="keys right after the ending key (${pace} ms apart)"
+    start_hostile focus || continue
+    start_saver "$tag" || { stop_all; continue; }
+    if [[ $pace == 10 ]]; then
+      xdotool type --delay 10 abcdefghijklmn
+    else
+      xdotool type --delay 0 "$(printf 'x%.0s' $(seq 300))"
+    fi
+    if wait_named "$ABOUT" 3 >/dev/null; then pass "$tag: the about window comes"; else
+      fail "$tag: the about window comes" "none within 3 s"; fi
+    if kill -0 "$SAVER" 2>/dev/null; then pass "$tag: the program still runs (the about window counts down)"; else
+      fail "$tag: the program still runs" "it ended, so later keys may have gone anywhere"; fi
+    check "$tag: the client that had the focus received no key" "" "$(hostile_keys)"
+    stop_all
+  done
+}
+
+# The "Exit Windows?" box says what it is to the window manager: a modal dialog kept above
+# (_NET_WM_STATE holds both states; an atom left out of the table once made it "None, ABOVE").
+case_message_box_state() {
+  start_doodlix /c
+  local pid=$STARTED about box
+  if ! about=$(wait_title "$ABOUT" 5); then
+    fail "message box state: about window" "none within 5 s"
+    return
+  fi
+  activate "$about"
+  xdotool key ctrl+shift+w
+  if ! box=$(wait_named "Doodlix'N Tavs!" 3); then
+    fail "message box state: the box" "none within 3 s"
+    return
+  fi
+  local state
+  state=$(xprop -id "$box" _NET_WM_STATE)
+  check_match "message box: _NET_WM_STATE holds MODAL" '_NET_WM_STATE_MODAL' "$state"
+  check_match "message box: _NET_WM_STATE holds ABOVE" '_NET_WM_STATE_ABOVE' "$state"
+  kill -TERM "$pid"
+  wait_exit "$pid" 3 >/dev/null
+}
+
+# run_failing NAME CMD...: runs CMD (5 s at most) with stderr in $WORK/NAME.err; sets STATUS and
+# ERR (its stderr).
+run_failing() {
+  local name=$1
+  shift
+  timeout 5 "$@" >/dev/null 2>"$WORK/$name.err"
+  STATUS=$?
+  ERR=$(cat "$WORK/$name.err")
+}
+
+# check_one_line TAG REGEX: status 1 (not a signal, not a time-out) and exactly one line on stderr,
+# matching REGEX.
+check_one_line() {
+  check "$1: status 1" 1 "$STATUS"
+  check "$1: one line on stderr" 1 "$(grep -c . <<<"$ERR")"
+  check_match "$1: the line says why" "$2" "$ERR"
+}
+
+# A program that cannot start, or loses its server, says why in one line and fails: a screen the
+# server lacks, too few file descriptors, a --window-id that names a pixmap (the id in hex as
+# given), the X server killed under the running saver. And a sound that cannot play (no sound
+# card through ALSA; the file is the program's own fanfare) costs at most one line of ours, no
+# audio library's noise; with SDL hidden (in a private mount namespace) one line says so.
+case_messages() {
+  run_failing screen env DISPLAY="$DISPLAY.5" "$DOODLIX"
+  check_one_line "DISPLAY=$DISPLAY.5" '^doodlix: .*has no screen 5$'
+  run_failing fds bash -c 'ulimit -n 4 && exec "$0"' "$DOODLIX"
+  check_one_line "ulimit -n 4" '^doodlix: too few file descriptors.*ulimit -n.* 4\)$'
+  start_hostile pixmap || return
+  wait_line "$HOSTILE_OUT" '^pixmap 0x' 3
+  local pixmap
+  pixmap=$(sed -n 's/^pixmap //p' "$HOSTILE_OUT")
+  run_failing pixmap "$DOODLIX" --window-id "$pixmap"
+  check_one_line "--window-id $pixmap (a pixmap)" "^doodlix: $pixmap is not a window"
+
+  start_xvfb gone -screen 0 320x240x24 || { fail "server gone: Xvfb" "did not start"; return; }
+  local xvfb=$XVFB_PID
+  DISPLAY=":$XVFB_NUMBER" "$DOODLIX" >/dev/null 2>"$WORK/gone.err" &
+  local pid=$!
+  PIDS+=("$pid")
+  if DISPLAY=":$XVFB_NUMBER" wait_geometry "$pid" "0,0 320x240" 5 >/dev/null; then
+    kill -KILL "$xvfb"
+    wait "$xvfb" 2>/dev/null
+    wait_exit "$pid" 5
+    STATUS=$?
+    ERR=$(cat "$WORK/gone.err")
+    check_one_line "X server killed under the saver" "^doodlix: the X server at DISPLAY=:$XVFB_NUMBER went away$"
+  else
+    fail "server gone: the saver" "no window on :$XVFB_NUMBER within 5 s"
+    kill -KILL "$xvfb" 2>/dev/null
+  fi
+
+  # The fanfare beside the program plays in /c; ALSA without a card fails (on a machine with a
+  # card it plays, and nothing is said).
+  : >"$WORK/sound.err"
+  SDL_AUDIODRIVER=alsa "$DOODLIX" /c >/dev/null 2>"$WORK/sound.err" &
+  pid=$!
+  PIDS+=("$pid")
+  wait_line "$WORK/sound.err" 'the sound could not play' 5
+  check_match "/c through ALSA without a sound card: at most one line, ours" \
+    '^(|doodlix: the sound could not play: [^'$'\n'']*)$' "$(cat "$WORK/sound.err")"
+  kill -TERM "$pid"
+  wait_exit "$pid" 3 >/dev/null
+  local sdl
+  sdl=$(ldconfig -p | awk '/libSDL2-2\.0\.so\.0 .*x86-64/ { print $NF; exit }')
+  if [[ -n $sdl ]] && bound_command /dev/null "$sdl" "$DOODLIX" /c; then
+    : >"$WORK/nosdl.err"
+    "${BOUND[@]}" >/dev/null 2>"$WORK/nosdl.err" &
+    pid=$!
+    PIDS+=("$pid")
+    wait_line "$WORK/nosdl.err" 'SDL' 5
+    check_match "/c without SDL: one line saying so" '^doodlix: cannot play the sound: SDL 2 .* is not installed$' \
+      "$(cat "$WORK/nosdl.err")"
+  else
+    echo "skip /c without SDL: no private mount namespace here"
+  fi
+}
+
+# Kills what a case started except the saver (the hostile client that only took the focus).
+stop_pids_but_saver() {
+  local keep=() pid
+  for pid in "${PIDS[@]}"; do
+    if [[ $pid == "$SAVER" ]]; then keep+=("$pid"); else kill -KILL "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; fi
+  done
+  PIDS=("${keep[@]}")
+}
+
+ALL_CASES="case_grabs_held_at_start case_inputonly_locker case_locker_window_gone case_window_unmapped_or_moved
+  case_window_destroyed case_self_raising_window case_selection_stolen case_close_message case_hand_over case_messages
+  case_message_box_state"
+desktop_run_cases "$ALL_CASES"

@@ -1,0 +1,189 @@
+# shellcheck shell=bash
+# What the Wayland tests share (sourced): a headless sway of their own per case, run as an
+# unprivileged user (sway refuses root) with a private runtime folder; the test input client on its
+# seat; doodlix started in that session with a trace; and waits for what happened, each with a
+# deadline. Every process started here is killed by its pid when the case or the run ends.
+
+PASSED=0
+FAILED=0
+pass() { PASSED=$((PASSED + 1)); echo "ok   $1"; }
+fail() { FAILED=$((FAILED + 1)); echo "FAIL $1: $2"; }
+check() { if [[ $2 == "$3" ]]; then pass "$1"; else fail "$1" "expected '$2', got '$3'"; fi; }
+
+# wl_setup DOODLIX: the programs, copied where the test user can run them, and the work folder.
+wl_setup() {
+  DOODLIX=${1:-build/release/doodlix}
+  local bin_dir
+  bin_dir=$(dirname "$DOODLIX")
+  SIM=$bin_dir/doodlix-sim
+  local input=$bin_dir/tests/wayland/wl-test-input tool
+  for tool in "$DOODLIX" "$SIM" "$input"; do
+    if [[ ! -x $tool ]]; then
+      echo "no $tool (build the release preset first)" >&2
+      exit 2
+    fi
+  done
+  for tool in sway swaymsg grim jq compare convert flock; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "the Wayland tests need $tool (tools/lib/deps.sh lists the packages)" >&2
+      exit 2
+    fi
+  done
+  WORK=$(mktemp -d "${TMPDIR:-/tmp}/doodlix-wayland.XXXXXX")
+  chmod 711 "$WORK"
+  mkdir -p "$WORK/bin"
+  cp "$DOODLIX" "$WORK/bin/doodlix"
+  cp "$input" "$WORK/bin/wl-test-input"
+  cp "$(dirname "${BASH_SOURCE[0]}")/../../tools/doodlix-idle" "$WORK/bin/doodlix-idle"
+  chmod 755 "$WORK/bin" "$WORK/bin/"*
+  if ((EUID == 0)); then
+    AS_USER=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    TEST_UID=65534
+  else
+    AS_USER=()
+    TEST_UID=$EUID
+  fi
+  OWN_PIDS=()
+  trap wl_cleanup EXIT
+}
+
+wl_cleanup() {
+  local pid
+  for pid in "${OWN_PIDS[@]}"; do kill -9 "$pid" 2>/dev/null; done
+  [[ ${DOODLIX_WAYLAND_KEEP:-0} == 1 ]] && { echo "kept $WORK"; return; }
+  rm -rf "$WORK"
+}
+
+# Started in the background as the test user in the current session, its input from IN (default
+# /dev/null); the pid is in STARTED. [IN=FILE] run_bg OUT ERR CMD...
+run_bg() {
+  local out=$1 err=$2 in=${IN:-/dev/null}
+  shift 2
+  "${AS_USER[@]}" env -i PATH=/usr/bin:/bin HOME="$C_RUN" XDG_RUNTIME_DIR="$C_RUN" \
+    WAYLAND_DISPLAY="$C_DISPLAY" SWAYSOCK="$C_SOCK" SDL_AUDIODRIVER=dummy "$@" <"$in" >"$out" 2>"$err" &
+  STARTED=$!
+  OWN_PIDS+=("$STARTED")
+}
+# The same in the foreground.
+in_session() {
+  "${AS_USER[@]}" env -i PATH=/usr/bin:/bin HOME="$C_RUN" XDG_RUNTIME_DIR="$C_RUN" \
+    WAYLAND_DISPLAY="$C_DISPLAY" SWAYSOCK="$C_SOCK" "$@"
+}
+
+# wait_for SECONDS CMD...: status 0 as soon as CMD succeeds, 1 when the deadline passes first.
+wait_for() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS >= deadline)) && return 1
+    sleep 0.05
+  done
+}
+
+# compositor_start NAME OUTPUTS CONFIG_LINES: a headless sway with OUTPUTS outputs, the
+# configuration given (one line a "output ..." rule or setting); its folder, socket and pid in C_*.
+compositor_start() {
+  C_DIR=$WORK/$1
+  C_RUN=$C_DIR/run
+  mkdir -p "$C_RUN"
+  chown "$TEST_UID" "$C_RUN"
+  chmod 700 "$C_RUN"
+  printf 'default_border none\ndefault_floating_border none\nfocus_follows_mouse no\n%s\n' "$3" >"$C_DIR/config"
+  chmod 644 "$C_DIR/config"
+  chmod 711 "$C_DIR"
+  "${AS_USER[@]}" env -i PATH=/usr/bin:/bin HOME="$C_RUN" XDG_RUNTIME_DIR="$C_RUN" WLR_BACKENDS=headless \
+    WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman WLR_HEADLESS_OUTPUTS="$2" \
+    sway -c "$C_DIR/config" >"$C_DIR/sway.log" 2>&1 &
+  C_PID=$!
+  OWN_PIDS+=("$C_PID")
+  if ! wait_for 15 compositor_up; then
+    echo "sway did not come up in $C_DIR (see sway.log)" >&2
+    return 1
+  fi
+  C_DISPLAY=$(basename "$(compgen -G "$C_RUN/wayland-[0-9]" | head -n 1)")
+  C_SOCK=$(compgen -G "$C_RUN/sway-ipc.*.sock" | head -n 1)
+  # Every output configured and reported.
+  wait_for 10 outputs_are "$2"
+}
+# weston_start NAME: weston's headless compositor (xdg-shell only: no layer-shell, and in Debian's
+# weston 10 no seat), 640 x 480; its folder, socket and pid in C_*.
+weston_start() {
+  C_DIR=$WORK/$1
+  C_RUN=$C_DIR/run
+  mkdir -p "$C_RUN"
+  chown "$TEST_UID" "$C_RUN"
+  chmod 700 "$C_RUN"
+  chmod 711 "$C_DIR"
+  C_DISPLAY=wayland-1
+  C_SOCK=
+  "${AS_USER[@]}" env -i PATH=/usr/bin:/bin HOME="$C_RUN" XDG_RUNTIME_DIR="$C_RUN" \
+    weston --backend=headless-backend.so --width=640 --height=480 --socket="$C_DISPLAY" --idle-time=0 \
+    >"$C_DIR/weston.log" 2>&1 &
+  C_PID=$!
+  OWN_PIDS+=("$C_PID")
+  wait_for 15 test -S "$C_RUN/$C_DISPLAY"
+}
+
+compositor_up() {
+  compgen -G "$C_RUN/wayland-[0-9]" >/dev/null && compgen -G "$C_RUN/sway-ipc.*.sock" >/dev/null
+}
+outputs_are() {
+  [[ $(in_session swaymsg -t get_outputs -r 2>/dev/null | jq 'map(select(.active)) | length') == "$1" ]]
+}
+
+# The test input client on the session's seat (a keyboard with the us keymap and a pointer):
+# input_start, then input COMMAND (waits until the compositor has had it).
+input_start() {
+  mkfifo "$C_DIR/input.fifo"
+  IN=$C_DIR/input.fifo run_bg "$C_DIR/input.out" "$C_DIR/input.err" "$WORK/bin/wl-test-input" serve
+  exec {INPUT_FD}>"$C_DIR/input.fifo"
+  wait_for 10 grep -q '^ready' "$C_DIR/input.out"
+}
+input_done() { (($(grep -c '^done' "$C_DIR/input.out") >= $1)); }
+input() {
+  local before
+  before=$(grep -c '^done' "$C_DIR/input.out")
+  echo "$*" >&"$INPUT_FD"
+  wait_for 10 input_done $((before + 1))
+}
+
+# doodlix_start ARGS...: doodlix in the session, tracing to $C_RUN/trace; pid in D_PID.
+doodlix_start() {
+  rm -f "$C_RUN/trace"
+  run_bg "$C_DIR/doodlix.out" "$C_DIR/doodlix.err" env DOODLIX_TRACE="$C_RUN/trace" "$WORK/bin/doodlix" "$@"
+  D_PID=$STARTED
+}
+# wait_trace PATTERN SECONDS: a trace line matching the extended regex has come.
+wait_trace() { wait_for "$2" grep -sEq "$1" "$C_RUN/trace"; }
+gone() { ! kill -0 "$1" 2>/dev/null; }
+
+# shot NAME [GRIM OPTIONS]: a screenshot of the session, $C_DIR/NAME.png.
+shot() {
+  local name=$1
+  shift
+  in_session grim "$@" "$C_RUN/$name.png" 2>/dev/null && cp "$C_RUN/$name.png" "$C_DIR/$name.png"
+}
+# match_shot WANT.png SECONDS [GRIM OPTIONS]: retakes the screenshot until it equals WANT pixel for
+# pixel or the deadline passes; prints the differing pixels of the last shot and the count of shots.
+match_shot() {
+  local want=$1 deadline=$((SECONDS + $2)) ae="no shot" shots=0
+  shift 2
+  while ((SECONDS < deadline)); do
+    if shot real "$@"; then
+      shots=$((shots + 1))
+      ae=$(compare -metric AE "$C_DIR/real.png" "$want" "$C_DIR/diff.png" 2>&1)
+      [[ $ae == 0 ]] && break
+    fi
+    sleep 0.1
+  done
+  echo "$ae $shots"
+}
+
+# sim_png NAME SCENARIO_LINES: doodlix-sim's screenshot NAME.png of the scenario, in $C_DIR/sim.
+sim_png() {
+  printf '%s\n' "$2" >"$C_DIR/$1.scenario"
+  "$SIM" "$C_DIR/$1.scenario" --png-dir "$C_DIR/sim" --trace "$C_DIR/$1.sim-trace" >/dev/null
+}
+
+# The lock doodlix takes on this display, free again.
+lock_free() { flock -n "$C_RUN/doodlix-$C_DISPLAY.lock" true; }

@@ -1,0 +1,323 @@
+#!/usr/bin/env bash
+# Acceptance tests of doodlix on a real Wayland compositor: Debian's sway, headless, as an
+# unprivileged user, one compositor per case, the cases side by side. The saver's finished page
+# (grim's screenshot) equals doodlix-sim's pixel for pixel, on one output, on two outputs of
+# different sizes, and on an output of scale 2 (each design pixel 2 x 2); an output added while it
+# runs is covered; typed keys and a burst of mouse moves end the saver, and the about window's
+# text equals the simulation's; Ctrl+Shift+Q ends the program; an ordinary window started over
+# the saver gets neither a key nor the top; killed, it leaves no lock and no surface; a second
+# copy ends quietly; and its trace equals the simulation's for the same input.
+#
+# Usage: tests/wayland/run_wayland_tests.sh [path/to/doodlix]   (default: build/release/doodlix)
+# doodlix-sim and tests/wayland/wl-test-input are taken from beside the program. Prints one line
+# per check, then "N passed, N failed"; exits non-zero on any failure. DOODLIX_WAYLAND_KEEP=1 keeps
+# the work folder; DOODLIX_WAYLAND_CASES="page scale" runs only those cases.
+
+# shellcheck source=tests/wayland/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+wl_setup "$@"
+echo "Wayland tests with $DOODLIX in $WORK"
+
+ABOUT="About Doodlix'N Tavs!"
+
+# ---- Cases, each in a compositor of its own
+
+# The first page at 640 x 480, finished (the last stamp at 17.5 s) and held for the 5 s pause,
+# against the simulation's screenshot at 19 s; then a typed character opens the about window, and
+# Ctrl+Shift+Q ends the program with status 0 and the lock free.
+case_page() {
+  compositor_start page 1 "output HEADLESS-1 mode 640x480 position 0 0" || { fail "page: sway" "no compositor"; return; }
+  sim_png page "$(printf 'start\nwait 19000\npng page')"
+  input_start || { fail "page: test input" "no seat devices"; return; }
+  doodlix_start
+  wait_trace '"ev":"show","form":"frmDoodlix"' 10 || { fail "page: saver shown" "no show in the trace"; return; }
+  sleep 16  # the page cannot be complete before 17.5 s of stamping; match_shot waits for the rest
+  read -r ae shots < <(match_shot "$C_DIR/sim/page.png" 12)
+  check "page: finished page equals the simulation's, pixel for pixel ($shots shots)" 0 "$ae"
+  input keys a
+  if wait_trace '"ev":"load","form":"frmAboutDoodlix"' 5; then pass "page: a typed character opens the about window"
+  else fail "page: a typed character opens the about window" "no load of frmAboutDoodlix"; fi
+  input keys ctrl+shift+q
+  if wait_for 5 gone "$D_PID"; then
+    wait "$D_PID"
+    check "page: Ctrl+Shift+Q ends the program with status 0" 0 $?
+  else
+    fail "page: Ctrl+Shift+Q ends the program" "still running after 5 s"
+  fi
+  if lock_free; then pass "page: the lock is free once it ended"; else fail "page: the lock is free" "still held"; fi
+  check "page: nothing on stderr" "" "$(cat "$C_DIR/doodlix.err")"
+}
+
+# Two outputs of different sizes side by side: one saver over their union (480 x 240), its first
+# page (done at 7.7 s, then a 5 s pause) against the simulation's at 10 s.
+case_two_outputs() {
+  compositor_start two 2 "$(printf 'output HEADLESS-1 mode 320x240 position 0 0\noutput HEADLESS-2 mode 160x240 position 320 0')" ||
+    { fail "two outputs: sway" "no compositor"; return; }
+  sim_png two "$(printf 'screen 480 240\nstart\nwait 10000\npng two')"
+  doodlix_start
+  wait_trace '"ev":"show","form":"frmDoodlix"' 10 || { fail "two outputs: saver shown" "no show in the trace"; return; }
+  sleep 7
+  read -r ae shots < <(match_shot "$C_DIR/sim/two.png" 10)
+  check "two outputs: the page over both equals the simulation's at 480x240 ($shots shots)" 0 "$ae"
+}
+
+# An output of scale 2 (640 x 480 pixels, 320 x 240 logical): every design pixel is 2 x 2 pixels
+# of the screenshot, which equals the simulation's 320 x 240 page doubled.
+case_scale() {
+  compositor_start scale 1 "output HEADLESS-1 mode 640x480 position 0 0 scale 2" ||
+    { fail "scale 2: sway" "no compositor"; return; }
+  sim_png scale "$(printf 'screen 320 240\nstart\nwait 7500\npng scale')"
+  convert "$C_DIR/sim/scale.png" -scale 200% "$C_DIR/sim/scale2.png"
+  doodlix_start
+  wait_trace '"ev":"show","form":"frmDoodlix"' 10 || { fail "scale 2: saver shown" "no show in the trace"; return; }
+  sleep 4.5
+  read -r ae shots < <(match_shot "$C_DIR/sim/scale2.png" 10)
+  check "scale 2: the page equals the simulation's, each pixel doubled ($shots shots)" 0 "$ae"
+}
+
+# An output added while the saver runs: covered at once (no pixel of the desktop's background on
+# it), and the saver stamps onto it (a stamp traced right of the first output).
+case_output_added() {
+  compositor_start added 1 "$(printf 'output HEADLESS-1 mode 320x240 position 0 0\noutput HEADLESS-2 mode 160x240 position 320 0')" ||
+    { fail "output added: sway" "no compositor"; return; }
+  shot desktop -o HEADLESS-1
+  local bg
+  bg=$(convert "$C_DIR/desktop.png" -format '%[hex:p{0,0}]' info:)
+  doodlix_start
+  wait_trace '"ev":"blit"' 10 || { fail "output added: saver stamping" "no stamp traced"; return; }
+  in_session swaymsg create_output >/dev/null
+  local t0=$EPOCHREALTIME covered=""
+  covered_new() {
+    shot added -o HEADLESS-2 && ! convert "$C_DIR/added.png" -format %c histogram:info:- | grep -qi "#$bg"
+  }
+  if wait_for 5 covered_new; then
+    covered=$(awk -v a="$t0" -v b="$EPOCHREALTIME" 'BEGIN { printf "%d", (b - a) * 1000 }')
+    pass "output added: covered (within ${covered} ms of asking for it, screenshots included)"
+  else
+    fail "output added: covered" "the new output still shows the desktop after 5 s"
+  fi
+  right_stamp() { awk -F'"x":' '/"ev":"blit"/ { split($2, v, ","); if (v[1] + 0 >= 320) found = 1 } END { exit !found }' "$C_RUN/trace"; }
+  if wait_for 15 right_stamp; then pass "output added: the saver stamps onto it"
+  else fail "output added: the saver stamps onto it" "no stamp at x >= 320 within 15 s"; fi
+  # (Taking an output away cannot be played here: sway 1.7 fails to disable a headless output, and
+  # has no "unplug".)
+}
+
+# The saver among other clients and its ends: a burst of mouse moves from a pointer plugged in while
+# it runs ends it; an ordinary window
+# mapped over it gets no key and stays below it; killed, it leaves the lock free and its surface
+# gone; a second copy ends at once and quietly.
+case_neighbours() {
+  compositor_start neighbours 1 "output HEADLESS-1 mode 320x240 position 0 0" ||
+    { fail "neighbours: sway" "no compositor"; return; }
+  # The seat has neither keyboard nor pointer until the saver runs: they come as devices plugged in.
+  doodlix_start
+  wait_trace '"ev":"blit"' 10 || { fail "neighbours: saver stamping" "no stamp traced"; return; }
+  input_start || { fail "neighbours: test input" "no seat devices"; return; }
+  input moves 12
+  if wait_trace '"ev":"load","form":"frmAboutDoodlix"' 5; then pass "neighbours: a burst of mouse moves ends the saver"
+  else fail "neighbours: a burst of mouse moves ends the saver" "no about window"; fi
+  kill "$D_PID"
+  wait_for 5 gone "$D_PID" || fail "neighbours: SIGTERM ends it" "still running"
+  # The desktop as it is without the program, the mouse where the moves left it (the compositor
+  # draws its cursor into the screenshots).
+  shot desktop
+
+  doodlix_start
+  wait_trace '"ev":"blit"' 10 || { fail "neighbours: saver again" "no stamp traced"; return; }
+  run_bg "$C_DIR/other.out" "$C_DIR/other.err" "$WORK/bin/wl-test-input" window Other
+  local other=$STARTED
+  other_mapped() { in_session swaymsg -t get_tree -r | jq -e '.. | objects | select(.name? == "Other" and .visible == true)' >/dev/null; }
+  wait_for 5 other_mapped || fail "neighbours: the other window mapped" "not in the tree"
+  shot over
+  local seen
+  seen=$(convert "$C_DIR/over.png" -format %c histogram:info:- | grep -ci '#A1B2C3')
+  check "neighbours: the saver stays above a window mapped over it (its pixels on screen)" 0 "$seen"
+  input keys b
+  wait_trace '"ev":"load","form":"frmAboutDoodlix"' 5 || fail "neighbours: the key reached the saver" "no about window"
+  check "neighbours: the other window got no key while the saver was up" "" \
+    "$(grep -E '^key' "$C_DIR/other.out" | head -n 1)"
+  kill "$other"
+
+  { kill -9 "$D_PID" && wait "$D_PID"; } 2>/dev/null
+  if wait_for 5 lock_free; then pass "neighbours: killed, it leaves the lock free"; else fail "neighbours: killed, the lock" "still held"; fi
+  desktop_back() { shot after && [[ $(compare -metric AE "$C_DIR/after.png" "$C_DIR/desktop.png" null: 2>&1) == 0 ]]; }
+  if wait_for 5 desktop_back; then pass "neighbours: killed, its surfaces are gone (the desktop shows again)"
+  else fail "neighbours: killed, its surfaces are gone" "the screen is not the desktop's"; fi
+
+  doodlix_start
+  local first=$D_PID
+  wait_trace '"ev":"show"' 10 || { fail "neighbours: first copy" "not shown"; return; }
+  mv "$C_RUN/trace" "$C_DIR/first.trace"
+  doodlix_start
+  if wait_for 5 gone "$D_PID"; then
+    wait "$D_PID"
+    check "neighbours: a second copy ends with status 0" 0 $?
+    check "neighbours: a second copy says nothing" "" "$(cat "$C_DIR/doodlix.err")"
+  else
+    fail "neighbours: a second copy ends" "still running after 5 s"
+  fi
+  kill -0 "$first" 2>/dev/null && pass "neighbours: the first copy goes on" || fail "neighbours: the first copy goes on" "it ended"
+  kill "$first"
+}
+
+# The trace of a run equals the simulation's for the same input, less the times and the timer's
+# own records (how many ticks fit in the real seconds is the clock's business): the saver, a
+# typed character, the about window, Ctrl+Shift+Q. And "doodlix /c": its text (the baked glyphs)
+# equals the simulation's (FreeType's), cut from the window's client area.
+case_trace_and_about() {
+  compositor_start trace 1 "output HEADLESS-1 mode 640x480 position 0 0" ||
+    { fail "trace: sway" "no compositor"; return; }
+  input_start || { fail "trace: test input" "no seat devices"; return; }
+  doodlix_start
+  wait_trace '"ev":"blit"' 10 || { fail "trace: saver stamping" "no stamp traced"; return; }
+  input keys a
+  wait_trace '"ev":"load","form":"frmAboutDoodlix"' 5 || { fail "trace: about window" "not loaded"; return; }
+  input keys ctrl+shift+q
+  wait_for 5 gone "$D_PID" || { fail "trace: Ctrl+Shift+Q" "still running"; return; }
+  printf 'start\nwait 1000\nkey a\nwait 500\nkey ctrl+shift+q\n' >"$C_DIR/trace.scenario"
+  "$SIM" "$C_DIR/trace.scenario" --trace "$C_DIR/sim.trace" >/dev/null
+  # Left out: the times, the scenario's own lines, the stamps (how many fit is the clock's
+  # business), and the records of the about window's timers (the cursor's every 200 ms, the
+  # countdown's every second), whose number is too.
+  untimed() {
+    grep -Ev '"ev":"(tick|picture|blit|input)"' "$1" | sed -E 's/^\{"t":[0-9]+,/{/' | perl -0pe '
+      s/\{"ev":"pointer","value":0\}\n\{"ev":"ShowCursor","show":true,"count":3\}\n\{"ev":"ShowCursor","show":false,"count":2\}\n\{"ev":"timer","name":"tmrCursor","enabled":true,"interval":200\}\n//g;
+      s/\{"ev":"timer","name":"tmrEnd"[^\n]*\n(\{"ev":"text","control":"txt(Counter|Seconds)"[^\n]*\n)*//g'
+  }
+  untimed "$C_RUN/trace" >"$C_DIR/real.untimed"
+  untimed "$C_DIR/sim.trace" >"$C_DIR/sim.untimed"
+  if diff -u "$C_DIR/sim.untimed" "$C_DIR/real.untimed" >"$C_DIR/trace.diff"; then
+    pass "trace: equals the simulation's for the same input ($(wc -l <"$C_DIR/real.untimed") records)"
+  else
+    fail "trace: equals the simulation's" "differs (see $C_DIR/trace.diff): $(grep -m 3 '^[-+][^-+]' "$C_DIR/trace.diff" | tr '\n' ' ')"
+  fi
+
+  sim_png about "$(printf 'start /c\nwait 1500\npng about')"
+  doodlix_start /c
+  about_rect() { in_session swaymsg -t get_tree -r | jq -er --arg t "$ABOUT" \
+    '.. | objects | select(.name? == $t and .visible == true) | .rect | "\(.x) \(.y) \(.width) \(.height)"'; }
+  local rect="" cx cy cw ch
+  wait_for 5 about_rect >/dev/null && rect=$(about_rect)
+  if [[ -z $rect ]]; then fail "about: window of doodlix /c" "not in the tree"; return; fi
+  read -r cx cy cw ch <<<"$rect"
+  check "about: its client area is configure mode's 335x316" "335x316" "${cw}x${ch}"
+  # The simulation's window: its frame's corner where the program puts it, 4 px borders and a
+  # 24 px caption above the client.
+  local sim_x=$(((640 - 343) / 2 + 4)) sim_y=$(((480 - 371) / 4 + 24)) part name area
+  for part in "labels 250x60+0+0" "ok-button 129x42+186+173"; do
+    read -r name area <<<"$part"
+    local size=${area%%+*} offset=${area#*+}
+    local ox=${offset%+*} oy=${offset#*+}
+    convert "$C_DIR/sim/about.png" -crop "$size+$((sim_x + ox))+$((sim_y + oy))" +repage "$C_DIR/sim/about-$name.png"
+    read -r ae shots < <(match_shot "$C_DIR/sim/about-$name.png" 5 -g "$((cx + ox)),$((cy + oy)) ${size}")
+    check "about: its $name equal the simulation's ($shots shots)" 0 "$ae"
+  done
+  kill "$D_PID"
+}
+
+# weston, whose headless compositor offers xdg-shell alone: "doodlix /c" opens its about window as
+# usual, and the saver runs as full-screen windows after saying once that the compositor does not
+# let it hold the screen. (Debian's weston 10 headless has no seat, so losing the keyboard to
+# another window cannot be played there.)
+case_weston() {
+  if ! command -v weston >/dev/null; then
+    fail "weston: compositor" "weston not installed"
+    return
+  fi
+  weston_start weston || { fail "weston: compositor" "no socket within 15 s"; return; }
+  doodlix_start /c
+  if wait_trace '"ev":"show","form":"frmAboutDoodlix"' 10; then pass "weston: doodlix /c shows its about window"
+  else fail "weston: doodlix /c shows its about window" "not shown: $(head -c 300 "$C_DIR/doodlix.err")"; fi
+  kill "$D_PID"
+  if wait_for 5 gone "$D_PID"; then
+    wait "$D_PID"
+    check "weston: /c ended by SIGTERM with status 0" 0 $?
+  else
+    fail "weston: /c ends on SIGTERM" "still running"
+  fi
+  doodlix_start
+  if wait_trace '"ev":"blit"' 10; then pass "weston: the saver stamps without layer-shell"
+  else fail "weston: the saver stamps without layer-shell" "no stamp traced: $(head -c 300 "$C_DIR/doodlix.err")"; fi
+  check "weston: one line on stderr says the compositor cannot let it hold the screen" \
+    "1 1" "$(wc -l <"$C_DIR/doodlix.err") $(grep -c 'does not let a screen saver hold the screen' "$C_DIR/doodlix.err")"
+  kill "$D_PID"
+}
+
+# What the saver sends the compositor, from libwayland's own log (WAYLAND_DEBUG): after the first
+# full frame each tick damages just its 34 x 34 stamp, and no buffer is attached again before the
+# compositor has released it (so none was written while the compositor held it).
+case_buffers() {
+  compositor_start buffers 1 "output HEADLESS-1 mode 640x480 position 0 0" || { fail "buffers: sway" "no compositor"; return; }
+  rm -f "$C_RUN/trace"
+  run_bg "$C_DIR/doodlix.out" "$C_DIR/doodlix.err" env WAYLAND_DEBUG=1 DOODLIX_TRACE="$C_RUN/trace" "$WORK/bin/doodlix"
+  D_PID=$STARTED
+  twenty_stamps() { local n; n=$(grep -sc '"ev":"blit"' "$C_RUN/trace"); ((${n:-0} >= 20)); }
+  wait_for 15 twenty_stamps || { fail "buffers: saver stamping" "fewer than 20 stamps traced"; return; }
+  kill "$D_PID"
+  wait_for 5 gone "$D_PID"
+  # The full frames (the first, and the first paint's black) and every other damage's size.
+  local counts
+  counts=$(grep -o 'wl_surface@[0-9]*\.damage_buffer([0-9-]*, [0-9-]*, [0-9]*, [0-9]*)' "$C_DIR/doodlix.err" |
+    sed -E 's/.*, ([0-9]+), ([0-9]+)\)$/\1 \2/' |
+    awk '$1 == 640 && $2 == 480 { full++; next } $1 <= 34 && $2 <= 34 { stamp++; next } { other++ }
+      END { printf "%d %d %d", full, stamp, other }')
+  local full stamp other
+  read -r full stamp other <<<"$counts"
+  check "buffers: damage beyond a stamp's 34x34 only in the first frames ($full full, $stamp within a stamp)" \
+    "0 yes" "$other $( ((full <= 2 && stamp >= 18)) && echo yes || echo no)"
+  local reused
+  reused=$(awk '
+    / -> wl_surface@[0-9]+\.attach\(wl_buffer@/ { match($0, /wl_buffer@[0-9]+/); b = substr($0, RSTART, RLENGTH)
+      if (held[b]) bad++; held[b] = 1 }
+    /wl_buffer@[0-9]+\.release\(\)/ && !/ -> / { match($0, /wl_buffer@[0-9]+/); held[substr($0, RSTART, RLENGTH)] = 0 }
+    END { print bad + 0 }' "$C_DIR/doodlix.err")
+  check "buffers: no buffer attached again while the compositor held it" 0 "$reused"
+}
+
+# doodlix-idle on Wayland: swayidle (through sway's idle protocol) starts the saver after the idle
+# time; --stop ends swayidle. The saver it started ends by its keys.
+case_idle() {
+  compositor_start idle 1 "output HEADLESS-1 mode 320x240 position 0 0" || { fail "idle: sway" "no compositor"; return; }
+  input_start || { fail "idle: test input" "no seat devices"; return; }
+  rm -f "$C_RUN/trace"
+  "${AS_USER[@]}" env -i PATH=/usr/bin:/bin HOME="$C_RUN" XDG_RUNTIME_DIR="$C_RUN" WAYLAND_DISPLAY="$C_DISPLAY" \
+    DOODLIX_TRACE="$C_RUN/trace" "$WORK/bin/doodlix-idle" --program "$WORK/bin/doodlix" 2 >"$C_DIR/idle.out" 2>&1
+  check "idle: doodlix-idle 2 starts swayidle" 0 $?
+  if wait_trace '"ev":"show","form":"frmDoodlix"' 15; then pass "idle: the saver comes after 2 s without input"
+  else fail "idle: the saver comes after 2 s without input" "none within 15 s: $(cat "$C_DIR/idle.out")"; fi
+  local watcher
+  watcher=$(sed -n 's/^pid=//p' "$C_RUN/doodlix-idle-wayland-$C_DISPLAY.state" 2>/dev/null)
+  check "idle: its state names swayidle" swayidle "$(cat "/proc/${watcher:-0}/comm" 2>/dev/null)"
+  "${AS_USER[@]}" env -i PATH=/usr/bin:/bin HOME="$C_RUN" XDG_RUNTIME_DIR="$C_RUN" WAYLAND_DISPLAY="$C_DISPLAY" \
+    "$WORK/bin/doodlix-idle" --stop >>"$C_DIR/idle.out" 2>&1
+  swayidle_gone() { [[ $(cat "/proc/$watcher/comm" 2>/dev/null) != swayidle ]]; }
+  if [[ -n $watcher ]] && wait_for 5 swayidle_gone; then pass "idle: --stop ends swayidle"
+  else fail "idle: --stop ends swayidle" "still running"; fi
+  input keys a
+  wait_trace '"ev":"load","form":"frmAboutDoodlix"' 5 && input keys ctrl+shift+q
+  if wait_trace '"ev":"end"' 5; then pass "idle: the saver it started ends by its keys"
+  else fail "idle: the saver it started ends by its keys" "no end traced"; fi
+}
+
+# ---- Running them side by side, each case's lines printed together once it is done
+
+all_cases=(page two_outputs scale output_added neighbours trace_and_about buffers idle weston)
+cases=(${DOODLIX_WAYLAND_CASES:-${all_cases[@]}})
+pids=()
+for c in "${cases[@]}"; do
+  (
+    OWN_PIDS=()
+    trap 'for p in "${OWN_PIDS[@]}"; do kill -9 "$p" 2>/dev/null; done' EXIT
+    "case_$c"
+  ) >"$WORK/$c.result" 2>&1 &
+  pids+=($!)
+done
+for i in "${!pids[@]}"; do
+  wait "${pids[$i]}"
+  cat "$WORK/${cases[$i]}.result"
+done
+PASSED=$(cat "$WORK"/*.result | grep -c '^ok ')
+FAILED=$(cat "$WORK"/*.result | grep -c '^FAIL ')
+echo "$PASSED passed, $FAILED failed"
+((FAILED == 0 && PASSED > 0))

@@ -1,0 +1,113 @@
+// The Wayland host's pure pieces: the copy of a window's pixels into a buffer at an output's
+// scale, the lock file's name, and which display server the command line and environment pick.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "ui/surface.h"
+#include "ui/wayland/wayland_buffers.h"
+#include "ui/wayland/wayland_lock.h"
+#include "apps/doodlix/options.h"
+
+namespace ui::wayland {
+namespace {
+
+// A 4 x 3 surface whose every pixel is its own colour (x + 16 y + 1).
+Surface Numbered() {
+  Surface s(4, 3, 0);
+  for (int y = 0; y < 3; ++y) {
+    for (int x = 0; x < 4; ++x) s.Set(x, y, static_cast<Color>(x + 16 * y + 1));
+  }
+  return s;
+}
+
+TEST(WaylandCopyScaled, WritesOnlyTheRegionEachPixelScaleTimesScale) {
+  struct Row {
+    const char* name;
+    Rect region;
+    int origin_x, origin_y, scale;
+  };
+  const Row rows[] = {
+      {"whole at scale 1", {0, 0, 4, 3}, 0, 0, 1},
+      {"a corner block at scale 1", {1, 1, 2, 2}, 0, 0, 1},
+      {"whole at scale 2", {0, 0, 4, 3}, 0, 0, 2},
+      {"a block at scale 3", {2, 1, 2, 1}, 0, 0, 3},
+      {"a pane starting at (1, 1) of the window", {1, 1, 3, 2}, 1, 1, 2},
+      {"region beyond the surface is cut", {3, 2, 5, 5}, 0, 0, 2},
+  };
+  const Surface src = Numbered();
+  constexpr std::uint32_t kUntouched = 0xDEADBEEF;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const int w = (4 - r.origin_x) * r.scale, h = (3 - r.origin_y) * r.scale;
+    std::vector<std::uint32_t> dst(static_cast<std::size_t>(w * h), kUntouched);
+    CopyScaled(src, r.region, r.origin_x, r.origin_y, dst.data(), w, r.scale);
+    const Rect inside = r.region.Intersect(src.Bounds());
+    for (int by = 0; by < h; ++by) {
+      for (int bx = 0; bx < w; ++bx) {
+        const int x = bx / r.scale + r.origin_x, y = by / r.scale + r.origin_y;
+        const std::uint32_t want = inside.Contains(x, y) ? src.At(x, y) : kUntouched;
+        ASSERT_EQ(dst[static_cast<std::size_t>(by * w + bx)], want) << "buffer pixel " << bx << "," << by;
+      }
+    }
+  }
+}
+
+TEST(WaylandLockPath, NamedAfterTheDisplayInTheRuntimeFolder) {
+  struct Row {
+    const char* runtime;
+    const char* display;
+    std::string want;
+  };
+  const Row rows[] = {
+      {"/run/user/1000", "wayland-0", "/run/user/1000/doodlix-wayland-0.lock"},
+      {"/run/user/1000/", "wayland-1", "/run/user/1000/doodlix-wayland-1.lock"},
+      {"/run/user/1000", "/tmp/sock/wayland-9", "/run/user/1000/doodlix-_tmp_sock_wayland-9.lock"},
+      {"/", "w", "/doodlix-w.lock"},
+      {nullptr, "wayland-0", ""},
+      {"relative/dir", "wayland-0", ""},
+      {"/run/user/1000", "", ""},
+      {"/run/user/1000", nullptr, ""},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(LockPathFor(r.runtime, r.display, "doodlix"), r.want) << (r.runtime ? r.runtime : "(null)") << " "
+                                                          << (r.display ? r.display : "(null)");
+  }
+}
+
+TEST(DisplayServerChoice, WaylandWhenSetOrAskedHackModeStaysX11) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> args;
+    const char* xscreensaver_window;
+    const char* wayland_display;
+    doodlix::desktop::Action action;
+    bool wayland;
+  };
+  const Row rows[] = {
+      {"WAYLAND_DISPLAY set", {}, nullptr, "wayland-0", doodlix::desktop::Action::kRun, true},
+      {"WAYLAND_DISPLAY set, /c", {"/c"}, nullptr, "wayland-0", doodlix::desktop::Action::kRun, true},
+      {"WAYLAND_DISPLAY empty", {}, nullptr, "", doodlix::desktop::Action::kRun, false},
+      {"no WAYLAND_DISPLAY", {}, nullptr, nullptr, doodlix::desktop::Action::kRun, false},
+      {"--x11 wins over WAYLAND_DISPLAY", {"--x11"}, nullptr, "wayland-0", doodlix::desktop::Action::kRun, false},
+      {"--wayland without WAYLAND_DISPLAY", {"--wayland"}, nullptr, nullptr, doodlix::desktop::Action::kRun, true},
+      {"the last of --x11 and --wayland wins", {"--wayland", "--x11"}, nullptr, "w", doodlix::desktop::Action::kRun, false},
+      {"hack mode under a compositor stays X11", {"--root"}, nullptr, "wayland-0", doodlix::desktop::Action::kRun, false},
+      {"the daemon's window stays X11", {}, "0x400001", "wayland-0", doodlix::desktop::Action::kRun, false},
+      {"hack mode with --wayland is refused", {"--wayland", "--root"}, nullptr, "w", doodlix::desktop::Action::kUsageError, false},
+      {"--window-id with --wayland is refused", {"--wayland", "--window-id", "7"}, nullptr, nullptr,
+       doodlix::desktop::Action::kUsageError, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const doodlix::desktop::Options o = doodlix::desktop::ParseOptions(r.args, r.xscreensaver_window);
+    ASSERT_EQ(o.action, r.action) << o.error;
+    if (o.action == doodlix::desktop::Action::kRun) {
+      EXPECT_EQ(doodlix::desktop::UseWayland(o, r.wayland_display), r.wayland);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ui::wayland
