@@ -291,7 +291,11 @@ check_one_line() {
 case_messages() {
   run_failing screen env DISPLAY="$DISPLAY.5" "$DOODLIX"
   check_one_line "DISPLAY=$DISPLAY.5" '^doodlix: .*has no screen 5$'
-  run_failing fds bash -c 'ulimit -n 4 && exec "$0"' "$DOODLIX"
+  # Four descriptors, of which the program gets 0, 1 and 2 alone: those a test runner leaves open
+  # (CTest's own log among them) are closed first.
+  # shellcheck disable=SC2016  # the inner shell expands them
+  run_failing fds bash -c 'for fd in $(ls /proc/$$/fd); do ((fd > 2)) && eval "exec $fd>&-"; done
+    ulimit -n 4 && exec "$0"' "$DOODLIX"
   check_one_line "ulimit -n 4" '^doodlix: too few file descriptors.*ulimit -n.* 4\)$'
   start_hostile pixmap || return
   wait_line "$HOSTILE_OUT" '^pixmap 0x' 3
