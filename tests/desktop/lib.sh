@@ -499,7 +499,8 @@ note_shot() {
     run=${run%.rec}
   fi
   epoch=$(sed -n 's/^epoch //p' "$RECORDS/$run.rec" 2>/dev/null | head -n 1)
-  [[ -n $epoch ]] && echo "$2 $(( $(date +%s%3N) - epoch )) ${3:--}" >>"$RECORDS/$run.shots"
+  # NOTE_SHOT_MS: the moment on the program's own clock, where the caller knows it from the trace.
+  [[ -n $epoch ]] && echo "$2 ${NOTE_SHOT_MS:-$(( $(date +%s%3N) - epoch ))} ${3:--}" >>"$RECORDS/$run.shots"
 }
 
 # wait_pid_gone PID [SECONDS]: status 0 once PID is gone.

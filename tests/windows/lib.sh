@@ -231,10 +231,11 @@ run_case() (
   cp "$STANDIN" "$WORK/app/settings-standin.exe"
   cp "$HOOK_DLL" "$WORK/app/destroy-hook.dll"
   export HOME=$WORK/home WINEPREFIX=$WORK/prefix
-  # Each run's record, replayed after the case (lib.sh's check_replays); its trace is start_scr's.
+  # Each run's record and trace, replayed after the case (lib.sh's check_replays); a start of
+  # start_scr's traces to a file of its own, which the waits read.
   RECORDS=$WORK/records
   mkdir -p "$RECORDS"
-  export DOODLIX_RECORD="Z:${RECORDS//\//\\}\\%p.rec"
+  export DOODLIX_RECORD="Z:${RECORDS//\//\\}\\%p.rec" DOODLIX_TRACE="Z:${RECORDS//\//\\}\\%p.trace"
   # Sound to a file.
   printf 'pcm.!default {\n  type file\n  slave.pcm "null"\n  file "%s"\n  format "raw"\n}\n' \
     "$WORK/sound.raw" >"$HOME/.asoundrc"

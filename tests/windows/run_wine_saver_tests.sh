@@ -70,7 +70,8 @@ saver_pages() {
     ((${now:-0} > to + 1000)) && return 0
     ((${now:-0} + 300 >= from)) || return 1
     import -window root "$WORK/page.png"
-    ((scale == 1)) && note_shot - page
+    # The replay is shown the moment the trace says the shot shows: the page finished, its pause on.
+    ((scale == 1)) && NOTE_SHOT_MS=$((now + 1)) note_shot - page
     diff=$(same_pixels "$WORK/page.png" "$png")
     [[ "$diff" == 0 ]]
   }
