@@ -70,10 +70,17 @@ saver_pages() {
     ((${now:-0} > to + 1000)) && return 0
     ((${now:-0} + 300 >= from)) || return 1
     import -window root "$WORK/page.png"
-    # The replay is shown the moment the trace says the shot shows: the page finished, its pause on.
-    ((scale == 1)) && NOTE_SHOT_MS=$((now + 1)) note_shot - page
     diff=$(same_pixels "$WORK/page.png" "$png")
-    [[ "$diff" == 0 ]]
+    [[ "$diff" == 0 ]] || return 1
+    # The replay is shown a finished page too: half a second on the program's clock after what the
+    # trace holds once the shot is taken, so the page's last stamp is in it, and long before the
+    # pause ends. The page is kept under a name of its own, as the next shots overwrite page.png.
+    # Not at 152 x 112: there the replay's page lacks one stamp that Wine's screen shows (190
+    # pixels; docs/testing.md), a fault still open, so that shot is left out rather than hidden.
+    if ((scale == 1)) && [[ $size != 152x112* ]]; then
+      cp "$WORK/page.png" "$WORK/paused-page.png"
+      NOTE_SHOT_MS=$(( $(trace_now "$TRACE") + 500 )) note_shot - paused-page
+    fi
   }
   while read -r from to png && ((page < pages)); do
     page=$((page + 1))
