@@ -123,10 +123,10 @@ int TypeKeys(wl_display* display, const Devices& d, const std::vector<std::strin
   const std::uint32_t shift_mask = 1u << xkb_keymap_mod_get_index(keymap, XKB_MOD_NAME_SHIFT);
   const std::uint32_t ctrl_mask = 1u << xkb_keymap_mod_get_index(keymap, XKB_MOD_NAME_CTRL);
   const std::uint32_t alt_mask = 1u << xkb_keymap_mod_get_index(keymap, XKB_MOD_NAME_ALT);
-  for (const std::string& spec : keys) {
+  for (const std::string& combo : keys) {
     std::uint32_t mods = 0;
     std::vector<std::uint32_t> held;  // kernel codes of the modifier keys
-    std::string rest = spec;
+    std::string rest = combo;
     for (;;) {
       const std::size_t plus = rest.find('+');
       if (plus == std::string::npos || plus == 0) break;
