@@ -179,6 +179,12 @@ match_shot() {
   echo "$ae $shots"
 }
 
+# wait_stamps_of NAME SECONDS: status 0 once the program has stamped as many times as the
+# simulation had when it took its screenshot NAME: the page that screenshot shows is then drawn.
+stamps_in() { grep -c '"ev":"blit","dst":"frmDoodlix"' "$1" 2>/dev/null; }
+stamps_reached() { local n; n=$(stamps_in "$C_RUN/trace"); ((${n:-0} >= $1)); }
+wait_stamps_of() { wait_for "$2" stamps_reached "$(stamps_in "$C_DIR/$1.sim-trace")"; }
+
 # sim_png NAME SCENARIO_LINES: doodlix-sim's screenshot NAME.png of the scenario, in $C_DIR/sim.
 sim_png() {
   printf '%s\n' "$2" >"$C_DIR/$1.scenario"

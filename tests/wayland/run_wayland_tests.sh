@@ -31,7 +31,7 @@ case_page() {
   input_start || { fail "page: test input" "no seat devices"; return; }
   doodlix_start
   wait_trace '"ev":"show","form":"frmDoodlix"' 10 || { fail "page: saver shown" "no show in the trace"; return; }
-  sleep 16  # the page cannot be complete before 17.5 s of stamping; match_shot waits for the rest
+  wait_stamps_of page 40 || { fail "page: stamped" "fewer stamps than the simulation's page within 40 s"; return; }
   read -r ae shots < <(match_shot "$C_DIR/sim/page.png" 12)
   check "page: finished page equals the simulation's, pixel for pixel ($shots shots)" 0 "$ae"
   input keys a
@@ -56,7 +56,7 @@ case_two_outputs() {
   sim_png two "$(printf 'screen 480 240\nstart\nwait 10000\npng two')"
   doodlix_start
   wait_trace '"ev":"show","form":"frmDoodlix"' 10 || { fail "two outputs: saver shown" "no show in the trace"; return; }
-  sleep 7
+  wait_stamps_of two 30 || { fail "two outputs: stamped" "fewer stamps than the simulation's page within 30 s"; return; }
   read -r ae shots < <(match_shot "$C_DIR/sim/two.png" 10)
   check "two outputs: the page over both equals the simulation's at 480x240 ($shots shots)" 0 "$ae"
 }
@@ -70,7 +70,7 @@ case_scale() {
   convert "$C_DIR/sim/scale.png" -scale 200% "$C_DIR/sim/scale2.png"
   doodlix_start
   wait_trace '"ev":"show","form":"frmDoodlix"' 10 || { fail "scale 2: saver shown" "no show in the trace"; return; }
-  sleep 4.5
+  wait_stamps_of scale 30 || { fail "scale 2: stamped" "fewer stamps than the simulation's page within 30 s"; return; }
   read -r ae shots < <(match_shot "$C_DIR/sim/scale2.png" 10)
   check "scale 2: the page equals the simulation's, each pixel doubled ($shots shots)" 0 "$ae"
 }
