@@ -5,22 +5,7 @@
 # tools (font baker, icon maker, fanfare synthesiser) are built for this machine first, as for the
 # Windows build.
 
-include(ExternalProject)
-
-set(DOODLIX_NATIVE_DIR ${CMAKE_BINARY_DIR}/native-tools)
-set(DOODLIX_BAKE_FONT ${DOODLIX_NATIVE_DIR}/doodlix-bake-font)
-set(DOODLIX_MAKE_ICONS ${DOODLIX_NATIVE_DIR}/doodlix-make-icons)
-set(DOODLIX_SYNTH_FANFARE ${DOODLIX_NATIVE_DIR}/synth_fanfare)
-ExternalProject_Add(doodlix_native_tools
-  SOURCE_DIR ${CMAKE_SOURCE_DIR}/cmake/native-tools
-  BINARY_DIR ${DOODLIX_NATIVE_DIR}
-  # The tools are for this machine: none of emscripten's settings reach them.
-  CMAKE_ARGS -DDOODLIX_SOURCE_DIR=${CMAKE_SOURCE_DIR} -DDOODLIX_FONT_DIR=${DOODLIX_FONT_DIR}
-             -DDOODLIX_WERROR=${DOODLIX_WERROR} -DCMAKE_BUILD_TYPE=Release
-             -DCMAKE_TOOLCHAIN_FILE= -DCMAKE_C_COMPILER=cc -DCMAKE_CXX_COMPILER=c++
-  INSTALL_COMMAND ""
-  BUILD_ALWAYS ON
-  BUILD_BYPRODUCTS ${DOODLIX_BAKE_FONT} ${DOODLIX_MAKE_ICONS} ${DOODLIX_SYNTH_FANFARE})
+include(${CMAKE_SOURCE_DIR}/cmake/native_tools.cmake)
 
 # The program ends by an exception that unwinds every handler, so exceptions are caught for real,
 # in every part of it (emscripten leaves catching out by default).

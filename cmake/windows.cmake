@@ -3,22 +3,7 @@
 # Included by the top-level CMakeLists.txt instead of the Linux parts. Text comes from glyphs
 # baked at build time (no FreeType on Windows), and there is no PNG writer (no libpng).
 
-include(ExternalProject)
-
-# The build tools, for the build machine.
-set(DOODLIX_NATIVE_DIR ${CMAKE_BINARY_DIR}/native-tools)
-set(DOODLIX_BAKE_FONT ${DOODLIX_NATIVE_DIR}/doodlix-bake-font)
-set(DOODLIX_MAKE_ICONS ${DOODLIX_NATIVE_DIR}/doodlix-make-icons)
-set(DOODLIX_SYNTH_FANFARE ${DOODLIX_NATIVE_DIR}/synth_fanfare)
-ExternalProject_Add(doodlix_native_tools
-  SOURCE_DIR ${CMAKE_SOURCE_DIR}/cmake/native-tools
-  BINARY_DIR ${DOODLIX_NATIVE_DIR}
-  CMAKE_ARGS -DDOODLIX_SOURCE_DIR=${CMAKE_SOURCE_DIR} -DDOODLIX_FONT_DIR=${DOODLIX_FONT_DIR}
-             -DDOODLIX_WERROR=${DOODLIX_WERROR}
-             -DCMAKE_BUILD_TYPE=Release
-  INSTALL_COMMAND ""
-  BUILD_ALWAYS ON  # the tools follow their sources; an unchanged tool is not relinked
-  BUILD_BYPRODUCTS ${DOODLIX_BAKE_FONT} ${DOODLIX_MAKE_ICONS} ${DOODLIX_SYNTH_FANFARE})
+include(${CMAKE_SOURCE_DIR}/cmake/native_tools.cmake)
 
 include(${CMAKE_SOURCE_DIR}/cmake/targets.cmake)
 set(DOODLIX_SAVER_ICO ${DOODLIX_GENERATED}/saver_icon.ico)
