@@ -26,7 +26,14 @@ void Surface::Reset(int width, int height, Color fill) {
   CheckSize(width, height);
   width_ = width;
   height_ = height;
-  pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), fill);
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  if (fill == 0) {
+    PixelVector zero;
+    zero.resize(count);
+    pixels_.swap(zero);
+  } else {
+    pixels_.assign(count, fill);
+  }
 }
 
 void Surface::Fill(const Rect& r, Color c) {

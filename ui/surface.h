@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "ui/geometry.h"
@@ -17,6 +20,37 @@ enum class RasterOp { kSrcCopy, kSrcPaint };
 // destination of `dst`: the clipped block, and for OR only the part the source covers (OR with the
 // black outside the source changes nothing).
 Rect BlitArea(int dx, int dy, int w, int h, Size dst, Size src, int sx, int sy, RasterOp op);
+
+// Pixel memory from calloc, elements made without a value: a new black surface is memory the kernel
+// gives as zero pages, resident only where it is drawn on. Only a new allocation is known to be zero,
+// so a surface is made black by allocating anew, never by growing into old capacity.
+template <typename T>
+struct ZeroedAllocator {
+  using value_type = T;
+  ZeroedAllocator() = default;
+  template <typename U>
+  ZeroedAllocator(const ZeroedAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    void* p = std::calloc(n, sizeof(T));
+    if (p == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  template <typename U>
+  bool operator==(const ZeroedAllocator<U>&) const noexcept {
+    return true;
+  }
+};
+
+using PixelVector = std::vector<Color, ZeroedAllocator<Color>>;
 
 class Surface {
  public:
@@ -34,7 +68,7 @@ class Surface {
     return x >= 0 && y >= 0 && x < width_ && y < height_ ? At(x, y) : 0;
   }
   const Color* Row(int y) const { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
-  const std::vector<Color>& Pixels() const { return pixels_; }
+  const PixelVector& Pixels() const { return pixels_; }
 
   // Resizes and fills the whole surface.
   void Reset(int width, int height, Color fill);
@@ -47,7 +81,7 @@ class Surface {
  private:
   int width_ = 0;
   int height_ = 0;
-  std::vector<Color> pixels_;
+  PixelVector pixels_;
 };
 
 // Draws the image with its top-left corner at (x, y): opaque pixels replace, transparent ones leave

@@ -11,20 +11,29 @@ namespace ui {
 class SurfaceTarget final : public DrawTarget {
  public:
   SurfaceTarget() = default;
-  SurfaceTarget(int width, int height, Color fill = 0) : own_(width, height, fill) {}
+  SurfaceTarget(int width, int height, Color fill = 0)
+      : own_(width, height, fill), painted_(fill == 0 ? Rect{} : own_.Bounds()) {}
   // Draws onto a surface that someone else owns and that outlives this target.
-  explicit SurfaceTarget(Surface& surface) : surface_(surface) {}
+  explicit SurfaceTarget(Surface& surface) : surface_(surface), painted_(surface.Bounds()) {}
   SurfaceTarget(const SurfaceTarget&) = delete;
   SurfaceTarget& operator=(const SurfaceTarget&) = delete;
 
-  Surface& surface() { return surface_; }
+  // Whoever writes through this reference may write anywhere: the whole surface counts as painted.
+  // Not to be kept across this target's own calls.
+  Surface& surface() {
+    painted_ = surface_.Bounds();
+    return surface_;
+  }
   const Surface& surface() const { return surface_; }
+  // Every pixel outside this rectangle is black (0). A black fill over what is already black is
+  // skipped, and a copy of the target need not read past it.
+  Rect Painted() const { return painted_; }
 
   Size Extent() const override { return {surface_.Width(), surface_.Height()}; }
-  void FillRect(const Rect& r, Color color) override { surface_.Fill(r, color); }
+  void FillRect(const Rect& r, Color color) override;
   void TransferBitmap(int dx, int dy, int w, int h, const Bitmap& src, int sx, int sy,
                       RasterOp op) override {
-    surface_.Blit(dx, dy, w, h, src.pixels, sx, sy, op);
+    Paint(surface_.Blit(dx, dy, w, h, src.pixels, sx, sy, op));
   }
   // Only targets in memory can be read: a transfer from another kind of target draws nothing.
   void TransferTarget(int dx, int dy, int w, int h, const DrawTarget& src, int sx, int sy,
@@ -33,8 +42,11 @@ class SurfaceTarget final : public DrawTarget {
   void DrawDottedFrame(const Rect& r, const Rect& clip, Color color) override;
 
  private:
+  void Paint(const Rect& r) { painted_ = painted_.Union(r); }
+
   Surface own_;
   Surface& surface_ = own_;
+  Rect painted_;
 };
 
 }  // namespace ui
