@@ -37,6 +37,7 @@ class ShmBuffer {
   int width() const { return width_; }
   bool busy = false;  // attached and not yet released by the compositor
   Rect stale;         // design pixels (relative to the surface's area) not yet written here
+  Rect painted;       // outside it every pixel is black (a new buffer is zero pages, all black)
 
  private:
   friend class BufferSet;

@@ -269,8 +269,16 @@ void WaylandHost::Present(Pane& p) {
   Pane* raw = &p;
   ShmBuffer* b = p.buffers.Acquire(shm_, [this, raw] { Present(*raw); });
   if (b == nullptr) return;
-  const Rect stale{b->stale.x + p.area.x, b->stale.y + p.area.y, b->stale.w, b->stale.h};
-  CopyScaled(w->target->surface(), stale, p.area.x, p.area.y, b->pixels(), b->width(), p.scale);
+  // Where both the window and the buffer are black nothing needs copying: a new buffer's pages
+  // stay untouched (and not resident) until something is drawn there.
+  const SurfaceTarget& target = *w->target;
+  const Rect painted = target.Painted().Intersect(p.area);
+  const Rect painted_local{painted.x - p.area.x, painted.y - p.area.y, painted.w, painted.h};
+  const Rect copy = b->stale.Intersect(painted_local.Union(b->painted));
+  CopyScaled(target.surface(), {copy.x + p.area.x, copy.y + p.area.y, copy.w, copy.h}, p.area.x, p.area.y,
+             b->pixels(), b->width(), p.scale);
+  const Rect copied_paint = painted_local.Intersect(copy);
+  b->painted = b->painted.Intersect(copy) == b->painted ? copied_paint : b->painted.Union(copied_paint);
   b->stale = {};
   b->busy = true;
   wl_surface_attach(p.surface, b->buffer(), 0, 0);
