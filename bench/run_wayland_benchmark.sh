@@ -7,6 +7,9 @@
 #
 #   bench/run_wayland_benchmark.sh [build/release]
 #
+# ROUNDS, MEASURE (seconds) and SIZES (space-separated) shorten it while iterating. BEFORE=path
+# to another build's doodlix measures it too, in the same rounds, for a before-and-after table.
+#
 # As root the compositor and the programs run as nobody (sway refuses root), with a private
 # runtime folder per size.
 set -u
@@ -18,10 +21,17 @@ source tests/wayland/lib.sh
 wl_setup "$BUILD/doodlix"
 cp "$BUILD/bench/doodlix-wayland-floor" "$WORK/bin/"
 chmod 755 "$WORK/bin/doodlix-wayland-floor"
+PROGS=(doodlix floor)
+if [[ -n ${BEFORE:-} ]]; then
+  cp "$BEFORE" "$WORK/bin/doodlix-before"
+  chmod 755 "$WORK/bin/doodlix-before"
+  PROGS=(doodlix floor before)
+fi
 
 SETTLE=2
-MEASURE=15
-ROUNDS=3
+MEASURE=${MEASURE:-15}
+ROUNDS=${ROUNDS:-3}
+read -r -a SIZES <<<"${SIZES:-640x480 1920x1080 3840x2160}"
 
 # cpu_ns PID: ns on the CPU over all its threads.
 cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%d", s }'; }
@@ -64,23 +74,24 @@ first_frame() {
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 declare -A results=()
-for size in 640x480 1920x1080 3840x2160; do
+for size in "${SIZES[@]}"; do
   compositor_start "bench-$size" 1 "output HEADLESS-1 mode $size position 0 0" || exit 1
   for ((round = 0; round < ROUNDS; round++)); do
-    order=(doodlix floor)
-    ((round % 2 == 1)) && order=(floor doodlix)
+    # The order turns each round: each program goes first in one of them.
+    order=("${PROGS[@]:round % ${#PROGS[@]}}" "${PROGS[@]:0:round % ${#PROGS[@]}}")
     for prog in "${order[@]}"; do
-      if [[ $prog == doodlix ]]; then
-        line=$(measure doodlix "$WORK/bin/doodlix")
-      else
-        line=$(measure floor "$WORK/bin/doodlix-wayland-floor")
-      fi
+      case $prog in
+        doodlix) line=$(measure doodlix "$WORK/bin/doodlix") ;;
+        floor) line=$(measure floor "$WORK/bin/doodlix-wayland-floor") ;;
+        before) line=$(measure before "$WORK/bin/doodlix-before") ;;
+      esac
       results[$size,$prog]+="$line"$'\n'
       echo "$size round $round $prog: $line" >&2
     done
   done
   for ((round = 0; round < ROUNDS; round++)); do
     results[$size,first]+="$(first_frame first "$WORK/bin/doodlix")"$'\n'
+    [[ -n ${BEFORE:-} ]] && results[$size,first_before]+="$(first_frame first "$WORK/bin/doodlix-before")"$'\n'
   done
   echo "$size first frames after the configure: $(printf '%s' "${results[$size,first]}" | tr '\n' ' ')ms" >&2
   kill "$C_PID"
@@ -89,7 +100,7 @@ done
 
 echo "| size | doodlix: program | sway | **total** | floor: program | sway | **total** | ratio, total | wake-ups/s doodlix, floor | peak MiB doodlix, floor |"
 echo "| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: |"
-for size in 640x480 1920x1080 3840x2160; do
+for size in "${SIZES[@]}"; do
   col() { printf '%s' "${results[$size,$1]}" | awk -v k="$2" 'NF { print $k }' | median; }
   total() { printf '%s' "${results[$size,$1]}" | awk 'NF { print $1 + $2 }' | median; }
   dt=$(total doodlix) ft=$(total floor)
@@ -100,7 +111,21 @@ for size in 640x480 1920x1080 3840x2160; do
     "$(awk -v k="$(col doodlix 4)" 'BEGIN { printf "%.1f", k / 1024 }')" \
     "$(awk -v k="$(col floor 4)" 'BEGIN { printf "%.1f", k / 1024 }')"
 done
-for size in 640x480 1920x1080 3840x2160; do
+for size in "${SIZES[@]}"; do
   echo "first frame after the first configure, $size: $(printf '%s' "${results[$size,first]}" | awk 'NF' | median) ms (median of $ROUNDS)"
 done
 echo "(CPU in ms per minute, medians of $ROUNDS rounds of ${MEASURE} s; the ratio is of the medians of the totals)"
+if [[ -n ${BEFORE:-} ]]; then
+  echo
+  echo "| size | CPU total, before | after | wake-ups/s, before | after | peak MiB, before | after | first frame ms, before | after |"
+  echo "| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: |"
+  for size in "${SIZES[@]}"; do
+    col() { printf '%s' "${results[$size,$1]}" | awk -v k="$2" 'NF { print $k }' | median; }
+    total() { printf '%s' "${results[$size,$1]}" | awk 'NF { print $1 + $2 }' | median; }
+    mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+    printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' "$size" "$(total before)" "$(total doodlix)" \
+      "$(col before 3)" "$(col doodlix 3)" "$(mib "$(col before 4)")" "$(mib "$(col doodlix 4)")" \
+      "$(printf '%s' "${results[$size,first_before]}" | awk 'NF' | median)" \
+      "$(printf '%s' "${results[$size,first]}" | awk 'NF' | median)"
+  done
+fi
