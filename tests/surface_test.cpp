@@ -43,6 +43,8 @@ TEST(SurfaceTest, ConstructAndResetFillEveryPixel) {
   s.Reset(5, 4, 0xABCDEF);
   ASSERT_EQ(s.Pixels().size(), 20u);
   for (Color c : s.Pixels()) EXPECT_EQ(c, 0xABCDEFu);
+  s.Reset(4, 4, 0);  // black within the old allocation's size
+  for (Color c : s.Pixels()) EXPECT_EQ(c, 0u);
   s.Reset(0, 0, 0);
   EXPECT_TRUE(s.Bounds().Empty());
   EXPECT_THROW(Surface(-1, 4), std::invalid_argument);
