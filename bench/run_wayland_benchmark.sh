@@ -61,7 +61,7 @@ measure() {
 first_frame() {
   run_bg "$C_DIR/$1.out" "$C_DIR/$1.debug" env WAYLAND_DEBUG=1 "${@:2}"
   local pid=$STARTED
-  wait_for 5 grep -q 'attach(wl_buffer' "$C_DIR/$1.debug"
+  wait_for 5 grep -sq 'attach(wl_buffer' "$C_DIR/$1.debug"
   sleep 0.5
   kill "$pid"
   wait "$pid" 2>/dev/null
