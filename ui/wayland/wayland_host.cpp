@@ -260,10 +260,14 @@ std::optional<InputEvent> WaylandHost::NextInput() {
     return quit;
   }
   if (focus_lost_) {
+    // A compositor sends a leave and the enter that follows it together, but they may come in two
+    // reads: what it sent before answering a round trip is all here then, so that the focus moving
+    // between the saver's own windows (one per output) is no loss.
+    const bool connected = wl_display_roundtrip(display_) >= 0;
     focus_lost_ = false;
     bool ours = false;
     for (const auto& s : seats_) ours = ours || PaneOf(s->key_focus) != nullptr;
-    if (!ours) {
+    if (!ours || !connected) {
       InputEvent quit;
       quit.kind = InputEvent::Kind::kQuit;
       pending_.push_front(quit);
