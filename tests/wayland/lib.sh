@@ -23,7 +23,7 @@ wl_setup() {
       exit 2
     fi
   done
-  for tool in sway swaymsg grim jq compare convert import flock Xvfb xdotool; do
+  for tool in sway swaymsg grim jq compare convert import flock Xvfb xdotool xwininfo; do
     if ! command -v "$tool" >/dev/null; then
       echo "the Wayland tests need $tool (tools/lib/deps.sh lists the packages)" >&2
       exit 2
@@ -139,9 +139,9 @@ weston_start() {
   wait_for 15 test -S "$C_RUN/$C_DISPLAY"
 }
 
-# weston_x11_start NAME: weston on its X11 backend, in an Xvfb of its own the size of its one
-# 640 x 480 output: unlike its headless backend it has a seat, fed by the X server, so that xdotool
-# types into it (X_DISPLAY). Its folder, socket and pid in C_*.
+# weston_x11_start NAME: weston on its X11 backend with two 640 x 480 outputs, their windows side
+# by side in an Xvfb of its own (X_DISPLAY): unlike its headless backend it has a seat, fed by the
+# X server, so that xdotool types into it. Its folder, socket and pid in C_*.
 weston_x11_start() {
   C_DIR=$WORK/$1
   C_RUN=$C_DIR/run
@@ -153,16 +153,20 @@ weston_x11_start() {
   C_SOCK=
   local fifo=$C_DIR/displayfd number
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$fifo" >"$C_DIR/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x480x24 -nolisten tcp 3>"$fifo" >"$C_DIR/xvfb.log" 2>&1 &
   OWN_PIDS+=("$!")
   read -r -t 15 number <"$fifo" || return 1
   X_DISPLAY=:$number
   "${AS_USER[@]}" env -i PATH=/usr/bin:/bin HOME="$C_RUN" XDG_RUNTIME_DIR="$C_RUN" DISPLAY="$X_DISPLAY" \
-    weston --backend=x11-backend.so --use-pixman --width=640 --height=480 --socket="$C_DISPLAY" --idle-time=0 \
-    >"$C_DIR/weston.log" 2>&1 &
+    weston --backend=x11-backend.so --use-pixman --output-count=2 --width=640 --height=480 --socket="$C_DISPLAY" \
+    --idle-time=0 >"$C_DIR/weston.log" 2>&1 &
   C_PID=$!
   OWN_PIDS+=("$C_PID")
-  wait_for 15 test -S "$C_RUN/$C_DISPLAY"
+  wait_for 15 test -S "$C_RUN/$C_DISPLAY" || return 1
+  # Without a window manager both windows open at the X screen's corner.
+  local second=""
+  second_window() { second=$(xwininfo -display "$X_DISPLAY" -root -tree 2>/dev/null | awk '/"Weston Compositor - screen1"/ { print $1; exit }'); [[ -n $second ]]; }
+  wait_for 10 second_window && DISPLAY=$X_DISPLAY xdotool windowmove --sync "$second" 640 0
 }
 # x_shot NAME: the X server's screen (weston's window on it), $C_DIR/NAME.png.
 x_shot() { import -display "$X_DISPLAY" -window root "$C_DIR/$1.png" 2>/dev/null; }

@@ -362,20 +362,32 @@ case_idle() {
   else fail "idle: the saver it started ends by its keys" "no end traced"; fi
 }
 
-# weston with a seat (its X11 backend, fed by an Xvfb of its own), where the saver is a full-screen
-# toplevel: it covers the output, ends the moment another client takes the keyboard focus, and a
-# key typed then reaches that client, no longer behind the saver.
+# weston with a seat (its X11 backend, fed by an Xvfb of its own) and two outputs, where the saver
+# is a full-screen toplevel on each: it covers both, outlives the keyboard moving from its first
+# window to its second, ends the moment another client takes the keyboard, and a key typed then
+# reaches that client, no longer behind the saver.
 case_weston_focus() {
-  weston_x11_start focus || { fail "weston focus: compositor" "no socket within 15 s"; return; }
+  weston_x11_start focus || { fail "weston focus: compositor" "no socket or no second output within 15 s"; return; }
   desktop_up() { x_shot desktop && [[ $(convert "$C_DIR/desktop.png" -format %k info:) -gt 1 ]]; }
-  wait_for 10 desktop_up || { fail "weston focus: desktop drawn" "weston's window shows one colour"; return; }
+  wait_for 10 desktop_up || { fail "weston focus: desktop drawn" "weston's windows show one colour"; return; }
   local bg
   bg=$(convert "$C_DIR/desktop.png" -format %c histogram:info:- | sort -rn | head -n 1 | grep -o '#[0-9A-F]\{6\}')
-  doodlix_start
+  rm -f "$C_RUN/trace"
+  run_bg "$C_DIR/doodlix.out" "$C_DIR/doodlix.err" env WAYLAND_DEBUG=1 DOODLIX_TRACE="$C_RUN/trace" "$WORK/bin/doodlix"
+  D_PID=$STARTED
   wait_trace '"ev":"blit"' 10 || { fail "weston focus: saver stamping" "no stamp traced"; return; }
   covered() { x_shot saver && ! convert "$C_DIR/saver.png" -format %c histogram:info:- | grep -qi "$bg"; }
-  if wait_for 5 covered; then pass "weston focus: the saver covers the output"
-  else fail "weston focus: the saver covers the output" "the desktop's $bg still shows"; fi
+  if wait_for 5 covered; then pass "weston focus: the saver covers both outputs"
+  else fail "weston focus: the saver covers both outputs" "the desktop's $bg still shows"; fi
+  enters() { grep -c 'wl_keyboard@[0-9]*\.enter(' "$C_DIR/doodlix.err"; }
+  local stamps
+  stamps=$(grep -c '"ev":"blit"' "$C_RUN/trace")
+  more_stamps() { (($(grep -c '"ev":"blit"' "$C_RUN/trace") > stamps)); }
+  if (($(enters) >= 2)) && wait_for 5 more_stamps && kill -0 "$D_PID" 2>/dev/null; then
+    pass "weston focus: the keyboard moving between its own windows does not end it ($(enters) enters)"
+  else
+    fail "weston focus: the keyboard moving between its own windows" "$(enters) enters; running: $(kill -0 "$D_PID" 2>/dev/null && echo yes || echo no)"
+  fi
   run_bg "$C_DIR/other.out" "$C_DIR/other.err" "$WORK/bin/wl-test-input" window Other
   local other=$STARTED t0=$EPOCHREALTIME
   wait_for 10 grep -q '^focus' "$C_DIR/other.out" || { fail "weston focus: the other window focused" "no focus"; return; }
@@ -387,7 +399,8 @@ case_weston_focus() {
   else
     fail "weston focus: the saver ends when another client takes the keyboard" "still running 5 s after the focus moved"
   fi
-  check "weston focus: on stderr only the line that it cannot hold the screen" 1 "$(wc -l <"$C_DIR/doodlix.err")"
+  check "weston focus: on stderr only the line that it cannot hold the screen" \
+    "1 1" "$(grep -vc '^\[' "$C_DIR/doodlix.err") $(grep -c 'does not let a screen saver hold the screen' "$C_DIR/doodlix.err")"
   check "weston focus: its trace ends there, with no key, no about window" '{"ev":"end"} 0' \
     "$(tail -n 1 "$C_RUN/trace" | sed -E 's/^\{"t":[0-9]+,/{/') $(grep -Ec '"ev":"key|frmAboutDoodlix' "$C_RUN/trace")"
   shown() { x_shot after && convert "$C_DIR/after.png" -format %c histogram:info:- | grep -qi '#A1B2C3'; }
