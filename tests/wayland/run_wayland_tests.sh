@@ -138,7 +138,8 @@ case_output_removed() {
     shot "pause-$n" && ! next_page && kept+=("$C_DIR/pause-$n.png")
     sleep 0.2
   done
-  kill -0 "$D_PID" 2>/dev/null && pass "output removed: the program goes on" || fail "output removed: the program goes on" "it ended"
+  if kill -0 "$D_PID" 2>/dev/null; then pass "output removed: the program goes on"
+  else fail "output removed: the program goes on" "it ended"; fi
   kill "$D_PID"
   if wait_for 5 gone "$D_PID"; then
     wait "$D_PID"
@@ -380,10 +381,11 @@ case_weston_focus() {
   if wait_for 5 covered; then pass "weston focus: the saver covers both outputs"
   else fail "weston focus: the saver covers both outputs" "the desktop's $bg still shows"; fi
   enters() { grep -c 'wl_keyboard@[0-9]*\.enter(' "$C_DIR/doodlix.err"; }
-  local stamps
-  stamps=$(grep -c '"ev":"blit"' "$C_RUN/trace")
+  both_entered() { (($(enters) >= 2)); }
+  local stamps=""
   more_stamps() { (($(grep -c '"ev":"blit"' "$C_RUN/trace") > stamps)); }
-  if (($(enters) >= 2)) && wait_for 5 more_stamps && kill -0 "$D_PID" 2>/dev/null; then
+  if wait_for 5 both_entered && stamps=$(grep -c '"ev":"blit"' "$C_RUN/trace") && wait_for 5 more_stamps &&
+    kill -0 "$D_PID" 2>/dev/null; then
     pass "weston focus: the keyboard moving between its own windows does not end it ($(enters) enters)"
   else
     fail "weston focus: the keyboard moving between its own windows" "$(enters) enters; running: $(kill -0 "$D_PID" 2>/dev/null && echo yes || echo no)"
@@ -395,7 +397,7 @@ case_weston_focus() {
     local ms
     ms=$(awk -v a="$t0" -v b="$EPOCHREALTIME" 'BEGIN { printf "%d", (b - a) * 1000 }')
     wait "$D_PID"
-    check "weston focus: the saver ends when another client takes the keyboard, status 0 (${ms} ms after it mapped)" 0 $?
+    check "weston focus: the saver ends when another client takes the keyboard, status 0 (${ms} ms after that client started)" 0 $?
   else
     fail "weston focus: the saver ends when another client takes the keyboard" "still running 5 s after the focus moved"
   fi
