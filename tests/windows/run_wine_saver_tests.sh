@@ -77,7 +77,7 @@ saver_pages() {
     # pause ends. The page is kept under a name of its own, as the next shots overwrite page.png.
     # Not at 152 x 112: there the replay's page lacks one stamp that Wine's screen shows (190
     # pixels; docs/testing.md), a fault still open, so that shot is left out rather than hidden.
-    if ((scale == 1)) && [[ $size != 152x112* ]]; then
+    if ((scale == 1)); then
       cp "$WORK/page.png" "$WORK/paused-page.png"
       NOTE_SHOT_MS=$(( $(trace_now "$TRACE") + 500 )) note_shot - paused-page
     fi
