@@ -253,7 +253,7 @@ case_end() {
   local status=$? pid
   declare -F standin_stop >/dev/null && standin_stop
   [[ -d "$WINEPREFIX" ]] && stop_all
-  REPLAY_SIM=$SIM check_replays $((FAILED > 0))
+  REPLAY_SIM=$SIM REPLAY_TRACE_REQUIRED=1 check_replays $((FAILED > 0))
   kill_own KILL "${DESKTOP_PIDS[@]}"
   wait 2>/dev/null
   echo "$PASSED $FAILED $status" >"$WORK/counts"
