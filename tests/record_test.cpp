@@ -3,7 +3,8 @@
 // was written, and keeps a steadily ticking run to a few lines; that a record cut after any entry
 // holds every entry so far; malformed lines named by line; %p and %% in the file names; a table of
 // records altered one way each against the first divergence the replay names; and the round trip: a simulated run recorded through the wrapper
-// replays to the identical trace, times included, and the identical screen.
+// replays to the identical trace, times included, and the identical screen, and killed at any
+// moment replays at least as far as its trace went.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -451,6 +452,43 @@ TEST(ReplayTest, RecordGrowsWithTheInputNotWithTheRunsLength) {
   const Replayed replayed = Replay(ten_minutes);
   EXPECT_EQ(replayed.error, "");
   EXPECT_GT(replayed.outcome.last_ms, 600'000);
+}
+
+TEST(ReplayTest, RunKilledAtAnyMomentReplaysAsFarAsItsTrace) {
+  // The saver stamping rows like the last and pausing after its pages, its record taken as a kill
+  // would leave it at moments of its trace: the replay of each gives at least the trace so far.
+  struct Kill {
+    std::string record;
+    std::vector<std::string> trace;
+  };
+  std::vector<Kill> kills;
+  std::string record;
+  std::vector<std::string> trace;
+  doodlix::sim::Session session;
+  session.RecordTo(RecordIntoString(record));
+  session.host().SetScreenSize({152, 112});
+  int step = 0;
+  session.OnTrace([&](const TraceRecord& r) {
+    trace.push_back(ToJsonLine(r));
+    if (r.t > 2000 && r.t < 30'000) kills.push_back({record, trace});
+    if (step == 0 && r.t >= 30'000) {
+      session.Key("a");
+      ++step;
+    } else if (step == 1 && r.t >= 30'500) {
+      session.Key("ctrl+shift+Q");
+      ++step;
+    }
+  });
+  session.RunToEnd();
+  ASSERT_GT(kills.size(), 100u);
+  for (const Kill& kill : kills) {
+    const Replayed replayed = Replay(kill.record);
+    ASSERT_EQ(replayed.error, "");
+    EXPECT_TRUE(replayed.outcome.cut);
+    const std::vector<std::string> json = Json(replayed.trace);
+    ASSERT_GE(json.size(), kill.trace.size()) << "killed after " << kill.trace.back();
+    EXPECT_TRUE(std::equal(kill.trace.begin(), kill.trace.end(), json.begin())) << "killed after " << kill.trace.back();
+  }
 }
 
 // The record with its first line equal to `from` replaced by `to` (erased when empty).
