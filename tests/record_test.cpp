@@ -2,9 +2,9 @@
 // line and back, as a table; that the writer's folding of repeated stretches unfolds to exactly what
 // was written, and keeps a steadily ticking run to a few lines; that a record cut after any entry
 // holds every entry so far; malformed lines named by line; %p and %% in the file names; a table of
-// records altered one way each against the first divergence the replay names; and the round trip: a simulated run recorded through the wrapper
-// replays to the identical trace, times included, and the identical screen, and killed at any
-// moment replays at least as far as its trace went.
+// records altered one way each against the first divergence the replay names; and the round trip:
+// a simulated run recorded through the wrapper replays to the identical trace, times included, and
+// the identical screen, and killed at any moment replays at least as far as its trace went.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -487,7 +487,8 @@ TEST(ReplayTest, RunKilledAtAnyMomentReplaysAsFarAsItsTrace) {
     EXPECT_TRUE(replayed.outcome.cut);
     const std::vector<std::string> json = Json(replayed.trace);
     ASSERT_GE(json.size(), kill.trace.size()) << "killed after " << kill.trace.back();
-    EXPECT_TRUE(std::equal(kill.trace.begin(), kill.trace.end(), json.begin())) << "killed after " << kill.trace.back();
+    EXPECT_TRUE(std::equal(kill.trace.begin(), kill.trace.end(), json.begin()))
+        << "killed after " << kill.trace.back();
   }
 }
 

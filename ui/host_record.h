@@ -4,7 +4,7 @@
 // deadlines are written as differences from what the record last knew, and lines that go on as
 // lines before them went are written as one "again D N" line, its count rewritten in place as the
 // stretch grows, so that a timer that ticks on time costs nothing (the record grows with input and
-// late wakes, not with the run's length) and a killed run still leaves every line it received.
+// late wakes, not with the run's length) and a killed run still leaves every answer it had.
 #pragma once
 
 #include <algorithm>

@@ -551,9 +551,9 @@ check_replays() {
       if grep -qx end "$rec"; then  # a whole run: the whole traces
         n=$((real_lines > replay_lines ? real_lines : replay_lines))
       else
-        # A killed run: the record holds every answer the program had received, so the replay gets as
-        # far as the run's trace and may go a little further (what the run did after its last
-        # answer, before the kill, that its trace had not yet written).
+        # A killed run: the record holds every answer the program had received, so the replay
+        # gets as far as the run's trace, or a little further (what the run did after its last
+        # answer, before the kill, and had not yet traced).
         n=$real_lines
       fi
       local line=0 what
