@@ -27,7 +27,7 @@ namespace {
 struct SdlAudio {
   decltype(&SDL_SetHint) SetHint = nullptr;
   decltype(&SDL_InitSubSystem) InitSubSystem = nullptr;
-  decltype(&SDL_QuitSubSystem) QuitSubSystem = nullptr;
+  decltype(&SDL_Quit) Quit = nullptr;
   decltype(&SDL_RWFromConstMem) RWFromConstMem = nullptr;
   decltype(&SDL_LoadWAV_RW) LoadWAV_RW = nullptr;
   decltype(&SDL_FreeWAV) FreeWAV = nullptr;
@@ -36,6 +36,7 @@ struct SdlAudio {
   decltype(&SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
   decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
   decltype(&SDL_GetError) GetError = nullptr;
+  decltype(&SDL_TLSCleanup) TLSCleanup = nullptr;
 };
 
 // ALSA's library prints its own errors on stderr (no sound card: eight lines for one open);
@@ -67,7 +68,7 @@ bool BindSdl(void* library, SdlAudio& api) {
   sdl_found = true;
   const bool ok = FindFunction(library, "SDL_SetHint", api.SetHint) &&
                   FindFunction(library, "SDL_InitSubSystem", api.InitSubSystem) &&
-                  FindFunction(library, "SDL_QuitSubSystem", api.QuitSubSystem) &&
+                  FindFunction(library, "SDL_Quit", api.Quit) &&
                   FindFunction(library, "SDL_RWFromConstMem", api.RWFromConstMem) &&
                   FindFunction(library, "SDL_LoadWAV_RW", api.LoadWAV_RW) &&
                   FindFunction(library, "SDL_FreeWAV", api.FreeWAV) &&
@@ -75,7 +76,8 @@ bool BindSdl(void* library, SdlAudio& api) {
                   FindFunction(library, "SDL_QueueAudio", api.QueueAudio) &&
                   FindFunction(library, "SDL_PauseAudioDevice", api.PauseAudioDevice) &&
                   FindFunction(library, "SDL_CloseAudioDevice", api.CloseAudioDevice) &&
-                  FindFunction(library, "SDL_GetError", api.GetError);
+                  FindFunction(library, "SDL_GetError", api.GetError) &&
+                  FindFunction(library, "SDL_TLSCleanup", api.TLSCleanup);
   if (!ok) SayOnce("cannot play the sound: the SDL 2 library found lacks its audio functions");
   return ok;
 }
@@ -166,11 +168,17 @@ bool SoundPlayer::Play(const std::string& name, bool wait) {
 // Out of memory while loading is no sound, not the program's end (and never an exception
 // leaving the worker thread, which would abort the process).
 bool SoundPlayer::LoadOrNothing(const std::string& path) {
+  bool queued = false;
   try {
-    return Load(path);
+    queued = Load(path);
   } catch (const std::bad_alloc&) {
-    return false;
+    queued = false;
   }
+  // SDL keeps its error text per thread and frees it by itself only for threads it made.
+  if (sdl_found) {
+    if (const SdlAudio* sdl = Sdl()) sdl->TLSCleanup();
+  }
+  return queued;
 }
 
 bool SoundPlayer::Load(const std::string& path) {
@@ -213,7 +221,8 @@ void SoundPlayer::Stop() {
   const SdlAudio* sdl = audio_started_ ? Sdl() : nullptr;
   if (sdl != nullptr && device_ != 0) sdl->CloseAudioDevice(device_);
   device_ = 0;
-  if (sdl != nullptr) sdl->QuitSubSystem(SDL_INIT_AUDIO);
+  // All of SDL, not only its audio: the hints and the state it keeps for the audio go with it.
+  if (sdl != nullptr) sdl->Quit();
   audio_started_ = false;
 }
 
