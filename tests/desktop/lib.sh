@@ -301,11 +301,11 @@ kill_own() {
 }
 
 # wait_exit PID [SECONDS]: the exit status of PID (a child of this shell), or 124 after killing it
-# if it did not end in time. Whether it has ended is asked of the process that started under that
-# pid, never of whatever has the pid now.
+# if it did not end in time. Whether it has ended is asked of our process under that pid, never
+# of whatever may have the pid by now.
 wait_exit() {
   local start
-  if start=$(started "$1") && ! wait_for "${2:-5}" ended "$1" "$start"; then
+  if own_process "$1" && start=$(started "$1") && ! wait_for "${2:-5}" ended "$1" "$start"; then
     kill_own KILL "$1"
     wait "$1" 2>/dev/null
     return 124

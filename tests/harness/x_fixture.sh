@@ -26,12 +26,10 @@ stop() {
   rm -rf "$dir"
 }
 
-start() {
+# try_start DIR WM: one start of the desktop; status 1, with the logs on stderr, when it does not
+# answer (what it started is then ended).
+try_start() {
   local dir=$1 wm=$2 keep=() fd
-  [[ $wm == openbox || $wm == none ]] || { echo "x_fixture: window manager '$wm': openbox or none" >&2; return 2; }
-  stop "$dir"  # what an interrupted run left
-  mkdir -p "$dir"
-  echo "$wm" >"$dir/wm"
   [[ $wm == none ]] && keep=(-noreset)
   : >"$dir/display.fd"
   exec {fd}>"$dir/display.fd"
@@ -42,6 +40,7 @@ start() {
   if ! wait_for 20 test -s "$dir/display.fd"; then
     echo "x_fixture: Xvfb did not start:" >&2
     cat "$dir/xvfb.log" >&2
+    stop "$dir"
     return 1
   fi
   local display
@@ -51,14 +50,32 @@ start() {
     DISPLAY=$display setsid openbox </dev/null >"$dir/openbox.log" 2>&1 &
     echo "$! $(started $!)" >>"$dir/pids"
     if ! DISPLAY=$display wait_for 20 wmctrl -m >/dev/null 2>&1; then
-      local xvfb
+      local xvfb answers=no
       read -r -a xvfb <"$dir/pids"
-      echo "x_fixture: openbox did not start on $display (Xvfb $(same_process "${xvfb[@]}" && echo runs || echo "has ended")):" >&2
+      DISPLAY=$display xdpyinfo >/dev/null 2>&1 && answers=yes
+      echo "x_fixture: openbox did not start on $display (Xvfb $(same_process "${xvfb[@]}" && echo runs || echo "has ended"), answers: $answers):" >&2
       cat "$dir/openbox.log" "$dir/xvfb.log" >&2
+      stop "$dir"
       return 1
     fi
   fi
   echo "x_fixture: $wm desktop on $display"
+}
+
+# A desktop that does not come up is started anew, up to three times: now and then openbox could
+# not open a fresh Xvfb's display here and ended at once (cause not found), and the tests that
+# need the desktop are not about that.
+start() {
+  local dir=$1 wm=$2 try
+  [[ $wm == openbox || $wm == none ]] || { echo "x_fixture: window manager '$wm': openbox or none" >&2; return 2; }
+  stop "$dir"  # what an interrupted run left
+  for try in 1 2 3; do
+    mkdir -p "$dir"
+    echo "$wm" >"$dir/wm"
+    try_start "$dir" "$wm" && return 0
+    echo "x_fixture: start $try of 3 failed" >&2
+  done
+  return 1
 }
 
 case ${1:-} in
