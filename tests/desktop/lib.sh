@@ -550,8 +550,9 @@ kill_run() {
 # check_replays [SHOW]: replays each run recorded since the last call, after ending it as a stop
 # signal does if it still runs (so that its record and trace are whole), and checks the replay's
 # trace and shots against the run's. A record cut short (a run killed) replays as far as it goes,
-# and the shorter trace must then begin the longer. With SHOW (a failed case), prints the command
-# that replays each run.
+# and the run's trace must then begin the replay's. With SHOW (a failed case), prints the command
+# that replays each run. With REPLAY_TRACE_REQUIRED=1 a run whose trace is not beside its record
+# fails.
 check_replays() {
   local show=${1:-0} rec base pid sim=${REPLAY_SIM:-$(dirname "$DOODLIX")/doodlix-sim}
   [[ -d ${RECORDS:-} ]] || return 0
@@ -580,13 +581,10 @@ check_replays() {
       fail "replay of run $pid follows its record" "$(head -c 600 "$base.replay.err") (replay: ${replay[*]:0:3})"
       continue
     fi
-    if [[ ! -e $base.trace ]]; then
-      # Wine's scripts still send some runs' traces to files of their own.
-      if ((${TRACES_BESIDE_RECORDS:-0})); then
-        fail "replay of run $pid: its trace" "no $base.trace beside its record (was DOODLIX_TRACE set for the run?)"
-      else
-        pass "replay of run $pid follows its record (its trace went elsewhere)"
-      fi
+    if [[ ! -e $base.trace ]] && ((${REPLAY_TRACE_REQUIRED:-0})); then
+      fail "replay of run $pid: its trace, record for record" "the run's trace is not beside its record ($base.trace)"
+    elif [[ ! -e $base.trace ]]; then
+      pass "replay of run $pid follows its record (its trace went elsewhere)"
     else
       # Whole lines only: a killed run's trace may stop inside one.
       local real_lines replay_lines n
@@ -595,7 +593,10 @@ check_replays() {
       if grep -qx end "$rec"; then  # a whole run: the whole traces
         n=$((real_lines > replay_lines ? real_lines : replay_lines))
       else
-        n=$((real_lines < replay_lines ? real_lines : replay_lines))
+        # A killed run: the record holds every answer the program had received, so the replay
+        # gets as far as the run's trace, or a little further (what the run did after its last
+        # answer, before the kill, and had not yet traced).
+        n=$real_lines
       fi
       local line=0 what
       line=$(cmp <(head -n "$n" "$base.trace") <(head -n "$n" "$base.replay.trace") 2>&1 |
@@ -745,7 +746,7 @@ desktop_env() {
   mkdir -p "$RECORDS" && chmod 1777 "$RECORDS"
   export DOODLIX_RECORD="$RECORDS/%p.rec" DOODLIX_TRACE="$RECORDS/%p.trace"
   # Every run's trace is there, for the waits (trace_of) and for its replay's comparison.
-  TRACES_BESIDE_RECORDS=1
+  REPLAY_TRACE_REQUIRED=1
 }
 
 # trace_of PID: the trace of the run PID (desktop_env's DOODLIX_TRACE, %p its pid).
