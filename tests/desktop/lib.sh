@@ -63,26 +63,8 @@ check_match() {
 # has passed; deadlines are generous, since they cost nothing when the event comes. A test about
 # time itself (a countdown, a burst window) measures it on the program's own clock, the trace's t.
 
-# The wall clock in microseconds, and SECONDS (fractions allowed) as microseconds.
-now_us() { echo "${EPOCHREALTIME/./}"; }
-seconds_us() {
-  local whole=${1%%.*} frac=${1#*.}
-  [[ $frac == "$1" ]] && frac=""
-  frac="${frac}000000"
-  echo $(( ${whole:-0} * 1000000 + 10#${frac:0:6} ))
-}
-
-# wait_for SECONDS CMD...: runs CMD until it succeeds (status 0) or SECONDS have passed; CMD's
-# output is the caller's. Status 1 when it never succeeded.
-wait_for() {
-  local until=$(( $(now_us) + $(seconds_us "$1") ))
-  shift
-  while :; do
-    "$@" && return 0
-    (( $(now_us) < until )) || return 1
-    sleep 0.05
-  done
-}
+# shellcheck source=tests/harness/common.sh
+source "$DESKTOP_LIB_DIR/../harness/common.sh"  # wait_for, started, same_process
 
 # trace_find FILE FROM NTH EVENT [FIELD=VALUE...]: prints the NTH record after line FROM whose ev is
 # EVENT and whose fields have those values (VALUE as written, a string's without its quotes);
@@ -153,12 +135,12 @@ wait_program_ms() {
 # ---- Waiting for X facts and processes
 
 # Starts doodlix in the background with the given arguments; its pid is in STARTED and its trace
-# in TRACE: DOODLIX_TRACE (desktop_env's, one file a process, %p its pid; or as the caller set it).
+# in TRACE (trace_of).
 start_doodlix() {
   "$DOODLIX" "$@" >>"$WORK/doodlix.out" 2>>"$WORK/doodlix.err" &
   STARTED=$!
   PIDS+=("$STARTED")
-  TRACE=${DOODLIX_TRACE//%p/$STARTED}
+  TRACE=$(trace_of "$STARTED")
 }
 
 # The mapped windows of a process, one id a line (the program sets _NET_WM_PID).
@@ -289,37 +271,53 @@ window_with_geometry() {
 }
 wait_geometry() { wait_for "${3:-5}" window_with_geometry "$1" "$2"; }
 
-# own_child PID: whether PID is still a process this shell started (running, or ended and not yet
-# reaped). A busy machine hands out every pid again within a minute or two, so a pid whose process
-# has been reaped may by now be anyone's: only our own children are ever killed by pid.
-own_child() {
-  local stat ppid
-  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
-  read -r _ ppid _ <<<"${stat##*) }"
-  [[ $ppid == "$BASHPID" ]]
+# own_process PID: whether PID is still a process this script started (in its main shell or a
+# subshell), or one those started in turn (running, or ended and not yet reaped). A busy machine
+# hands out every pid again within a minute or two, so a pid whose process has been reaped may by
+# now be anyone's: only our own processes are ever killed by pid.
+own_process() {
+  local pid=$1 stat
+  while ((pid > 1)); do
+    read -r stat 2>/dev/null <"/proc/$pid/stat" || return 1
+    read -r _ pid _ <<<"${stat##*) }"
+    [[ $pid == "$$" ]] && return 0
+  done
+  return 1
 }
-# kill_own SIGNAL PID...: sends SIGNAL to those of the PIDs that are this shell's own children.
+# runs PID: whether PID, a process of ours, still runs (has not ended, nor waits as a zombie to
+# be reaped).
+runs() {
+  local stat
+  read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
+  stat=${stat##*) }
+  [[ ${stat:0:1} != Z ]] && own_process "$1"
+}
+# kill_own SIGNAL PID...: sends SIGNAL to those of the PIDS that are this shell's own processes.
 kill_own() {
   local sig=$1 pid
   shift
-  for pid in "$@"; do own_child "$pid" && kill "-$sig" "$pid" 2>/dev/null; done
+  for pid in "$@"; do own_process "$pid" && kill "-$sig" "$pid" 2>/dev/null; done
   return 0
 }
 
 # wait_exit PID [SECONDS]: the exit status of PID (a child of this shell), or 124 after killing it
-# if it did not end in time.
-alive() { kill -0 "$1" 2>/dev/null; }
-gone() { ! kill -0 "$1" 2>/dev/null; }
+# if it did not end in time. Whether it has ended is asked of our process under that pid, never
+# of whatever may have the pid by now.
 wait_exit() {
-  if ! wait_for "${2:-5}" gone "$1"; then
+  local start
+  if own_process "$1" && start=$(started "$1") && ! wait_for "${2:-5}" ended "$1" "$start"; then
     kill_own KILL "$1"
     wait "$1" 2>/dev/null
     return 124
   fi
   wait "$1" 2>/dev/null
 }
-# wait_gone PID [SECONDS]: status 0 once the process (anyone's child) has ended.
-wait_gone() { wait_for "${2:-5}" gone "$1"; }
+# wait_gone PID [SECONDS]: status 0 once the process (anyone's) has ended.
+wait_gone() {
+  local start
+  start=$(started "$1") || return 0
+  wait_for "${2:-5}" ended "$1" "$start"
+}
 
 # The X facts of x_probe: who holds keyboard and pointer ("keyboard grabbed pointer grabbed",
 # "keyboard free pointer free"), and whether the cursor shows ("hidden", "shown").
@@ -424,7 +422,7 @@ check_next_start() {
   local pid=$STARTED
   if wait_named "About Doodlix'N Tavs!" 5 >/dev/null; then pass "$1: the next start works"; else
     fail "$1: the next start works" "no about window within 5 s"; fi
-  kill -TERM "$pid"
+  kill_own TERM "$pid"
   wait_exit "$pid" 3 >/dev/null
 }
 
@@ -491,20 +489,63 @@ make_wav() {
 # Only a still screen can be compared, since the shot was taken at some moment before this one:
 # call it right after the shot, which a case compares once the screen has come to rest.
 note_shot() {
-  local run=$1 epoch rec newest=""
+  local run=$1 rec newest=""
   if [[ $run == - ]]; then
     for rec in "$RECORDS"/*.rec; do [[ -e $rec && ( -z $newest || $rec -nt $newest ) ]] && newest=$rec; done
     run=${newest:-none.rec}
     run=${run##*/}
     run=${run%.rec}
   fi
-  epoch=$(sed -n 's/^epoch //p' "$RECORDS/$run.rec" 2>/dev/null | head -n 1)
   # NOTE_SHOT_MS: the moment on the program's own clock, where the caller knows it from the trace.
-  [[ -n $epoch ]] && echo "$2 ${NOTE_SHOT_MS:-$(( $(date +%s%3N) - epoch ))} ${3:--}" >>"$RECORDS/$run.shots"
+  local ms=${NOTE_SHOT_MS:-$(program_now "$run")}
+  NOTED_MS=$ms
+  [[ -n $ms ]] && echo "$2 $ms ${3:--}" >>"$RECORDS/$run.shots"
 }
 
-# wait_pid_gone PID [SECONDS]: status 0 once PID is gone.
-wait_pid_gone() { wait_for "${2:-5}" gone "$1"; }
+# wait_traced_past TRACE MS [SECONDS]: waits until the trace has a record later than MS on the
+# program's clock. The replay shows a noted shot as the screen was when the program next read its
+# clock: input that would change the screen (a resize) waits for this after note_shot ($NOTED_MS),
+# so that it cannot come before that reading.
+_traced_past() { local t; t=$(trace_now "$1"); [[ -n $t ]] && ((t > $2)); }
+wait_traced_past() {
+  wait_for "${3:-10}" _traced_past "$1" "$2" && return 0
+  echo "no record after $2 ms in $1 within ${3:-10} s (last: $(trace_now "$1"))" >&2
+  return 1
+}
+
+# program_now PID: the clock (ms) of run PID now, from its record's epoch (the wall-clock moment
+# its clock read 0); empty without a record.
+program_now() {
+  local epoch
+  epoch=$(sed -n 's/^epoch //p' "$RECORDS/$1.rec" 2>/dev/null | head -n 1)
+  [[ -n $epoch ]] && echo $(( $(date +%s%3N) - epoch ))
+}
+# wait_program_at PID MS [SECONDS]: waits until the clock of run PID reads MS: the way to let the
+# program's time pass where it traces nothing (a pause). Status 1 (a line on stderr) when it does
+# not within SECONDS (default 30) or there is no record.
+_program_at() { local now; now=$(program_now "$1"); [[ -n $now ]] && ((now >= $2)); }
+wait_program_at() {
+  wait_for "${3:-30}" _program_at "$1" "$2" && return 0
+  echo "the clock of run $1 did not reach $2 ms (now: $(program_now "$1"))" >&2
+  return 1
+}
+
+# holds_open PID FILE: whether process PID has FILE open (a run holds its record open until it
+# ends, also a run some other program started); lets_go PID FILE: whether it no longer does.
+holds_open() {
+  local fd
+  for fd in "/proc/$1/fd/"*; do [[ $fd -ef $2 ]] && return 0; done
+  return 1
+}
+lets_go() { ! holds_open "$@"; }
+
+# kill_run SIGNAL PID: sends SIGNAL to the run PID of the program if it is still up: one of our
+# own processes, or one another program started (XScreenSaver's hack, the idle timer's saver),
+# known by the record it holds open.
+kill_run() {
+  if own_process "$2" || holds_open "$2" "$RECORDS/$2.rec"; then kill "-$1" "$2" 2>/dev/null; fi
+  return 0
+}
 
 # check_replays [SHOW]: replays each run recorded since the last call, after ending it as a stop
 # signal does if it still runs (so that its record and trace are whole), and checks the replay's
@@ -521,10 +562,11 @@ check_replays() {
     pid=${base##*/}
     [[ -e $base.checked ]] && continue
     : >"$base.checked"
-    # Only a doodlix of ours: under Wine the number is the Windows process's, not a Linux one.
-    if [[ $(readlink "/proc/$pid/exe" 2>/dev/null) == */doodlix ]]; then
-      kill -TERM "$pid" 2>/dev/null
-      wait_pid_gone "$pid" 5 || kill -KILL "$pid" 2>/dev/null
+    # Only the run itself, known by its record held open: under Wine the number is the Windows
+    # process's, and the pid of a run that has ended may by now be anyone's.
+    if holds_open "$pid" "$rec"; then
+      kill_run TERM "$pid"
+      wait_for 5 lets_go "$pid" "$rec" || kill_run KILL "$pid"
     fi
     local replay=("$sim" --replay "$rec" --trace "$base.replay.trace" --png-dir "$base.replay")
     ((show)) && echo "     run $pid recorded in $rec; replay it with: ${replay[*]:0:3}"
@@ -655,10 +697,7 @@ start_bus() {
 BUSCONF
   dbus-daemon --config-file="$WORK/$1.conf" --nofork >"$WORK/$1.log" 2>&1 &
   DESKTOP_PIDS+=("$!")
-  for ((i = 0; i < 100; i++)); do
-    [[ -S "$WORK/$1.socket" ]] && return 0
-    sleep 0.05
-  done
+  wait_for 10 test -S "$WORK/$1.socket" && return 0
   echo "the $1 did not start" >&2
   exit 2
 }
@@ -674,10 +713,7 @@ start_xvfb() {
   Xvfb -displayfd "$fd" "$@" -nolisten tcp >"$WORK/$name.log" 2>&1 &
   XVFB_PID=$!
   DESKTOP_PIDS+=("$XVFB_PID")
-  for ((i = 0; i < 100; i++)); do
-    [[ -s "$WORK/$name.display" ]] && break
-    sleep 0.05
-  done
+  wait_for 10 test -s "$WORK/$name.display"
   exec {fd}>&-
   XVFB_NUMBER=$(tr -dc '0-9' <"$WORK/$name.display")
   if [[ -z "$XVFB_NUMBER" ]]; then
@@ -693,11 +729,7 @@ start_wm() {
   openbox >"$WORK/$1.log" 2>&1 &
   WM_PID=$!
   DESKTOP_PIDS+=("$WM_PID")
-  for ((i = 0; i < 100; i++)); do
-    wmctrl -m >/dev/null 2>&1 && return 0
-    sleep 0.05
-  done
-  wmctrl -m >/dev/null 2>&1
+  wait_for 20 wmctrl -m >/dev/null 2>&1
 }
 
 # The program's environment: a private runtime folder (so its single-instance lock is the test's
@@ -713,7 +745,12 @@ desktop_env() {
   RECORDS="$WORK/records"
   mkdir -p "$RECORDS" && chmod 1777 "$RECORDS"
   export DOODLIX_RECORD="$RECORDS/%p.rec" DOODLIX_TRACE="$RECORDS/%p.trace"
+  # Every run's trace is there, for the waits (trace_of) and for its replay's comparison.
+  REPLAY_TRACE_REQUIRED=1
 }
+
+# trace_of PID: the trace of the run PID (desktop_env's DOODLIX_TRACE, %p its pid).
+trace_of() { echo "${DOODLIX_TRACE//%p/$1}"; }
 
 # use_fixture_desktop: with DOODLIX_TEST_X=DIR (a desktop of tests/harness/x_fixture.sh, which CTest
 # starts for the tests that share it), DISPLAY and the window manager are that desktop's; status 1
@@ -747,7 +784,7 @@ desktop_setup() {
     start_xvfb xvfb -screen 0 640x480x24 "${XVFB_KEEP[@]}" || exit 2
     export DISPLAY=":$XVFB_NUMBER"
     if have_wm; then
-      start_wm openbox || { echo "openbox did not start" >&2; exit 2; }
+      start_wm openbox || { echo "openbox did not start:" >&2; cat "$WORK/openbox.log" >&2; exit 2; }
     fi
   fi
   # shellcheck disable=SC2034  # the desktop tests read it

@@ -75,7 +75,7 @@ stop_all() {
   local pid
   stop_pids
   # Copies of the program this run started elsewhere (children of xss-lock) go too.
-  for pid in $(our_doodlix); do kill -KILL "$pid" 2>/dev/null; done
+  for pid in $(our_doodlix); do kill_run KILL "$pid"; done
   none_left() { [[ -z $(our_doodlix) ]]; }
   wait_for 3 none_left
 }
@@ -160,8 +160,6 @@ desktop_env
 export DBUS_SYSTEM_BUS_ADDRESS=$SYSTEM_BUS
 export SDL_AUDIODRIVER=dummy
 IDLE_ENV_SET=1
-# What xss-lock starts writes its trace here (each start anew).
-export DOODLIX_TRACE=$WORK/idle.jsonl
 
 xsetroot -solid "#$DESKTOP_COLOUR"
 
@@ -207,7 +205,7 @@ case_idle_start() {
   fi
   pass "saver started by the idle timer"
   # A dozen stamps traced: the first ten are on the screen.
-  wait_trace -n 12 "$DOODLIX_TRACE" 10 blit dst=frmDoodlix >/dev/null
+  wait_trace -n 12 "$(trace_of "$saver")" 10 blit dst=frmDoodlix >/dev/null
   import -window root "$WORK/idle-saver.png"
   local count hex nonblack=0 foreign=0 desktop=0 kinds=0
   while read -r count hex; do
@@ -282,7 +280,7 @@ case_desktop_timer_runs() {
   if [[ -e $WORK/locked ]]; then pass "the desktop's timer runs out while the saver is up (a locker on it starts)"; else
     fail "the desktop's timer runs out while the saver is up (a locker on it starts)" \
       "no locker run within 10 s of 2 s of idleness; the program keeps the X screen saver from starting"; fi
-  if kill -0 "$pid" 2>/dev/null; then pass "the saver is still up beside it"; else
+  if runs "$pid"; then pass "the saver is still up beside it"; else
     fail "the saver is still up beside it" "doodlix ended"; fi
   stop_all
   set_baseline
@@ -619,7 +617,7 @@ case_deb() {
   fanfare_played() { [[ -f "$WORK/fanfare.raw" ]] && hex_bytes "$WORK/fanfare.raw" | grep -qF -f "$WORK/fanfare.hex"; }
   wait_for 8 fanfare_played && found=1
   check "installed doodlix /c plays the package's fanfare (its samples in order in SDL's output)" 1 "$found"
-  kill -TERM "$pid" 2>/dev/null
+  kill_own TERM "$pid"
   wait_gone "$pid" 3
   stop_all
 

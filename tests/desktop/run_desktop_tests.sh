@@ -74,7 +74,7 @@ case_signal_ends_cleanly() {
       fail "saver window before SIG$sig" "no painted window holding the input within 10 s"
       continue
     fi
-    kill -"$sig" "$pid"
+    kill_own "$sig" "$pid"
     wait_exit "$pid" 3 2>/dev/null  # quiet: bash reports a job killed by a signal
     local status=$?
     if [[ $sig == KILL ]]; then
@@ -95,7 +95,7 @@ case_signal_ends_cleanly() {
   else
     fail "next start works after the copies were stopped" "no about window within 5 s"
   fi
-  kill -TERM "$pid"
+  kill_own TERM "$pid"
   wait_exit "$pid" 3
 }
 
@@ -132,7 +132,7 @@ case_about_and_second_copy() {
     fail "second copy ends at once" "expected under 2000 ms, took $ms ms"; fi
   after=$(titled_windows | wc -l)
   check "second copy opened no window" "$before" "$after"
-  kill -TERM "$pid"
+  kill_own TERM "$pid"
   wait_exit "$pid" 3
   check "about window's copy ends on SIGTERM with status 0" 0 "$?"
 }
@@ -171,16 +171,17 @@ case_sound() {
       missing) ;;
     esac
     (cd "$dir" && SDL_DISKAUDIOFILE="$dir/played.raw" XDG_DATA_HOME="$data" XDG_DATA_DIRS="$data" \
-      DOODLIX_TRACE="$dir/trace.jsonl" exec "$exe" /c >>"$WORK/doodlix.out" 2>>"$WORK/doodlix.err") &
-    local pid=$!
+      exec "$exe" /c >>"$WORK/doodlix.out" 2>>"$WORK/doodlix.err") &
+    local pid=$! trace
     PIDS+=("$pid")
+    trace=$(trace_of "$pid")
     if ! wait_title "About Doodlix'N Tavs!" 5 >/dev/null; then
       fail "sound $kind: about window" "none within 5 s"
       continue
     fi
     # The program says whether it played; the driver's file says what reached it.
     local played bytes=0
-    played=$(wait_trace "$dir/trace.jsonl" 5 sndPlaySound | sed -n 's/.*"played":\([a-z]*\).*/\1/p')
+    played=$(wait_trace "$trace" 5 sndPlaySound | sed -n 's/.*"played":\([a-z]*\).*/\1/p')
     if [[ $kind == wav-* ]]; then
       wait_for 5 test -s "$dir/played.raw"
       [[ -f "$dir/played.raw" ]] && bytes=$(stat -c %s "$dir/played.raw")
@@ -189,12 +190,12 @@ case_sound() {
     else
       # A file that exists is loaded on a thread of its own: what it might still write is given
       # 800 ms of the program's time.
-      wait_program_ms "$dir/trace.jsonl" 800
+      wait_program_ms "$trace" 800
       [[ -f "$dir/played.raw" ]] && bytes=$(stat -c %s "$dir/played.raw")
       check "sound $kind: the program asked to play, and nothing was played (bytes written)" "asked 0" \
         "$([[ -n $played ]] && echo asked || echo "no sndPlaySound record") $bytes"
     fi
-    kill -TERM "$pid"
+    kill_own TERM "$pid"
     wait_exit "$pid" 3
     check "sound $kind: program went on and ended with status 0" 0 "$?"
   done
@@ -279,9 +280,10 @@ case_exit_windows() {
     local session_env=(-u XDG_SESSION_ID)
     [[ -n $sid ]] && session_env=(XDG_SESSION_ID="$sid")
     env "${session_env[@]}" DBUS_SYSTEM_BUS_ADDRESS="$SYSTEM_BUS" DBUS_SESSION_BUS_ADDRESS="$SESSION_BUS" \
-      DOODLIX_TRACE="$dir/trace.jsonl" "$DOODLIX" /c >>"$WORK/doodlix.out" 2>>"$WORK/doodlix.err" &
-    local pid=$!
+      "$DOODLIX" /c >>"$WORK/doodlix.out" 2>>"$WORK/doodlix.err" &
+    local pid=$! trace
     PIDS+=("$pid")
+    trace=$(trace_of "$pid")
     local about box
     if ! about=$(wait_title "About Doodlix'N Tavs!" 5); then
       fail "$tag: about window" "none within 5 s"
@@ -304,11 +306,11 @@ case_exit_windows() {
     else
       # Going on is seen once the program has taken the answer and, after a Yes, beeped for the
       # refusal, and the X server has rung the bells it asked for.
-      wait_trace "$dir/trace.jsonl" 5 msgbox >/dev/null
-      [[ $key == Return ]] && wait_trace "$dir/trace.jsonl" 5 beep >/dev/null
+      wait_trace "$trace" 5 msgbox >/dev/null
+      [[ $key == Return ]] && wait_trace "$trace" 5 beep >/dev/null
       bells_rung() { (( $(grep -c '^bell$' "$dir/bells.out") >= bells )); }
       wait_for 3 bells_rung
-      kill -0 "$pid" 2>/dev/null || ended=1
+      runs "$pid" || ended=1
     fi
     local seen
     seen=$(cat "$dir/login1.out" "$dir/gnome.out" | grep -v '^ready$' | paste -sd ';' -)
@@ -338,7 +340,7 @@ case_signal_during_message_box() {
     fail "signal during message box: message box" "none within 3 s"
     return
   fi
-  kill -TERM "$pid"
+  kill_own TERM "$pid"
   wait_exit "$pid" 3
   check "SIGTERM during a message box ends the program with status 0" 0 "$?"
   wait_for 3 no_named "Doodlix'N Tavs!"

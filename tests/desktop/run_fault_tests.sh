@@ -83,7 +83,7 @@ case_twenty_copies() {
   local others
   others=$(grep '^map ' "$WORK/maps.out" | grep -v " pid=$runner\$" | paste -sd ';' -)
   check "twenty copies: no other window was ever mapped" "" "$others"
-  kill -TERM "$runner"
+  kill_own TERM "$runner"
   wait_exit "$runner" 3 >/dev/null
 }
 
@@ -112,7 +112,7 @@ case_signals_about_and_message_box() {
     fi
     # Counting: the counter has shown its first number.
     wait_trace "$TRACE" 5 text control=txtCounter >/dev/null
-    kill -"$sig" "$pid"
+    kill_own "$sig" "$pid"
     wait_exit "$pid" 3 2>/dev/null
     check "$tag: ends within 3 s with status 0" 0 "$?"
     check_desktop_given_back "$tag"
@@ -134,7 +134,7 @@ case_signals_about_and_message_box() {
       stop_all
       continue
     fi
-    kill -"$sig" "$pid"
+    kill_own "$sig" "$pid"
     wait_exit "$pid" 3 2>/dev/null
     check "$tag: ends within 3 s with status 0" 0 "$?"
     check_desktop_given_back "$tag"
@@ -168,10 +168,11 @@ case_broken_sound_files() {
     fi
     local exe=$DOODLIX
     [[ ${#as_user[@]} -gt 0 ]] && exe="$dir/doodlix"
-    (cd "$dir/cwd" && XDG_RUNTIME_DIR="$dir/run" SDL_DISKAUDIOFILE="$dir/played.raw" DOODLIX_TRACE="$dir/trace.jsonl" \
+    (cd "$dir/cwd" && XDG_RUNTIME_DIR="$dir/run" SDL_DISKAUDIOFILE="$dir/played.raw" \
       exec "${as_user[@]}" "$exe" /c >>"$dir/doodlix.out" 2>>"$dir/doodlix.err") &
-    local pid=$!
+    local pid=$! trace
     PIDS+=("$pid")
+    trace=$(trace_of "$pid")
     if [[ $kind == unreadable ]]; then
       local reads=no
       "${as_user[@]}" head -c 1 "$wav" >/dev/null 2>&1 && reads=yes
@@ -185,13 +186,13 @@ case_broken_sound_files() {
     pass "sound $kind: configure window shown"
     # The program asked for the sound; what a load on its own thread might still write is given a
     # second of the program's time.
-    if wait_trace "$dir/trace.jsonl" 5 sndPlaySound >/dev/null; then pass "sound $kind: asked to play"; else
+    if wait_trace "$trace" 5 sndPlaySound >/dev/null; then pass "sound $kind: asked to play"; else
       fail "sound $kind: asked to play" "no sndPlaySound record"; fi
-    wait_program_ms "$dir/trace.jsonl" 1000
+    wait_program_ms "$trace" 1000
     local bytes=0
     [[ -f "$dir/played.raw" ]] && bytes=$(stat -c %s "$dir/played.raw")
     check "sound $kind: nothing played (bytes written by the audio driver)" 0 "$bytes"
-    kill -TERM "$pid"
+    kill_own TERM "$pid"
     wait_exit "$pid" 3
     check "sound $kind: the program ends with status 0" 0 "$?"
     chmod 700 "$WORK"
@@ -226,7 +227,7 @@ case_hostile_command_lines() {
     xdotool key a
     if wait_title "$ABOUT" 5 >/dev/null; then pass "command line $kind: a key opens the about window"; else
       fail "command line $kind: a key opens the about window" "none within 5 s"; fi
-    kill -TERM "$pid"
+    kill_own TERM "$pid"
     wait_exit "$pid" 3 2>/dev/null
     check "command line $kind: ends on SIGTERM with status 0" 0 "$?"
   done
@@ -251,7 +252,7 @@ case_x_screen_saver_still_activates() {
   saver_on() { state=$("$WORK/x_probe" saver); [[ $state == "saver on"* ]]; }
   wait_for 10 saver_on
   check_match "$tag: the X server's screen saver comes on while the program runs" '^saver on' "$state"
-  if kill -0 "$pid" 2>/dev/null; then pass "$tag: the program was still running"; else
+  if runs "$pid"; then pass "$tag: the program was still running"; else
     fail "$tag: the program was still running" "it had ended"; fi
   stop_all
   xset s reset
@@ -333,7 +334,7 @@ XORGCONF
     -nolisten tcp -novtswitch -sharevts -logfile "$WORK/xorg.log" >"$WORK/xorg.out" 2>&1 &
   local xorg=$!
   DESKTOP_PIDS+=("$xorg")
-  xorg_up() { [[ -s "$WORK/xorg.display" ]] || ! kill -0 "$xorg" 2>/dev/null; }
+  xorg_up() { [[ -s "$WORK/xorg.display" ]] || ! runs "$xorg"; }
   wait_for 20 xorg_up
   exec {fd}>&-
   local xnum
@@ -372,9 +373,9 @@ XORGCONF
     fail "two monitors: stamps appear beyond x = 640" "the right monitor stayed black for 10 s"; fi
   # Centred across the primary monitor and a quarter of its free height down, as on one.
   check_about_placed "two monitors: about window placed on the primary monitor" 640 480
-  kill -TERM "$pid"
+  kill_own TERM "$pid"
   wait_exit "$pid" 3 >/dev/null
-  kill -KILL "${wm[@]}" "$xorg" 2>/dev/null
+  kill_own KILL "${wm[@]}" "$xorg"
   wait "${wm[@]}" "$xorg" 2>/dev/null
 }
 

@@ -82,7 +82,7 @@ hostile_keys() {
 # the saver, the rest goes to the about window) ends it, and the hostile client got no key.
 check_saver_holds() {
   local tag=$1
-  if kill -0 "$SAVER" 2>/dev/null; then pass "$tag: the saver still runs"; else
+  if runs "$SAVER"; then pass "$tag: the saver still runs"; else
     fail "$tag: the saver still runs" "it ended"; return; fi
   if wait_top "$SAVER" 2; then pass "$tag: the saver is on top"; else
     fail "$tag: the saver is on top" "top of the stack: $(top_line)"; fi
@@ -235,7 +235,7 @@ case_hand_over() {
     fi
     if wait_named "$ABOUT" 3 >/dev/null; then pass "$tag: the about window comes"; else
       fail "$tag: the about window comes" "none within 3 s"; fi
-    if kill -0 "$SAVER" 2>/dev/null; then pass "$tag: the program still runs (the about window counts down)"; else
+    if runs "$SAVER"; then pass "$tag: the program still runs (the about window counts down)"; else
       fail "$tag: the program still runs" "it ended, so later keys may have gone anywhere"; fi
     check "$tag: the client that had the focus received no key" "" "$(hostile_keys)"
     stop_all
@@ -261,7 +261,7 @@ case_message_box_state() {
   state=$(xprop -id "$box" _NET_WM_STATE)
   check_match "message box: _NET_WM_STATE holds MODAL" '_NET_WM_STATE_MODAL' "$state"
   check_match "message box: _NET_WM_STATE holds ABOVE" '_NET_WM_STATE_ABOVE' "$state"
-  kill -TERM "$pid"
+  kill_own TERM "$pid"
   wait_exit "$pid" 3 >/dev/null
 }
 
@@ -310,7 +310,7 @@ case_messages() {
   local pid=$!
   PIDS+=("$pid")
   if DISPLAY=":$XVFB_NUMBER" wait_geometry "$pid" "0,0 320x240" 5 >/dev/null; then
-    kill -KILL "$xvfb"
+    kill_own KILL "$xvfb"
     wait "$xvfb" 2>/dev/null
     wait_exit "$pid" 5
     STATUS=$?
@@ -318,7 +318,7 @@ case_messages() {
     check_one_line "X server killed under the saver" "^doodlix: the X server at DISPLAY=:$XVFB_NUMBER went away$"
   else
     fail "server gone: the saver" "no window on :$XVFB_NUMBER within 5 s"
-    kill -KILL "$xvfb" 2>/dev/null
+    kill_own KILL "$xvfb"
   fi
 
   # The fanfare beside the program plays in /c; ALSA without a card fails (on a machine with a
@@ -330,7 +330,7 @@ case_messages() {
   wait_line "$WORK/sound.err" 'the sound could not play' 5
   check_match "/c through ALSA without a sound card: at most one line, ours" \
     '^(|doodlix: the sound could not play: [^'$'\n'']*)$' "$(cat "$WORK/sound.err")"
-  kill -TERM "$pid"
+  kill_own TERM "$pid"
   wait_exit "$pid" 3 >/dev/null
   local sdl
   sdl=$(ldconfig -p | awk '/libSDL2-2\.0\.so\.0 .*x86-64/ { print $NF; exit }')
@@ -351,7 +351,7 @@ case_messages() {
 stop_pids_but_saver() {
   local keep=() pid
   for pid in "${PIDS[@]}"; do
-    if [[ $pid == "$SAVER" ]]; then keep+=("$pid"); else kill -KILL "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; fi
+    if [[ $pid == "$SAVER" ]]; then keep+=("$pid"); else kill_own KILL "$pid"; wait "$pid" 2>/dev/null; fi
   done
   PIDS=("${keep[@]}")
 }

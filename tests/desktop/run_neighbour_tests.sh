@@ -169,7 +169,7 @@ case_i3lock_beside_saver() {
     check "$tag: the lock's colour fills the screen within 5 s" 307200 \
       "$(wait_pixels "0 0 640 480" green == 307200 5)"
     wait_program_ms "$TRACE" 1000  # a second of the saver's time beside the lock
-    if kill -0 "$lock" 2>/dev/null; then pass "$tag: i3lock keeps running"; else
+    if runs "$lock"; then pass "$tag: i3lock keeps running"; else
       wait "$lock"
       fail "$tag: i3lock keeps running" "it ended with status $?: $(paste -sd ';' "$WORK/i3lock.out")"
       stop_all
@@ -184,18 +184,18 @@ case_i3lock_beside_saver() {
       wait_exit "$lock" 5
       check "$tag: unlocked with a password, i3lock ends with status 0" 0 "$?"
     else
-      kill -TERM "$lock"
+      kill_own TERM "$lock"
       wait_exit "$lock" 3
       pass "$tag: i3lock ended with SIGTERM (no mount namespace for a test PAM service)"
     fi
     # Back on top, or gone by itself.
-    top_or_gone() { on_top "$pid" || ! kill -0 "$pid" 2>/dev/null; }
+    top_or_gone() { on_top "$pid" || ! runs "$pid"; }
     wait_for 5 top_or_gone
-    if kill -0 "$pid" 2>/dev/null; then
+    if runs "$pid"; then
       if wait_top "$pid" 0; then pass "$tag: after the unlock the saver is back on top"; else
         fail "$tag: after the unlock the saver is back on top" "top of the stack: $(top_line)"; fi
       check_key_ends_saver "$tag, after the unlock"
-      kill -TERM "$pid"
+      kill_own TERM "$pid"
       wait_exit "$pid" 3
       check "$tag: the saver then ends on SIGTERM with status 0" 0 "$?"
     else
@@ -229,9 +229,8 @@ case_screen_resized() {
   start_wm openbox-randr || { fail "resize: window manager" "openbox did not start"; return; }
   local wm=$WM_PID
   xsetroot -solid '#ff00ff'
-  local trace="$WORK/resize.trace"
-  DOODLIX_TRACE=$trace start_saver "resize" || { kill "$wm" "$xvfb"; return; }
-  local pid=$STARTED
+  start_saver "resize" || { kill_own TERM "$wm" "$xvfb"; return; }
+  local pid=$STARTED trace=$TRACE
   xrandr -s 960x720
   if wait_geometry "$pid" "0,0 960x720" 3 >/dev/null; then pass "resize: grown, the saver covers 960x720"; else
     fail "resize: grown, the saver covers 960x720" \
@@ -257,7 +256,7 @@ case_screen_resized() {
   check "resize: grown again, none of the root shows" 0 "$(wait_pixels "0 0 960 720" magenta == 0 3)"
   shot resize-grown-again
   check_about_placed "resize: the about window is placed for 960x720" 960 720
-  kill -TERM "$pid"
+  kill_own TERM "$pid"
   wait_exit "$pid" 3 >/dev/null
   # The stamps traced while the screen was 640 x 480 (half a second of margin each side, for the
   # server's and the program's news of the change) all start on that screen.
@@ -272,7 +271,7 @@ case_screen_resized() {
   else
     check "resize: shrunk, the stamps start within 640x480 ($(wc -l <<<"$stamps") traced)" "" "$outside"
   fi
-  kill -KILL "$wm" "$xvfb" 2>/dev/null
+  kill_own KILL "$wm" "$xvfb"
   wait "$wm" "$xvfb" 2>/dev/null
 }
 
@@ -283,7 +282,7 @@ case_second_screen_and_two_displays() {
   start_xvfb screens -screen 0 640x480x24 -screen 1 800x600x24 ||
     { fail "second screen: Xvfb" "did not start"; return; }
   local xvfb=$XVFB_PID num=$XVFB_NUMBER
-  DISPLAY=":$num.1" start_saver "second screen" 800x600 || { kill "$xvfb"; return; }
+  DISPLAY=":$num.1" start_saver "second screen" 800x600 || { kill_own TERM "$xvfb"; return; }
   local pid=$STARTED
   check "second screen: the saver's window is on top of screen 1" "$pid" "$(DISPLAY=":$num.1" top_pid)"
   check "second screen: no window of it on screen 0" "" \
@@ -296,12 +295,12 @@ case_second_screen_and_two_displays() {
   # The main display, meanwhile: a second copy there runs too.
   start_saver "two displays, the copy on $MAIN_DISPLAY"
   local other=$STARTED
-  if kill -0 "$pid" 2>/dev/null && kill -0 "$other" 2>/dev/null; then
+  if runs "$pid" && runs "$other"; then
     pass "two displays: a copy runs on each"
   else
     fail "two displays: a copy runs on each" "one of them ended"
   fi
-  kill -TERM "$other"
+  kill_own TERM "$other"
   wait_exit "$other" 3 >/dev/null
 
   DISPLAY=":$num.1" xdotool key a
@@ -311,9 +310,9 @@ case_second_screen_and_two_displays() {
   if [[ -n $about ]]; then pass "second screen: a key there opens the about window on screen 1"; else
     fail "second screen: a key there opens the about window on screen 1" \
       "screen 1: $(DISPLAY=":$num.1" "$WORK/x_probe" stack | paste -sd ';' -)"; fi
-  kill -TERM "$pid"
+  kill_own TERM "$pid"
   wait_exit "$pid" 3 >/dev/null
-  kill -KILL "$xvfb" 2>/dev/null
+  kill_own KILL "$xvfb"
   wait "$xvfb" 2>/dev/null
 }
 
@@ -349,7 +348,7 @@ case_server_depths() {
       -channel B -evaluate And $(( ((1 << $5) - 1) << (quantum - $5) )) +channel "$2"
   }
   # Each page is shot once its trace has the page's 175 stamps, until it matches or the trace
-  # shows the pause over.
+  # shows the pause over. The shots are not noted for the replays, which draw in 24 bits.
   for depth in 16 15; do
     [[ -n ${pids[depth]:-} ]] || continue
     local r g b ae="" shots=0 last
@@ -366,11 +365,11 @@ case_server_depths() {
     }
     [[ -n $last ]] && wait_for 10 depth_shot
     check "depth $depth: the finished page equals the simulation's at 24 bits, in the server's colours (differing pixels; $shots shots)" 0 "$ae"
-    kill -TERM "${pids[depth]}"
+    kill_own TERM "${pids[depth]}"
     wait_exit "${pids[depth]}" 3
     check "depth $depth: ends on SIGTERM with status 0" 0 "$?"
   done
-  kill -KILL "${servers[@]}" 2>/dev/null
+  kill_own KILL "${servers[@]}"
   wait "${servers[@]}" 2>/dev/null
 
   start_xvfb depth8 -screen 0 640x480x8 -br || { fail "depth 8: Xvfb" "did not start"; return; }
@@ -381,7 +380,7 @@ case_server_depths() {
   PIDS+=("$pid")
   local ended=0 drawn=0
   ended_or_drawn() {
-    kill -0 "$pid" 2>/dev/null || { ended=1; return 0; }
+    runs "$pid" || { ended=1; return 0; }
     drawn=$(DISPLAY=":$XVFB_NUMBER" region_field 0 0 640 480 nonblack)
     ((drawn > 0))
   }
@@ -402,7 +401,7 @@ case_server_depths() {
     fail "depth 8: ends with one line and a non-zero status, or draws" "still running with a black screen after 10 s"
   fi
   stop_pids
-  kill -KILL "$xvfb" 2>/dev/null
+  kill_own KILL "$xvfb"
   wait "$xvfb" 2>/dev/null
 }
 
@@ -427,20 +426,24 @@ case_kill_during_exit_box() {
       stop_all
       continue
     fi
-    local children
-    children=$(ps -o pid= --ppid "$pid" | tr -d ' ' | paste -sd ' ' -)
-    kill -"$sig" "$pid"
+    # Each child by pid and start time: once the program has gone, a pid of one that has ended
+    # may by now be another program's.
+    local children=() child
+    for child in $(ps -o pid= --ppid "$pid"); do children+=("$child $(started "$child")"); done
+    kill_own "$sig" "$pid"
     wait_exit "$pid" 3 2>/dev/null
-    local left="" child
-    children_gone() { local c; for c in $children; do kill -0 "$c" 2>/dev/null && return 1; done; return 0; }
+    # shellcheck disable=SC2086  # a pid and its start time
+    children_gone() { local c; for c in "${children[@]}"; do ended $c || return 1; done; }
     wait_for 3 children_gone
-    local alive=()
-    for child in $children; do
-      kill -0 "$child" 2>/dev/null && { left+=" $child ($(ps -o comm= -p "$child"))"; alive+=("$child"); }
+    local left=""
+    for child in "${children[@]}"; do
+      # shellcheck disable=SC2086  # a pid and its start time
+      if ! ended $child; then
+        left+=" ${child% *} ($(ps -o comm= -p "${child% *}"))"
+        kill -KILL "${child% *}"
+      fi
     done
     check "$tag: no process of the program is left" "" "$left"
-    # Only those seen alive just now: a pid that has gone may by now be another program's.
-    ((${#alive[@]} == 0)) || kill -KILL "${alive[@]}" 2>/dev/null
     check_desktop_given_back "$tag"
     xdotool mousemove 5 5
     # shellcheck disable=SC2119  # the saver: no arguments

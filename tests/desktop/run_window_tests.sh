@@ -86,12 +86,13 @@ case_page_matches_simulation() {
   check "finished page equals the simulation's, pixel for pixel (differing pixels; $shots shots)" 0 "$ae"
   check "cursor hidden when the page was shot" "opaque=0" "$cursor"
   if [[ $ae == 0 ]]; then
-    sleep 1  # a second of the 5 s pause, the time this check is about
+    # A second of the 5 s pause after the last stamp, the time this check is about.
+    wait_program_at "$pid" $(( $(record_t "$last") + 1000 ))
     import -silent -window root "$WORK/real-page-later.png" 2>/dev/null
     check "page still shown a second later (the pause)" 0 \
       "$(compare -metric AE "$WORK/real-page-later.png" "$WORK/sim/page.png" null: 2>&1)"
   fi
-  if kill -0 "$pid" 2>/dev/null; then pass "saver still running after its first page"; else
+  if runs "$pid"; then pass "saver still running after its first page"; else
     fail "saver still running after its first page" "it ended"; fi
 }
 
@@ -214,7 +215,7 @@ case_about_text_matches_simulation() {
     wait_for 5 text_shot
     check "text: the about window's $name, pixel for pixel the simulation's (differing pixels; $shots shots)" 0 "$ae"
   done
-  kill -TERM "$pid" 2>/dev/null
+  kill_own TERM "$pid"
   wait_exit "$pid" 3
 }
 
@@ -254,7 +255,7 @@ case_configure_topmost_and_sound() {
   cp "$DOODLIX" "$exe_dir/doodlix"
   make_wav "$exe_dir/TADA.WAV" 4000
   tail -c 4000 "$exe_dir/TADA.WAV" >"$WORK/tada.samples"
-  (cd "$cwd" && SDL_DISKAUDIOFILE="$WORK/played.raw" DOODLIX_TRACE="$WORK/configure.jsonl" exec "$exe_dir/doodlix" /c \
+  (cd "$cwd" && SDL_DISKAUDIOFILE="$WORK/played.raw" exec "$exe_dir/doodlix" /c \
     >>"$WORK/doodlix.out" 2>>"$WORK/doodlix.err") &
   local pid=$!
   PIDS+=("$pid")
@@ -314,7 +315,7 @@ case_configure_topmost_and_sound() {
   local bytes=0
   [[ -f "$WORK/played.raw" ]] && bytes=$(stat -c %s "$WORK/played.raw")
   check "configure: the audio SDL produced holds TADA.WAV's samples, in order ($bytes bytes written)" 1 "$found"
-  kill -TERM "$pid"
+  kill_own TERM "$pid"
   wait_exit "$pid" 3
   check "configure: ends on SIGTERM with status 0" 0 "$?"
 }

@@ -71,10 +71,10 @@ XSSRC
 ((EUID == 0)) && chown nobody:nogroup "$XSS/home/.xscreensaver"
 
 # start_daemon NAME: XScreenSaver on $DISPLAY; its pid in DAEMON, its log in $WORK/NAME.log. The
-# hacks it runs write their trace to $XSS/NAME.jsonl.
+# hacks it runs record and trace as every run does (trace_of their pid).
 daemon_answers() { "${XSS_ENV[@]}" "${AS_USER[@]}" xscreensaver-command -version >/dev/null 2>&1; }
 start_daemon() {
-  "${XSS_ENV[@]}" DOODLIX_TRACE="$XSS/$1.jsonl" "${AS_USER[@]}" xscreensaver -no-splash -verbose \
+  "${XSS_ENV[@]}" "${AS_USER[@]}" xscreensaver -no-splash -verbose \
     >"$WORK/$1.log" 2>&1 &
   DAEMON=$!
   PIDS+=("$DAEMON")
@@ -98,11 +98,13 @@ sim_page() {
   "$SIM" "$WORK/$4.scenario" --png-dir "$WORK/sim" --trace "$WORK/$4.trace" 2>"$WORK/$4.sim.err"
 }
 
-# match_shot NAME GEOMETRY SECONDS: shoots the screen's GEOMETRY (WxH+X+Y) until it equals
-# $WORK/sim/NAME.png or SECONDS have passed; the differing pixels of the last shot are in
-# MATCH_AE, the shots taken in MATCH_SHOTS.
+# match_shot NAME GEOMETRY SECONDS PID: shoots the screen's GEOMETRY (WxH+X+Y: the window of run
+# PID, all of that run's screen) until it equals $WORK/sim/NAME.png or SECONDS have passed; the
+# differing pixels of the last shot are in MATCH_AE, the shots taken in MATCH_SHOTS. Each shot is
+# noted for the run's replay, which compares the last.
 shot_matches() {
   import -silent -window root -crop "$2" +repage "$WORK/real-$1.png" 2>/dev/null
+  note_shot "$3" "real-$1"
   MATCH_SHOTS=$((MATCH_SHOTS + 1))
   MATCH_AE=$(compare -metric AE "$WORK/real-$1.png" "$WORK/sim/$1.png" "$WORK/diff-$1.png" 2>&1)
   [[ $MATCH_AE == 0 ]]
@@ -110,7 +112,7 @@ shot_matches() {
 match_shot() {
   MATCH_AE=""
   MATCH_SHOTS=0
-  wait_for "$3" shot_matches "$1" "$2"
+  wait_for "$3" shot_matches "$1" "$2" "$4"
 }
 
 # own_maps FILE PID [WINDOW]: the windows x_probe maps (in FILE) saw mapped for PID, other than
@@ -154,8 +156,8 @@ case_daemon_runs_doodlix() {
   local given
   given=$(tr '\0' '\n' <"/proc/$hack/environ" | sed -n 's/^XSCREENSAVER_WINDOW=//p')
   # The page is finished once the hack's trace has its stamps; the pause holds it for 5 s.
-  wait_trace -n "$(page_blits page)" "$XSS/xscreensaver.jsonl" 40 blit dst=frmDoodlix >/dev/null
-  match_shot page 640x480+0+0 4
+  wait_trace -n "$(page_blits page)" "$(trace_of "$hack")" 40 blit dst=frmDoodlix >/dev/null
+  match_shot page 640x480+0+0 4 "$hack"
   check "daemon: XScreenSaver's window shows the finished page, pixel for pixel the simulation's (differing pixels; $MATCH_SHOTS shots)" \
     0 "$MATCH_AE"
   check "daemon: doodlix mapped no window of its own" "" "$(own_maps "$WORK/daemon-maps.out" "$hack" "$given")"
@@ -163,7 +165,7 @@ case_daemon_runs_doodlix() {
   if wait_gone "$hack" 3; then pass "daemon: -deactivate ends doodlix"; else
     fail "daemon: -deactivate ends doodlix" "still running 3 s later"; fi
   check "daemon: doodlix wrote no error" "" "$(grep '^doodlix' "$WORK/xscreensaver.log" | paste -sd ';' -)"
-  kill -TERM "$DAEMON"
+  kill_own TERM "$DAEMON"
   wait_exit "$DAEMON" 3 >/dev/null
 }
 
@@ -179,7 +181,7 @@ case_settings_preview() {
   export DISPLAY
   if ! start_daemon xscreensaver-preview; then
     fail "preview: daemon" "xscreensaver did not answer"
-    kill "$xvfb"
+    kill_own TERM "$xvfb"
     return
   fi
   local settings with_xml=1
@@ -189,13 +191,13 @@ case_settings_preview() {
   "$WORK/x_probe" maps >"$WORK/preview-maps.out" &
   PIDS+=("$!")
   wait_line "$WORK/preview-maps.out" '^ready' 3
-  "${XSS_ENV[@]}" DOODLIX_TRACE="$XSS/preview.jsonl" "${settings[@]}" >"$WORK/settings.log" 2>&1 &
+  "${XSS_ENV[@]}" "${settings[@]}" >"$WORK/settings.log" 2>&1 &
   local dialog=$!
   PIDS+=("$dialog")
   local hack
   if ! hack=$(wait_hack "" 10); then
     fail "preview: xscreensaver-settings runs doodlix" "none within 10 s: $(grep -v 'pref changed' "$WORK/settings.log" | tail -n 3 | paste -sd ';' -)"
-    kill "$xvfb"
+    kill_own TERM "$xvfb"
     return
   fi
   pass "preview: xscreensaver-settings runs doodlix"
@@ -213,7 +215,7 @@ case_settings_preview() {
   win=$(tr '\0' '\n' <"/proc/$hack/environ" | sed -n 's/^XSCREENSAVER_WINDOW=//p')
   # The dialog may still settle its layout, and the preview its size: the stamps are looked for
   # where the window is at each look.
-  wait_trace "$XSS/preview.jsonl" 10 blit dst=frmDoodlix >/dev/null
+  wait_trace "$(trace_of "$hack")" 10 blit dst=frmDoodlix >/dev/null
   drawn_in_preview() {
     geo=$(window_geometry "$win")
     IFS=', x' read -r cx cy cw ch <<<"${geo/ /,}"
@@ -227,13 +229,13 @@ case_settings_preview() {
   check "preview: no window covers the screen" "" "$("$WORK/x_probe" stack | grep ' 1024x768+0+0 ')"
   check "preview: nobody holds keyboard or pointer" "keyboard free pointer free" "$("$WORK/x_probe" grabs)"
   check_match "preview: the cursor is shown" 'opaque=[1-9]' "$("$WORK/x_probe" cursor)"
-  kill -TERM "$dialog"
+  kill_own TERM "$dialog"
   wait_exit "$dialog" 3 >/dev/null
   if wait_gone "$hack" 3; then pass "preview: closing the settings ends doodlix"; else
-    fail "preview: closing the settings ends doodlix" "still running 3 s later"; kill -KILL "$hack"; fi
-  kill -TERM "$DAEMON"
+    fail "preview: closing the settings ends doodlix" "still running 3 s later"; kill_run KILL "$hack"; fi
+  kill_own TERM "$DAEMON"
   wait_exit "$DAEMON" 3 >/dev/null
-  kill -KILL "$xvfb" 2>/dev/null
+  kill_own KILL "$xvfb"
   wait "$xvfb" 2>/dev/null
 }
 
@@ -288,9 +290,10 @@ case_hack_mode() {
     check_match "$tag: the cursor is shown" 'opaque=[1-9]' "$("$WORK/x_probe" cursor)"
     if [[ $row == "--window-id window-gone" ]]; then
       wait_trace -n "$(page_blits small)" "$TRACE" 20 blit dst=frmDoodlix >/dev/null
-      match_shot small "200x150+$cx+$cy" 4
+      match_shot small "200x150+$cx+$cy" 4 "$pid"
       check "$tag: the finished page equals the simulation's at 200x150 (differing pixels; $MATCH_SHOTS shots)" \
         0 "$MATCH_AE"
+      wait_traced_past "$TRACE" "$NOTED_MS"  # the shot's moment, for its replay
       xdotool windowsize "$win" 320 240
       local beyond=0
       stamps_beyond() { beyond=$(( $(region_field $((cx + 200)) "$cy" 120 240 nonblack) + $(region_field "$cx" $((cy + 150)) 200 90 nonblack) )); ((beyond > 0)); }
@@ -300,8 +303,8 @@ case_hack_mode() {
     fi
     check "$tag: no window of its own" "" "$(own_maps "$WORK/hack-maps.out" "$pid" "${win:-}")"
     case $ending in
-      window-gone) kill -KILL "$host" ;;
-      *) kill -"$ending" "$pid" ;;
+      window-gone) kill_own KILL "$host" ;;
+      *) kill_own "$ending" "$pid" ;;
     esac
     wait_exit "$pid" 3 2>/dev/null
     check "$tag: ends with status 0" 0 "$?"
@@ -324,12 +327,12 @@ case_hack_mode() {
     geo32=$(window_geometry "$win32")
     IFS=', x' read -r x32 y32 _ <<<"${geo32/ /,}"
     wait_trace -n "$(page_blits small)" "$TRACE" 20 blit dst=frmDoodlix >/dev/null
-    match_shot small "200x150+$x32+$y32" 4
+    match_shot small "200x150+$x32+$y32" 4 "$pid32"
     check "hack mode (a 32-bit window): the finished page equals the simulation's (differing pixels; $MATCH_SHOTS shots)" \
       0 "$MATCH_AE"
     check "hack mode (a 32-bit window): every pixel opaque" "window pixels=30000 opaque=30000" \
       "$("$WORK/x_probe" opaque "$win32" | sed 's/ nonblack=.*//')"
-    kill -TERM "$pid32"
+    kill_own TERM "$pid32"
     wait_exit "$pid32" 3
     check "hack mode (a 32-bit window): ends on SIGTERM with status 0" 0 "$?"
   else

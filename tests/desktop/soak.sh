@@ -40,33 +40,33 @@ shown_for() {  # TRACE: whole seconds from the about window's show to the progra
   [[ -n $shown && -n $ended ]] && echo $(( (ended - shown) / 1000 ))
 }
 long_timeouts() {
-  DOODLIX_TRACE=$WORK/long-c.jsonl "$DOODLIX" /c >>"$WORK/long.out" 2>>"$WORK/long.err" &
+  "$DOODLIX" /c >>"$WORK/long.out" 2>>"$WORK/long.err" &
   local pid=$!
   if ! wait_title "$ABOUT" 5 >/dev/null; then
     echo "FAIL configure window ends after 300 s: no window within 5 s"
-    kill -KILL "$pid" 2>/dev/null
+    kill_own KILL "$pid"
     return 1
   fi
   local status=running
   wait_exit "$pid" 330 && status=0 || status=$?
-  echo "configure window ended by itself: status $status after $(shown_for "$WORK/long-c.jsonl") s"
+  echo "configure window ended by itself: status $status after $(shown_for "$(trace_of "$pid")") s"
 
   xdotool mousemove 320 240
-  DOODLIX_TRACE=$WORK/long-about.jsonl "$DOODLIX" >>"$WORK/long.out" 2>>"$WORK/long.err" &
+  "$DOODLIX" >>"$WORK/long.out" 2>>"$WORK/long.err" &
   pid=$!
-  if ! wait_geometry "$pid" "0,0 640x480" 5 >/dev/null || ! wait_saver_ready "$WORK/long-about.jsonl"; then
+  if ! wait_geometry "$pid" "0,0 640x480" 5 >/dev/null || ! wait_saver_ready "$(trace_of "$pid")"; then
     echo "about window ends at 56 s: no saver window"
-    kill -KILL "$pid" 2>/dev/null
+    kill_own KILL "$pid"
     return 1
   fi
   xdotool key a
   if ! wait_title "$ABOUT" 5 >/dev/null; then
     echo "about window ends at 56 s: no about window"
-    kill -KILL "$pid" 2>/dev/null
+    kill_own KILL "$pid"
     return 1
   fi
   wait_exit "$pid" 80 && status=0 || status=$?
-  echo "about window ended by itself: status $status after $(shown_for "$WORK/long-about.jsonl") s"
+  echo "about window ended by itself: status $status after $(shown_for "$(trace_of "$pid")") s"
 }
 
 case_soak() {
@@ -111,7 +111,7 @@ case_soak() {
     echo "$((SECONDS - t0)) $(rss_kb "$pid") $(fd_count "$pid") $cycles" >>"$samples"
   done
   check "soak: cycled saver -> about -> saver for $DURATION s without a hitch ($cycles cycles)" "" "$broken"
-  if kill -0 "$pid" 2>/dev/null; then pass "soak: the same copy still runs"; else
+  if runs "$pid"; then pass "soak: the same copy still runs"; else
     fail "soak: the same copy still runs" "it ended"; fi
 
   local early late fd_early fd_late
@@ -133,7 +133,7 @@ case_soak() {
   else
     fail "soak: open descriptors do not grow" "from ${fd_early:-?} up to $fd_max"
   fi
-  kill -TERM "$pid"
+  kill_own TERM "$pid"
   wait_exit "$pid" 3
   check "soak: ends on SIGTERM with status 0" 0 "$?"
 

@@ -12,34 +12,24 @@
 # removes DIR. lib.sh's desktop_setup takes the desktop from DOODLIX_TEST_X=DIR.
 set -u
 
-# started PID: the process's start time (since boot), which with the pid names it: a busy machine
-# hands out every pid again within a minute or two, so a pid alone may by now be anyone's.
-started() {
-  local stat
-  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
-  read -r -a stat <<<"${stat##*) }"
-  echo "${stat[19]}"
-}
-# ours PID START: whether PID is still the process that started at START.
-ours() { [[ -n $2 && $(started "$1") == "$2" ]]; }
+# shellcheck source=tests/harness/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 stop() {
   local dir=$1 pid start
   [[ -f $dir/pids ]] || return 0
-  while read -r pid start; do ours "$pid" "$start" && kill -TERM "$pid"; done <"$dir/pids"
+  # Each by pid and start time: the pids were written by another test, long ago on this machine.
+  while read -r pid start; do same_process "$pid" "$start" && kill -TERM "$pid"; done <"$dir/pids"
   while read -r pid start; do
-    for ((i = 0; i < 100; i++)); do ours "$pid" "$start" || break; sleep 0.05; done
-    ours "$pid" "$start" && kill -KILL "$pid"
+    wait_for 5 ended "$pid" "$start" || kill -KILL "$pid"
   done <"$dir/pids"
   rm -rf "$dir"
 }
 
-start() {
+# try_start DIR WM: one start of the desktop; status 1, with the logs on stderr, when it does not
+# answer (what it started is then ended).
+try_start() {
   local dir=$1 wm=$2 keep=() fd
-  [[ $wm == openbox || $wm == none ]] || { echo "x_fixture: window manager '$wm': openbox or none" >&2; return 2; }
-  stop "$dir"  # what an interrupted run left
-  mkdir -p "$dir"
-  echo "$wm" >"$dir/wm"
   [[ $wm == none ]] && keep=(-noreset)
   : >"$dir/display.fd"
   exec {fd}>"$dir/display.fd"
@@ -47,30 +37,45 @@ start() {
     </dev/null >"$dir/xvfb.log" 2>&1 &
   echo "$! $(started $!)" >"$dir/pids"
   exec {fd}>&-
-  local ready=0
-  for ((i = 0; i < 400; i++)); do
-    [[ -s $dir/display.fd ]] && { ready=1; break; }
-    sleep 0.05
-  done
-  if ((!ready)); then echo "x_fixture: Xvfb did not start:" >&2; cat "$dir/xvfb.log" >&2; return 1; fi
+  if ! wait_for 20 test -s "$dir/display.fd"; then
+    echo "x_fixture: Xvfb did not start:" >&2
+    cat "$dir/xvfb.log" >&2
+    stop "$dir"
+    return 1
+  fi
   local display
   display=":$(tr -dc '0-9' <"$dir/display.fd")"
   echo "$display" >"$dir/display"
   if [[ $wm == openbox ]]; then
     DISPLAY=$display setsid openbox </dev/null >"$dir/openbox.log" 2>&1 &
     echo "$! $(started $!)" >>"$dir/pids"
-    ready=0
-    for ((i = 0; i < 400; i++)); do
-      DISPLAY=$display wmctrl -m >/dev/null 2>&1 && { ready=1; break; }
-      sleep 0.05
-    done
-    if ((!ready)); then
-      echo "x_fixture: openbox did not start on $display (Xvfb $(kill -0 "$(head -c 20 "$dir/pids" | cut -d' ' -f1)" 2>/dev/null && echo runs || echo "has ended")):" >&2
+    if ! DISPLAY=$display wait_for 20 wmctrl -m >/dev/null 2>&1; then
+      local xvfb answers=no
+      read -r -a xvfb <"$dir/pids"
+      DISPLAY=$display xdpyinfo >/dev/null 2>&1 && answers=yes
+      echo "x_fixture: openbox did not start on $display (Xvfb $(same_process "${xvfb[@]}" && echo runs || echo "has ended"), answers: $answers):" >&2
       cat "$dir/openbox.log" "$dir/xvfb.log" >&2
+      stop "$dir"
       return 1
     fi
   fi
   echo "x_fixture: $wm desktop on $display"
+}
+
+# A desktop that does not come up is started anew, up to three times: now and then openbox could
+# not open a fresh Xvfb's display here and ended at once (cause not found), and the tests that
+# need the desktop are not about that.
+start() {
+  local dir=$1 wm=$2 try
+  [[ $wm == openbox || $wm == none ]] || { echo "x_fixture: window manager '$wm': openbox or none" >&2; return 2; }
+  stop "$dir"  # what an interrupted run left
+  for try in 1 2 3; do
+    mkdir -p "$dir"
+    echo "$wm" >"$dir/wm"
+    try_start "$dir" "$wm" && return 0
+    echo "x_fixture: start $try of 3 failed" >&2
+  done
+  return 1
 }
 
 case ${1:-} in

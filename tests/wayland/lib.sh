@@ -70,15 +70,8 @@ in_session() {
     WAYLAND_DISPLAY="$C_DISPLAY" SWAYSOCK="$C_SOCK" "$@"
 }
 
-# wait_for SECONDS CMD...: status 0 as soon as CMD succeeds, 1 when the deadline passes first.
-wait_for() {
-  local deadline=$((SECONDS + $1))
-  shift
-  until "$@"; do
-    ((SECONDS >= deadline)) && return 1
-    sleep 0.05
-  done
-}
+# shellcheck source=tests/harness/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../harness/common.sh"  # wait_for SECONDS CMD...
 
 # compositor_start NAME OUTPUTS CONFIG_LINES [OUTER_DISPLAY]: a headless sway with OUTPUTS outputs,
 # the configuration given (one line a "output ..." rule or setting); its folder, socket and pid in

@@ -1,0 +1,37 @@
+# shellcheck shell=bash
+# What every shell test script shares (sourced, not run): the one way to wait for a fact with a
+# deadline, and knowing a process by more than its pid. tests/desktop/lib.sh, tests/wayland/lib.sh
+# and the fixture scripts source it.
+
+# The wall clock in microseconds, and SECONDS (fractions allowed) as microseconds.
+now_us() { echo "${EPOCHREALTIME/./}"; }
+seconds_us() {
+  local whole=${1%%.*} frac=${1#*.}
+  [[ $frac == "$1" ]] && frac=""
+  frac="${frac}000000"
+  echo $(( ${whole:-0} * 1000000 + 10#${frac:0:6} ))
+}
+
+# wait_for SECONDS CMD...: runs CMD until it succeeds (status 0) or SECONDS (fractions allowed)
+# have passed; CMD's output is the caller's. Status 1 when it never succeeded.
+wait_for() {
+  local until=$(( $(now_us) + $(seconds_us "$1") ))
+  shift
+  while :; do
+    "$@" && return 0
+    (( $(now_us) < until )) || return 1
+    sleep 0.05
+  done
+}
+
+# started PID: the process's start time (clock ticks since boot). A busy machine hands out every
+# pid again within a minute or two, so only a pid with its start time names one process.
+started() {
+  local stat
+  read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
+  read -r -a stat <<<"${stat##*) }"
+  echo "${stat[19]}"
+}
+# same_process PID START: whether PID is still the process that started at START.
+same_process() { [[ -n $2 && $(started "$1") == "$2" ]]; }
+ended() { ! same_process "$@"; }
