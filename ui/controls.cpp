@@ -24,7 +24,10 @@ Control::Control(Form& form, std::string name) : form_(form), name_(std::move(na
   FormSide::AddControl(form_, this);
 }
 
-void Control::Touch() { form_.Load(); }
+// Every property read touches: a loaded form, the usual case, costs no call.
+void Control::Touch() {
+  if (!form_.IsLoaded()) form_.Load();
+}
 
 Layer& Control::layer() const { return LayerOf(form_.app()); }
 
@@ -130,7 +133,7 @@ const Picture& PictureBox::GetPicture() {
 void PictureBox::SetPicture(const Picture& picture) {
   Touch();
   picture_ = picture;
-  layer().Trace("picture", {{"control", Name()}, {"image", picture_.name}});
+  if (layer().Tracing()) layer().Trace("picture", {{"control", Name()}, {"image", picture_.name}});
   Render();
   Changed();
 }
@@ -266,11 +269,6 @@ void Timer::Arm() {
   if (armed_) deadline_ms_ = layer().Now() + interval_ms_;
 }
 
-std::optional<std::int64_t> Timer::Deadline() const {
-  if (!armed_) return std::nullopt;
-  return deadline_ms_;
-}
-
 void Timer::Fire() {
   layer().CheckNotEarly(*this, deadline_ms_);
   // The next deadline follows the last one, not the moment of firing, so ticks do not drift; a late
@@ -283,7 +281,7 @@ void Timer::Fire() {
     explicit RunningGuard(bool& f) : flag(f) { flag = true; }
     ~RunningGuard() { flag = false; }
   } guard(running_);
-  layer().Trace("tick", {{"name", Name()}});
+  if (layer().Tracing()) layer().Trace("tick", {{"name", Name()}});
   if (on_timer_) on_timer_();
 }
 

@@ -19,7 +19,7 @@ namespace {
 struct DcTarget {
   Form* form = nullptr;
   PictureBox* box = nullptr;
-  std::string name;
+  const std::string* name = nullptr;  // for the trace
   bool Valid() const { return form != nullptr || box != nullptr; }
   Size Extent() const {
     if (form != nullptr) return {FormSide::ClientBounds(*form).w, FormSide::ClientBounds(*form).h};
@@ -34,10 +34,10 @@ DcTarget FindDc(Layer& layer, HDC hdc) {
   if (hdc == 0) return {};
   for (Form* form : layer.forms()) {
     if (!form->IsLoaded()) continue;
-    if (form->hDC() == hdc) return {form, nullptr, form->Name()};
+    if (form->hDC() == hdc) return {form, nullptr, &form->Name()};
     for (Control* control : FormSide::Controls(*form)) {
-      auto* box = dynamic_cast<PictureBox*>(control);
-      if (box != nullptr && ControlSide::CurrentDc(*box) == hdc) return {nullptr, box, box->Name()};
+      PictureBox* box = ControlSide::AsPictureBox(*control);
+      if (box != nullptr && ControlSide::CurrentDc(*box) == hdc) return {nullptr, box, &box->Name()};
     }
   }
   return {};
@@ -45,7 +45,7 @@ DcTarget FindDc(Layer& layer, HDC hdc) {
 
 TraceValue NameOrNull(const DcTarget& target) {
   if (!target.Valid()) return Null{};
-  return target.name;
+  return *target.name;
 }
 
 // A block onto a picture box's inner area. A copy of a whole picture of the same size from its
@@ -136,20 +136,22 @@ std::int16_t WinApi::BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx
   const DcTarget to = FindDc(layer, dst);
   const DcTarget from = FindDc(layer, src);
   const bool known_rop = rop == kSrcCopyCode || rop == kSrcPaintCode;
-  TraceValue image = Null{};
-  if (from.box != nullptr && !ControlSide::ImageName(*from.box).empty()) image = ControlSide::ImageName(*from.box);
-  layer.Trace("blit", {{"dst", NameOrNull(to)},
-                       {"x", std::int64_t{x}},
-                       {"y", std::int64_t{y}},
-                       {"w", std::int64_t{w}},
-                       {"h", std::int64_t{h}},
-                       {"src", NameOrNull(from)},
-                       {"sx", std::int64_t{sx}},
-                       {"sy", std::int64_t{sy}},
-                       {"rop", std::string(rop == kSrcPaintCode ? "SRCPAINT"
-                                           : rop == kSrcCopyCode ? "SRCCOPY"
-                                                                 : "other")},
-                       {"image", image}});
+  if (layer.Tracing()) {
+    TraceValue image = Null{};
+    if (from.box != nullptr && !ControlSide::ImageName(*from.box).empty()) image = ControlSide::ImageName(*from.box);
+    layer.Trace("blit", {{"dst", NameOrNull(to)},
+                         {"x", std::int64_t{x}},
+                         {"y", std::int64_t{y}},
+                         {"w", std::int64_t{w}},
+                         {"h", std::int64_t{h}},
+                         {"src", NameOrNull(from)},
+                         {"sx", std::int64_t{sx}},
+                         {"sy", std::int64_t{sy}},
+                         {"rop", std::string(rop == kSrcPaintCode ? "SRCPAINT"
+                                             : rop == kSrcCopyCode ? "SRCCOPY"
+                                                                   : "other")},
+                         {"image", image}});
+  }
   if (!to.Valid() || !from.Valid() || !known_rop) return 0;
   const RasterOp op = rop == kSrcPaintCode ? RasterOp::kSrcPaint : RasterOp::kSrcCopy;
   if (to.box != nullptr) {

@@ -113,8 +113,10 @@ void X11Host::EndHandOver() {
 }
 
 void X11Host::KeepInputIfDue() {
-  const std::int64_t now = NowMs();
   if (selection_lost_) RetakeSelection();
+  // Looked at on every input read: the clock is read only when something is waiting for it.
+  if (locker_grace_until_ms_ == 0 && grab_next_try_ms_ == 0 && raise_due_ms_ == 0) return;
+  const std::int64_t now = NowMs();
   if (locker_grace_until_ms_ != 0 && now >= locker_grace_until_ms_) LockerGraceOver();
   if (grab_next_try_ms_ != 0 && now >= grab_next_try_ms_) TakeInput();
   if (raise_due_ms_ != 0 && now >= raise_due_ms_) RaiseOnTopAgain();
