@@ -25,13 +25,15 @@ Control::Control(Form& form, std::string name) : form_(form), name_(std::move(na
 }
 
 // Every property read touches: a loaded form, the usual case, costs no call.
-void Control::Touch() {
+[[gnu::hot]] PictureBox* Control::AsPictureBox() { return nullptr; }
+
+[[gnu::hot]] void Control::Touch() {
   if (!form_.IsLoaded()) form_.Load();
 }
 
-Layer& Control::layer() const { return LayerOf(form_.app()); }
+[[gnu::hot]] Layer& Control::layer() const { return LayerOf(form_.app()); }
 
-void Control::Changed() {
+[[gnu::hot]] void Control::Changed() {
   // Overlapping controls are drawn in order, so the whole (small) form is drawn again.
   if (form_.IsLoaded() && Shown()) FormSide::Redraw(form_, FormSide::ClientBounds(form_));
 }
@@ -43,7 +45,7 @@ void Control::SetShownText(std::string& shown, std::string_view text) {
   Changed();
 }
 
-Rect Control::ToPixels(const Placement& p) {
+[[gnu::hot]] Rect Control::ToPixels(const Placement& p) {
   return {TwipsToPixels(p.left), TwipsToPixels(p.top), TwipsToPixels(p.width), TwipsToPixels(p.height)};
 }
 
@@ -125,12 +127,16 @@ PictureBox::PictureBox(Form& form, std::string name, PictureBoxDesign design,
                        std::function<void()> on_dblclick)
     : Control(form, std::move(name)), design_(std::move(design)), on_dblclick_(std::move(on_dblclick)) {}
 
-const Picture& PictureBox::GetPicture() {
+[[gnu::hot]] PictureBox* PictureBox::AsPictureBox() { return this; }
+
+[[gnu::hot]] bool PictureBox::Shown() const { return design_.visible; }
+
+[[gnu::hot]] const Picture& PictureBox::GetPicture() {
   Touch();
   return picture_;
 }
 
-void PictureBox::SetPicture(const Picture& picture) {
+[[gnu::hot]] void PictureBox::SetPicture(const Picture& picture) {
   Touch();
   picture_ = picture;
   if (layer().Tracing()) layer().Trace("picture", {{"control", Name()}, {"image", picture_.name}});
@@ -138,17 +144,17 @@ void PictureBox::SetPicture(const Picture& picture) {
   Changed();
 }
 
-int PictureBox::Width() {
+[[gnu::hot]] int PictureBox::Width() {
   Touch();
   return width_px_;
 }
 
-int PictureBox::Height() {
+[[gnu::hot]] int PictureBox::Height() {
   Touch();
   return height_px_;
 }
 
-HDC PictureBox::hDC() {
+[[gnu::hot]] HDC PictureBox::hDC() {
   Touch();
   return hdc_;
 }
@@ -169,7 +175,7 @@ void PictureBox::SetDrawn(BitmapRef drawn) {
   Changed();
 }
 
-void PictureBox::Render() {
+[[gnu::hot]] void PictureBox::Render() {
   // Sizes itself to its picture when asked to; otherwise keeps its design size.
   const Rect design = ToPixels(design_.at);
   const int border = design_.border ? 1 : 0;
@@ -269,7 +275,7 @@ void Timer::Arm() {
   if (armed_) deadline_ms_ = layer().Now() + interval_ms_;
 }
 
-void Timer::Fire() {
+[[gnu::hot]] void Timer::Fire() {
   layer().CheckNotEarly(*this, deadline_ms_);
   // The next deadline follows the last one, not the moment of firing, so ticks do not drift; a late
   // loop skips the periods it missed instead of firing them all at once.

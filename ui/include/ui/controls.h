@@ -58,7 +58,7 @@ class Control {
   virtual void OnClick() {}
   virtual void OnDblClick() {}
   // The Windows functions look a device context up among the controls every blit.
-  virtual PictureBox* AsPictureBox() { return nullptr; }
+  virtual PictureBox* AsPictureBox();
 
  protected:
   void Touch();                         // loads the form when it is not loaded
@@ -181,11 +181,11 @@ class PictureBox : public Control {
   friend class ControlSide;
   void ResetToDesign() override;
   void Destroy() override;
-  bool Shown() const override { return design_.visible; }
+  bool Shown() const override;
   Rect BoundsPx() const override;
   void Paint(DrawTarget& dst, TextRenderer& text, const Rect& clip) override;
   void OnDblClick() override;
-  PictureBox* AsPictureBox() override { return this; }
+  PictureBox* AsPictureBox() override;
   // The inner area, what hDC draws on: the picture as rendered once, or what was drawn on it since.
   const BitmapRef& content() const { return content_; }
   // Something was drawn on the inner area: it shows `drawn` from now on.
