@@ -23,7 +23,7 @@ wl_setup() {
       exit 2
     fi
   done
-  for tool in sway swaymsg grim jq compare convert flock; do
+  for tool in sway swaymsg grim jq compare convert import flock Xvfb xdotool xwininfo; do
     if ! command -v "$tool" >/dev/null; then
       echo "the Wayland tests need $tool (tools/lib/deps.sh lists the packages)" >&2
       exit 2
@@ -80,9 +80,13 @@ wait_for() {
   done
 }
 
-# compositor_start NAME OUTPUTS CONFIG_LINES: a headless sway with OUTPUTS outputs, the
-# configuration given (one line a "output ..." rule or setting); its folder, socket and pid in C_*.
+# compositor_start NAME OUTPUTS CONFIG_LINES [OUTER_DISPLAY]: a headless sway with OUTPUTS outputs,
+# the configuration given (one line a "output ..." rule or setting); its folder, socket and pid in
+# C_*. With OUTER_DISPLAY (a socket's path) it runs on wlroots' Wayland backend instead, its outputs
+# (WL-1, ...) windows of the compositor there.
 compositor_start() {
+  local backend=(WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS="$2")
+  [[ -n ${4:-} ]] && backend=(WLR_BACKENDS=wayland WLR_WL_OUTPUTS="$2" WAYLAND_DISPLAY="$4")
   C_DIR=$WORK/$1
   C_RUN=$C_DIR/run
   mkdir -p "$C_RUN"
@@ -91,9 +95,8 @@ compositor_start() {
   printf 'default_border none\ndefault_floating_border none\nfocus_follows_mouse no\n%s\n' "$3" >"$C_DIR/config"
   chmod 644 "$C_DIR/config"
   chmod 711 "$C_DIR"
-  "${AS_USER[@]}" env -i PATH=/usr/bin:/bin HOME="$C_RUN" XDG_RUNTIME_DIR="$C_RUN" WLR_BACKENDS=headless \
-    WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman WLR_HEADLESS_OUTPUTS="$2" \
-    sway -c "$C_DIR/config" >"$C_DIR/sway.log" 2>&1 &
+  "${AS_USER[@]}" env -i PATH=/usr/bin:/bin HOME="$C_RUN" XDG_RUNTIME_DIR="$C_RUN" "${backend[@]}" \
+    WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman sway -c "$C_DIR/config" >"$C_DIR/sway.log" 2>&1 &
   C_PID=$!
   OWN_PIDS+=("$C_PID")
   if ! wait_for 15 compositor_up; then
@@ -105,6 +108,18 @@ compositor_start() {
   # Every output configured and reported.
   wait_for 10 outputs_are "$2"
 }
+# nested_start NAME OUTPUTS CONFIG_LINES: sway as compositor_start makes it, but with its outputs
+# floating windows of a headless sway beneath (whose IPC socket is OUTER_SOCK): closing such a
+# window unplugs that output, which a headless output cannot be.
+nested_start() {
+  compositor_start "$1-outer" 1 "$(printf 'for_window [app_id="wlroots"] floating enable\noutput HEADLESS-1 mode 1024x768')" ||
+    return 1
+  OUTER_SOCK=$C_SOCK
+  compositor_start "$1" "$2" "$3" "$C_RUN/$C_DISPLAY"
+}
+# unplug OUTPUT: the outer window of a nested session's output closed, and with it the output.
+unplug() { in_session swaymsg -s "$OUTER_SOCK" "[title=\"wlroots - $1\"] kill" >/dev/null; }
+
 # weston_start NAME: weston's headless compositor (xdg-shell only: no layer-shell, and in Debian's
 # weston 10 no seat), 640 x 480; its folder, socket and pid in C_*.
 weston_start() {
@@ -123,6 +138,38 @@ weston_start() {
   OWN_PIDS+=("$C_PID")
   wait_for 15 test -S "$C_RUN/$C_DISPLAY"
 }
+
+# weston_x11_start NAME: weston on its X11 backend with two 640 x 480 outputs, their windows side
+# by side in an Xvfb of its own (X_DISPLAY): unlike its headless backend it has a seat, fed by the
+# X server, so that xdotool types into it. Its folder, socket and pid in C_*.
+weston_x11_start() {
+  C_DIR=$WORK/$1
+  C_RUN=$C_DIR/run
+  mkdir -p "$C_RUN"
+  chown "$TEST_UID" "$C_RUN"
+  chmod 700 "$C_RUN"
+  chmod 711 "$C_DIR"
+  C_DISPLAY=wayland-1
+  C_SOCK=
+  local fifo=$C_DIR/displayfd number
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1280x480x24 -nolisten tcp 3>"$fifo" >"$C_DIR/xvfb.log" 2>&1 &
+  OWN_PIDS+=("$!")
+  read -r -t 15 number <"$fifo" || return 1
+  X_DISPLAY=:$number
+  "${AS_USER[@]}" env -i PATH=/usr/bin:/bin HOME="$C_RUN" XDG_RUNTIME_DIR="$C_RUN" DISPLAY="$X_DISPLAY" \
+    weston --backend=x11-backend.so --use-pixman --output-count=2 --width=640 --height=480 --socket="$C_DISPLAY" \
+    --idle-time=0 >"$C_DIR/weston.log" 2>&1 &
+  C_PID=$!
+  OWN_PIDS+=("$C_PID")
+  wait_for 15 test -S "$C_RUN/$C_DISPLAY" || return 1
+  # Without a window manager both windows open at the X screen's corner.
+  local second=""
+  second_window() { second=$(xwininfo -display "$X_DISPLAY" -root -tree 2>/dev/null | awk '/"Weston Compositor - screen1"/ { print $1; exit }'); [[ -n $second ]]; }
+  wait_for 10 second_window && DISPLAY=$X_DISPLAY xdotool windowmove --sync "$second" 640 0
+}
+# x_shot NAME: the X server's screen (weston's window on it), $C_DIR/NAME.png.
+x_shot() { import -display "$X_DISPLAY" -window root "$C_DIR/$1.png" 2>/dev/null; }
 
 compositor_up() {
   compgen -G "$C_RUN/wayland-[0-9]" >/dev/null && compgen -G "$C_RUN/sway-ipc.*.sock" >/dev/null

@@ -3,10 +3,14 @@
 # unprivileged user, one compositor per case, the cases side by side. The saver's finished page
 # (grim's screenshot) equals doodlix-sim's pixel for pixel, on one output, on two outputs of
 # different sizes, and on an output of scale 2 (each design pixel 2 x 2); an output added while it
-# runs is covered; typed keys and a burst of mouse moves end the saver, and the about window's
-# text equals the simulation's; Ctrl+Shift+Q ends the program; an ordinary window started over
+# runs is covered, and one taken away dropped, the page on the output left equal to the replay of
+# the run's record (sway nested in another, whose windows its outputs are); typed keys and a burst
+# of mouse moves end the saver, and the about window's text equals the simulation's; Ctrl+Shift+Q
+# ends the program; an ordinary window started over
 # the saver gets neither a key nor the top; killed, it leaves no lock and no surface; a second
-# copy ends quietly; and its trace equals the simulation's for the same input.
+# copy ends quietly; its trace equals the simulation's for the same input. On weston (xdg-shell
+# only) the about window opens, and the full-screen saver ends the moment another client takes the
+# keyboard (weston on its X11 backend in an Xvfb, for a seat).
 #
 # Usage: tests/wayland/run_wayland_tests.sh [path/to/doodlix]   (default: build/release/doodlix)
 # doodlix-sim and tests/wayland/wl-test-input are taken from beside the program. Prints one line
@@ -99,8 +103,67 @@ case_output_added() {
   right_stamp() { awk -F'"x":' '/"ev":"blit"/ { split($2, v, ","); if (v[1] + 0 >= 320) found = 1 } END { exit !found }' "$C_RUN/trace"; }
   if wait_for 15 right_stamp; then pass "output added: the saver stamps onto it"
   else fail "output added: the saver stamps onto it" "no stamp at x >= 320 within 15 s"; fi
-  # (Taking an output away cannot be played here: sway 1.7 fails to disable a headless output, and
-  # has no "unplug".)
+}
+
+# An output taken away while the saver runs (the output at the origin, of a sway nested in another
+# so that closing its outer window unplugs it): the saver's surface on it goes, the screen the
+# program sees shrinks to the output left, with its (0, 0) moved there, the program goes on, and
+# the page it finishes there equals doodlix-sim's replay of the run's own record, pixel for pixel.
+case_output_removed() {
+  nested_start removed 2 "$(printf 'output WL-1 mode 160x240 position 0 0\noutput WL-2 mode 320x240 position 160 0')" ||
+    { fail "output removed: nested sway" "no compositor"; return; }
+  rm -f "$C_RUN/trace" "$C_RUN/record"
+  run_bg "$C_DIR/doodlix.out" "$C_DIR/doodlix.err" env WAYLAND_DEBUG=1 DOODLIX_TRACE="$C_RUN/trace" \
+    DOODLIX_RECORD="$C_RUN/record" "$WORK/bin/doodlix"
+  D_PID=$STARTED
+  # Both outputs drawn on: a stamp on the second one.
+  right_stamp() { [[ -f $C_RUN/trace ]] && awk -F'"x":' '/"ev":"blit"/ { split($2, v, ","); if (v[1] + 0 >= 160) found = 1 } END { exit !found }' "$C_RUN/trace"; }
+  wait_for 15 right_stamp || { fail "output removed: saver stamping on both" "no stamp at x >= 160 within 15 s"; return; }
+  unplug WL-1
+  wait_for 10 outputs_are 1 || { fail "output removed: WL-1 unplugged" "sway still has two outputs"; return; }
+  if wait_for 10 grep -q '^input screen-changed' "$C_RUN/record"; then pass "output removed: the program hears of it"
+  else fail "output removed: the program hears of it" "no screen change recorded within 10 s"; return; fi
+  check "output removed: the screen it sees is the output left" "screen 320 240" "$(grep '^screen' "$C_RUN/record" | tail -n 1)"
+  # The page at the new size finished: the pause after it (its records after the change).
+  local from pause_t="" n=0 kept=()
+  from=$(wc -l <"$C_RUN/trace")
+  pause_at() { awk -v from="$from" 'NR > from && /"name":"tmrPause","enabled":true/ { sub(/^\{"t":/, ""); sub(/,.*/, ""); print; exit }' "$C_RUN/trace"; }
+  paused() { [[ -n $(pause_at) ]]; }
+  wait_for 20 paused || { fail "output removed: a page finished on the output left" "no pause within 20 s"; return; }
+  pause_t=$(pause_at)
+  # Screenshots through the pause, each kept only if the next page had not begun once it was taken.
+  next_page() { awk -v from="$from" 'NR > from && /"name":"tmrPause","enabled":false/ { found = 1 } END { exit !found }' "$C_RUN/trace"; }
+  while ((n < 8)) && ! next_page; do
+    n=$((n + 1))
+    shot "pause-$n" && ! next_page && kept+=("$C_DIR/pause-$n.png")
+    sleep 0.2
+  done
+  if kill -0 "$D_PID" 2>/dev/null; then pass "output removed: the program goes on"
+  else fail "output removed: the program goes on" "it ended"; fi
+  kill "$D_PID"
+  if wait_for 5 gone "$D_PID"; then
+    wait "$D_PID"
+    check "output removed: ended by SIGTERM with status 0" 0 $?
+  else
+    fail "output removed: ends on SIGTERM" "still running"
+  fi
+  check "output removed: nothing on stderr but libwayland's log" "" "$(grep -v '^\[' "$C_DIR/doodlix.err" | head -n 3)"
+  # The layer surface on the unplugged output, destroyed once its global went: the wl_output bound to
+  # that global, the layer surface made on it, its destroy request after the removal.
+  local gone_surface
+  gone_surface=$(awk -v global="$(sed -n 's/.*wl_registry@[0-9]*\.global_remove(\([0-9]*\)).*/\1/p' "$C_DIR/doodlix.err" | head -n 1)" '
+    !removed && / -> wl_registry@[0-9]+\.bind\(/ && index($0, "bind(" global ", \"wl_output\"") { match($0, /@[0-9]+\)$/); out = "wl_output" substr($0, RSTART, RLENGTH - 1) }
+    !removed && out != "" && /get_layer_surface\(/ && index($0, out ",") { match($0, /new id zwlr_layer_surface_v1@[0-9]+/); layer = substr($0, RSTART + 7, RLENGTH - 7) }
+    /wl_registry@[0-9]+\.global_remove\(/ && index($0, "global_remove(" global ")") { removed = 1 }
+    removed && layer != "" && index($0, " -> " layer ".destroy()") { print "destroyed"; exit }' "$C_DIR/doodlix.err")
+  check "output removed: the saver's surface on it is destroyed" destroyed "$gone_surface"
+  "$SIM" --replay "$C_RUN/record" --png-dir "$C_DIR/sim" --png "removed@$((pause_t + 1000))" >/dev/null 2>"$C_DIR/replay.err"
+  local equal=0 png
+  for png in "${kept[@]}"; do
+    [[ $(compare -metric AE "$png" "$C_DIR/sim/removed.png" null: 2>&1) == 0 ]] && equal=$((equal + 1))
+  done
+  check "output removed: the page on the output left equals the replay's at 320x240 (of ${#kept[@]} shots in the pause)" \
+    yes "$( ((equal > 0)) && echo yes || echo "no: $(cat "$C_DIR/replay.err")")"
 }
 
 # The saver among other clients and its ends: a burst of mouse moves from a pointer plugged in while
@@ -218,8 +281,8 @@ case_trace_and_about() {
 
 # weston, whose headless compositor offers xdg-shell alone: "doodlix /c" opens its about window as
 # usual, and the saver runs as full-screen windows after saying once that the compositor does not
-# let it hold the screen. (Debian's weston 10 headless has no seat, so losing the keyboard to
-# another window cannot be played there.)
+# let it hold the screen. (Debian's weston 10 headless has no seat: losing the keyboard is played
+# on its X11 backend, case_weston_focus.)
 case_weston() {
   if ! command -v weston >/dev/null; then
     fail "weston: compositor" "weston not installed"
@@ -300,9 +363,60 @@ case_idle() {
   else fail "idle: the saver it started ends by its keys" "no end traced"; fi
 }
 
+# weston with a seat (its X11 backend, fed by an Xvfb of its own) and two outputs, where the saver
+# is a full-screen toplevel on each: it covers both, outlives the keyboard moving from its first
+# window to its second, ends the moment another client takes the keyboard, and a key typed then
+# reaches that client, no longer behind the saver.
+case_weston_focus() {
+  weston_x11_start focus || { fail "weston focus: compositor" "no socket or no second output within 15 s"; return; }
+  desktop_up() { x_shot desktop && [[ $(convert "$C_DIR/desktop.png" -format %k info:) -gt 1 ]]; }
+  wait_for 10 desktop_up || { fail "weston focus: desktop drawn" "weston's windows show one colour"; return; }
+  local bg
+  bg=$(convert "$C_DIR/desktop.png" -format %c histogram:info:- | sort -rn | head -n 1 | grep -o '#[0-9A-F]\{6\}')
+  rm -f "$C_RUN/trace"
+  run_bg "$C_DIR/doodlix.out" "$C_DIR/doodlix.err" env WAYLAND_DEBUG=1 DOODLIX_TRACE="$C_RUN/trace" "$WORK/bin/doodlix"
+  D_PID=$STARTED
+  wait_trace '"ev":"blit"' 10 || { fail "weston focus: saver stamping" "no stamp traced"; return; }
+  covered() { x_shot saver && ! convert "$C_DIR/saver.png" -format %c histogram:info:- | grep -qi "$bg"; }
+  if wait_for 5 covered; then pass "weston focus: the saver covers both outputs"
+  else fail "weston focus: the saver covers both outputs" "the desktop's $bg still shows"; fi
+  enters() { grep -c 'wl_keyboard@[0-9]*\.enter(' "$C_DIR/doodlix.err"; }
+  both_entered() { (($(enters) >= 2)); }
+  local stamps=""
+  more_stamps() { (($(grep -c '"ev":"blit"' "$C_RUN/trace") > stamps)); }
+  if wait_for 5 both_entered && stamps=$(grep -c '"ev":"blit"' "$C_RUN/trace") && wait_for 5 more_stamps &&
+    kill -0 "$D_PID" 2>/dev/null; then
+    pass "weston focus: the keyboard moving between its own windows does not end it ($(enters) enters)"
+  else
+    fail "weston focus: the keyboard moving between its own windows" "$(enters) enters; running: $(kill -0 "$D_PID" 2>/dev/null && echo yes || echo no)"
+  fi
+  run_bg "$C_DIR/other.out" "$C_DIR/other.err" "$WORK/bin/wl-test-input" window Other
+  local other=$STARTED t0=$EPOCHREALTIME
+  wait_for 10 grep -q '^focus' "$C_DIR/other.out" || { fail "weston focus: the other window focused" "no focus"; return; }
+  if wait_for 5 gone "$D_PID"; then
+    local ms
+    ms=$(awk -v a="$t0" -v b="$EPOCHREALTIME" 'BEGIN { printf "%d", (b - a) * 1000 }')
+    wait "$D_PID"
+    check "weston focus: the saver ends when another client takes the keyboard, status 0 (${ms} ms after that client started)" 0 $?
+  else
+    fail "weston focus: the saver ends when another client takes the keyboard" "still running 5 s after the focus moved"
+  fi
+  check "weston focus: on stderr only the line that it cannot hold the screen" \
+    "1 1" "$(grep -vc '^\[' "$C_DIR/doodlix.err") $(grep -c 'does not let a screen saver hold the screen' "$C_DIR/doodlix.err")"
+  check "weston focus: its trace ends there, with no key, no about window" '{"ev":"end"} 0' \
+    "$(tail -n 1 "$C_RUN/trace" | sed -E 's/^\{"t":[0-9]+,/{/') $(grep -Ec '"ev":"key|frmAboutDoodlix' "$C_RUN/trace")"
+  shown() { x_shot after && convert "$C_DIR/after.png" -format %c histogram:info:- | grep -qi '#A1B2C3'; }
+  wait_for 5 shown || fail "weston focus: the other window shows once the saver is gone" "none of its pixels on screen"
+  check "weston focus: the other window got no key before" "" "$(grep '^key' "$C_DIR/other.out")"
+  DISPLAY=$X_DISPLAY xdotool key b
+  if wait_for 5 grep -q '^key 48$' "$C_DIR/other.out"; then pass "weston focus: a key typed then reaches the window now shown"
+  else fail "weston focus: a key typed then reaches the window now shown" "no key b in it"; fi
+  kill "$other"
+}
+
 # ---- Running them side by side, each case's lines printed together once it is done
 
-all_cases=(page two_outputs scale output_added neighbours trace_and_about buffers idle weston)
+all_cases=(page two_outputs scale output_added output_removed neighbours trace_and_about buffers idle weston weston_focus)
 cases=(${DOODLIX_WAYLAND_CASES:-${all_cases[@]}})
 pids=()
 for c in "${cases[@]}"; do

@@ -39,8 +39,10 @@ DOODLIX_DESKTOP_TEST_PACKAGES+=(xss-lock dbus-daemon man-db mandoc desktop-file-
 
 # What the Wayland tests need (tests/wayland/run_wayland_tests.sh): a headless sway and weston, run as an
 # unprivileged user through util-linux's setpriv, grim for its screenshots, jq for its window
-# tree, ImageMagick's compare, and flock (util-linux) to see the lock free.
-DOODLIX_WAYLAND_TEST_PACKAGES=(sway grim jq weston imagemagick util-linux)
+# tree, ImageMagick's compare, and flock (util-linux) to see the lock free; an Xvfb for weston's
+# X11 backend (its one with a seat), xdotool to type into it, xwininfo (x11-utils) to find its
+# windows and ImageMagick's import to see them.
+DOODLIX_WAYLAND_TEST_PACKAGES=(sway grim jq weston imagemagick util-linux xvfb xdotool x11-utils)
 
 # The Windows build (tools/build-windows): the cross compiler and its binutils (windres, objdump);
 # the build machine's own compiler, FreeType and the fonts for the tools that bake the glyphs, and libpng

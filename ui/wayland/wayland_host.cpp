@@ -36,6 +36,17 @@ T* Bind(wl_registry* registry, std::uint32_t name, const wl_interface* interface
   return static_cast<T*>(wl_registry_bind(registry, name, interface, std::min(offered, wanted)));
 }
 
+// From version 3 on the compositor keeps an output's resource until the client releases it: an
+// unplugged output would otherwise linger on its side for as long as the program runs.
+void ReleaseOutput(wl_output* output, zxdg_output_v1* xdg) {
+  if (xdg != nullptr) zxdg_output_v1_destroy(xdg);
+  if (wl_output_get_version(output) >= WL_OUTPUT_RELEASE_SINCE_VERSION) {
+    wl_output_release(output);
+  } else {
+    wl_output_destroy(output);
+  }
+}
+
 }  // namespace
 
 WaylandHost::WaylandHost(ProgramInfo program) : program_(std::move(program)) {
@@ -133,8 +144,7 @@ void WaylandHost::RemoveGlobal(std::uint32_t name) {
         }
       }
     }
-    if (gone->xdg != nullptr) zxdg_output_v1_destroy(gone->xdg);
-    wl_output_destroy(gone->output);
+    ReleaseOutput(gone->output, gone->xdg);
     outputs_.erase(outputs_.begin() + static_cast<std::ptrdiff_t>(i));
     ScreenChanged();
     return;
@@ -154,10 +164,7 @@ void WaylandHost::Close() {
     windows_.clear();
     for (auto& s : seats_) FreeSeat(*s);
     seats_.clear();
-    for (auto& o : outputs_) {
-      if (o->xdg != nullptr) zxdg_output_v1_destroy(o->xdg);
-      wl_output_destroy(o->output);
-    }
+    for (auto& o : outputs_) ReleaseOutput(o->output, o->xdg);
     outputs_.clear();
     if (cursor_surface_ != nullptr) wl_surface_destroy(cursor_surface_);
     cursor_surface_ = nullptr;
@@ -253,10 +260,14 @@ std::optional<InputEvent> WaylandHost::NextInput() {
     return quit;
   }
   if (focus_lost_) {
+    // A compositor sends a leave and the enter that follows it together, but they may come in two
+    // reads: what it sent before answering a round trip is all here then, so that the focus moving
+    // between the saver's own windows (one per output) is no loss.
+    const bool connected = wl_display_roundtrip(display_) >= 0;
     focus_lost_ = false;
     bool ours = false;
     for (const auto& s : seats_) ours = ours || PaneOf(s->key_focus) != nullptr;
-    if (!ours) {
+    if (!ours || !connected) {
       InputEvent quit;
       quit.kind = InputEvent::Kind::kQuit;
       pending_.push_front(quit);

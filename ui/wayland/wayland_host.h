@@ -193,7 +193,7 @@ class WaylandHost final : public ui::Host {
   zwlr_layer_shell_v1* layer_shell_ = nullptr;
   bool said_no_layer_shell_ = false;
   // The saver, a toplevel where there is no layer-shell, lost the keyboard: the program ends
-  // unless the focus comes back to one of ours in the same batch of events.
+  // unless the focus is on one of ours again once a round trip has brought what followed.
   bool focus_lost_ = false;
   std::int64_t start_ns_ = 0;
 
