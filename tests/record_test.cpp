@@ -1,16 +1,21 @@
 // Checks the record of a run (ui/host_record.h) and its replay (ui/sim/replay_host.h): each entry's
 // line and back, as a table; that the writer's folding of repeated stretches unfolds to exactly what
-// was written, and keeps a steadily ticking run to a few lines; that a record cut short reads as a
-// prefix; malformed lines named by line; %p and %% in the file names; a table of records altered one way each against the first
-// divergence the replay names; and the round trip: a simulated run recorded through the wrapper
-// replays to the identical trace, times included, and the identical screen.
+// was written, and keeps a steadily ticking run to a few lines; that a record cut after any entry
+// holds every entry so far; malformed lines named by line; %p and %% in the file names; a table of
+// records altered one way each against the first divergence the replay names; and the round trip:
+// a simulated run recorded through the wrapper replays to the identical trace, times included, and
+// the identical screen, and killed at any moment replays at least as far as its trace went.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstddef>
 #include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,6 +23,7 @@
 #include "tests/golden.h"
 #include "apps/doodlix-sim/doodlix_sim.h"
 #include "ui/host_record.h"
+#include "ui/record_host.h"
 #include "ui/trace_file.h"
 #include "ui/sim/replay_run.h"
 #include "ui/surface.h"
@@ -52,7 +58,7 @@ RecordEntry NoInput() {
 std::string Write(const std::vector<RecordEntry>& entries, bool finish = true) {
   std::string out;
   {
-    RecordWriter writer([&out](const std::string& s) { out += s; }, "/c  two", 1234);
+    RecordWriter writer(RecordIntoString(out), "/c  two", 1234);
     for (const RecordEntry& e : entries) writer.Add(e);
     if (!finish) {
       const std::string cut = out;
@@ -83,6 +89,13 @@ std::vector<std::string> Lines(const std::vector<RecordEntry>& entries) {
   std::vector<std::string> lines;
   for (const RecordEntry& e : entries) lines.push_back(FormatRecordEntry(e, clock));
   return lines;
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 int LineCount(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
@@ -239,21 +252,41 @@ TEST(RecordTest, RepeatedStretchesUnfoldToWhatWasWritten) {
   }
 }
 
-TEST(RecordTest, RecordCutShortReadsAsAPrefixWithoutAnEnd) {
+TEST(RecordTest, RecordCutAfterAnyEntryHoldsEveryEntrySoFar) {
+  // A run killed while it waits (as Wine's server ends the saver) must leave in its record every
+  // answer the layer had received, or its replay stops short of the real screen: here a timer that
+  // ticks on time, the stretch a writer folds, with a late wake in it. The record is read after
+  // each entry, without an end, from a string and from the file a real host writes.
   std::vector<RecordEntry> entries;
   for (int i = 0; i < 300; ++i) {
     entries.push_back(Wait(i * 10 + 10));
-    entries.push_back(Now(i * 10 + 10));
+    entries.push_back(Now(i * 10 + 10 + (i == 150 ? 1 : 0)));
+    entries.push_back(NoInput());
   }
-  const std::string cut = Write(entries, /*finish=*/false);
-  bool ended = true;
-  const std::vector<std::string> read = ReadLines(cut, &ended);
-  EXPECT_FALSE(ended);
+  const std::string path = ::testing::TempDir() + "record_cut.rec";
+  std::string problem;
+  std::unique_ptr<RecordWriter> to_file = RecordToFile(path, "/s", 1234, problem);
+  ASSERT_NE(to_file, nullptr) << problem;
+  std::string record;
+  bool shorter = false;
+  RecordWriter to_string(
+      [&](std::size_t at, const std::string& text) {
+        shorter |= at + text.size() < record.size();  // a file is not cut: a shorter text would leave a tail
+        RecordIntoString(record)(at, text);
+      },
+      "/s", 1234);
   const std::vector<std::string> all = Lines(entries);
-  ASSERT_LE(read.size(), all.size());
-  EXPECT_TRUE(std::equal(read.begin(), read.end(), all.begin()));
-  // What a kill loses is at most about half of the last repeated stretch.
-  EXPECT_GE(read.size() * 2, all.size() - 2 * 16);
+  for (std::size_t n = 1; n <= entries.size(); ++n) {
+    to_file->Add(entries[n - 1]);
+    to_string.Add(entries[n - 1]);
+    const std::vector<std::string> so_far(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n));
+    bool ended = true;
+    ASSERT_EQ(ReadLines(record, &ended), so_far) << "cut after entry " << n << ":\n" << record;
+    EXPECT_FALSE(ended);
+    ASSERT_EQ(ReadLines(FileText(path)), so_far) << "the file, cut after entry " << n;
+  }
+  EXPECT_FALSE(shorter) << "a text replaced a longer one";
+  EXPECT_LT(LineCount(record), 40) << "3 s of ticks should take a few lines:\n" << record;
 
   RecordReader reader(Write({}));
   EXPECT_EQ(reader.CommandLine(), "/c  two");
@@ -324,7 +357,7 @@ struct Recorded {
 Recorded RecordSimulatedRun() {
   Recorded r;
   doodlix::sim::Session session;
-  session.RecordTo([&r](const std::string& s) { r.record += s; });
+  session.RecordTo(RecordIntoString(r.record));
   session.host().SetScreenSize({800, 600});
   int step = 0;
   session.OnTrace([&](const TraceRecord& record) {
@@ -396,7 +429,7 @@ TEST(ReplayTest, RecordedSimulatedRunReplaysToTheIdenticalTraceAndScreen) {
 std::string RecordSaverAlone(std::int64_t ms) {
   std::string record;
   doodlix::sim::Session session;
-  session.RecordTo([&record](const std::string& s) { record += s; });
+  session.RecordTo(RecordIntoString(record));
   int step = 0;
   session.OnTrace([&](const TraceRecord& r) {
     if (step == 0 && r.t >= ms) {
@@ -419,6 +452,44 @@ TEST(ReplayTest, RecordGrowsWithTheInputNotWithTheRunsLength) {
   const Replayed replayed = Replay(ten_minutes);
   EXPECT_EQ(replayed.error, "");
   EXPECT_GT(replayed.outcome.last_ms, 600'000);
+}
+
+TEST(ReplayTest, RunKilledAtAnyMomentReplaysAsFarAsItsTrace) {
+  // The saver stamping rows like the last and pausing after its pages, its record taken as a kill
+  // would leave it at moments of its trace: the replay of each gives at least the trace so far.
+  struct Kill {
+    std::string record;
+    std::vector<std::string> trace;
+  };
+  std::vector<Kill> kills;
+  std::string record;
+  std::vector<std::string> trace;
+  doodlix::sim::Session session;
+  session.RecordTo(RecordIntoString(record));
+  session.host().SetScreenSize({152, 112});
+  int step = 0;
+  session.OnTrace([&](const TraceRecord& r) {
+    trace.push_back(ToJsonLine(r));
+    if (r.t > 2000 && r.t < 30'000) kills.push_back({record, trace});
+    if (step == 0 && r.t >= 30'000) {
+      session.Key("a");
+      ++step;
+    } else if (step == 1 && r.t >= 30'500) {
+      session.Key("ctrl+shift+Q");
+      ++step;
+    }
+  });
+  session.RunToEnd();
+  ASSERT_GT(kills.size(), 100u);
+  for (const Kill& kill : kills) {
+    const Replayed replayed = Replay(kill.record);
+    ASSERT_EQ(replayed.error, "");
+    EXPECT_TRUE(replayed.outcome.cut);
+    const std::vector<std::string> json = Json(replayed.trace);
+    ASSERT_GE(json.size(), kill.trace.size()) << "killed after " << kill.trace.back();
+    EXPECT_TRUE(std::equal(kill.trace.begin(), kill.trace.end(), json.begin()))
+        << "killed after " << kill.trace.back();
+  }
 }
 
 // The record with its first line equal to `from` replaced by `to` (erased when empty).

@@ -317,18 +317,31 @@ constexpr std::size_t kCandidates = 32;
 constexpr std::int64_t kAgreeLines = 2048;
 }  // namespace
 
-RecordWriter::RecordWriter(std::function<void(const std::string&)> out, const std::string& command_line,
-                           std::int64_t epoch_ms)
+RecordOutput RecordIntoString(std::string& record) {
+  return [&record](std::size_t at, const std::string& text) {
+    record.resize(at);
+    record += text;
+  };
+}
+
+RecordWriter::RecordWriter(RecordOutput out, const std::string& command_line, std::int64_t epoch_ms)
     : out_(std::move(out)), hashes_(kRecordReach, 0) {
-  out_(std::string(kRecordMagic) +
-       "\n# What the program received from its host, in the order it asked (docs/doodlix-sim.md).\n"
-       "args " + EscapeRecordText(command_line) + "\nepoch " + std::to_string(epoch_ms) + "\n");
+  Put(std::string(kRecordMagic) +
+      "\n# What the program received from its host, in the order it asked (docs/doodlix-sim.md).\n"
+      "args " + EscapeRecordText(command_line) + "\nepoch " + std::to_string(epoch_ms) + "\n");
 }
 
 RecordWriter::~RecordWriter() { Finish(); }
 
 void RecordWriter::Add(const RecordEntry& entry) {
   if (!finished_) AddLine(FormatRecordEntry(entry, clock_));
+}
+
+void RecordWriter::Put(const std::string& text, bool replace_last) {
+  const std::size_t at = replace_last ? last_at_ : size_;
+  out_(at, text);
+  last_at_ = at;
+  size_ = at + text.size();
 }
 
 std::uint64_t RecordWriter::WindowHash() const {
@@ -339,28 +352,16 @@ std::uint64_t RecordWriter::WindowHash() const {
   return h;
 }
 
-void RecordWriter::WriteHeld() {
-  if (held_ == 0) return;
-  if (held_ == 1 && written_ == 0) {
-    out_(lines_.Back(1) + "\n");  // no shorter as an "again" line
-  } else {
-    out_("again " + std::to_string(distance_) + " " + std::to_string(held_) + "\n");
-  }
-  written_ += held_;
-  held_ = 0;
-}
-
 void RecordWriter::AddLine(std::string line) {
   const bool goes_on = distance_ > 0 && lines_.Back(distance_) == line;
   if (distance_ > 0 && !goes_on) {
-    WriteHeld();
     distance_ = 0;
-    written_ = 0;
+    repeated_ = 0;
   }
   hashes_[static_cast<std::size_t>(lines_.Total() % kRecordReach)] = std::hash<std::string>{}(line);
   lines_.Push(line);
   if (lines_.Total() < kWindowLines) {
-    out_(line + "\n");
+    Put(line + "\n");
     return;
   }
   const std::uint64_t window = WindowHash();
@@ -372,12 +373,12 @@ void RecordWriter::AddLine(std::string line) {
   };
   if (goes_on) {
     remember();
-    // Written as the stretch doubles: a few lines for a stretch of any length, and a killed run
-    // loses at most about half of its last stretch.
-    if (++held_ >= std::max<std::int64_t>(32, written_)) WriteHeld();
+    // The stretch's one line, its count one more: a few lines for a stretch of any length.
+    ++repeated_;
+    Put("again " + std::to_string(distance_) + " " + std::to_string(repeated_) + "\n", repeated_ > 1);
     return;
   }
-  out_(line + "\n");
+  Put(line + "\n");
   // Did the last lines go this way before, within reach? Then what follows may too. Of the
   // places, the one that agrees with the most lines before: the same moment of the last row of
   // stamps, rather than of the last tick, where a row is different from a tick at its end. Of
@@ -400,8 +401,7 @@ void RecordWriter::AddLine(std::string line) {
 void RecordWriter::Finish(bool over) {
   if (finished_) return;
   finished_ = true;
-  WriteHeld();
-  if (over) out_("end\n");
+  if (over) Put("end\n");
 }
 
 // ---- Reader

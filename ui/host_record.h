@@ -2,8 +2,9 @@
 // text file a person can read (the format: docs/doodlix-sim.md, "Records"). A real host writes it
 // through ui/record_host.h; the simulation gives it back (ui/sim/replay_host.h). Clock readings and
 // deadlines are written as differences from what the record last knew, and lines that go on as
-// lines before them went are written as one "again D N" line, so that a timer that ticks on time
-// costs nothing: the record grows with input and late wakes, not with the run's length.
+// lines before them went are written as one "again D N" line, its count rewritten in place as the
+// stretch grows, so that a timer that ticks on time costs nothing (the record grows with input and
+// late wakes, not with the run's length) and a killed run still leaves every answer it had.
 #pragma once
 
 #include <algorithm>
@@ -86,40 +87,48 @@ class RecordLines {
   std::int64_t total_ = 0;
 };
 
+// Where a record's text goes: `text` at byte `at` of the record, which is either its end or where
+// the last text began (an "again" line, rewritten with a larger count and so never shorter); the
+// record ends after it. Each text is whole, to be flushed.
+using RecordOutput = std::function<void(std::size_t at, const std::string& text)>;
+// An output into `record`, which it keeps as the record so far.
+RecordOutput RecordIntoString(std::string& record);
+
 // Writes a record as it goes: the header, then each entry's line. Where the lines go on as they
-// went before (a timer ticking on time, a row of stamps like the last one), it holds them back and
-// writes one "again D N" line for them (N lines, each the one D lines before it), now and then as
-// the stretch doubles, so that a run killed in a long stretch loses little of it. Each write is
-// handed to `out` whole, to be flushed.
+// went before (a timer ticking on time, a row of stamps like the last one), it writes one
+// "again D N" line for them (N lines, each the one D lines before it), and rewrites it with each
+// line more; nothing is held back, since a run may be killed between any two lines (under Wine the
+// saver is ended by killing it while it waits for its next stamp).
 class RecordWriter {
  public:
-  RecordWriter(std::function<void(const std::string&)> out, const std::string& command_line,
-               std::int64_t epoch_ms);
+  RecordWriter(RecordOutput out, const std::string& command_line, std::int64_t epoch_ms);
   ~RecordWriter();
   RecordWriter(const RecordWriter&) = delete;
   RecordWriter& operator=(const RecordWriter&) = delete;
 
   void Add(const RecordEntry& entry);
-  // Writes what is held back and, when the run is over (the layer will ask nothing more), the end
-  // line; later entries are ignored. A run stopped while the program still runs leaves no end
-  // line, as a killed one does. The destructor finishes an unfinished record as over.
+  // When the run is over (the layer will ask nothing more), writes the end line; later entries
+  // are ignored. A run stopped while the program still runs leaves no end line, as a killed one
+  // does. The destructor finishes an unfinished record as over.
   void Finish(bool over = true);
 
  private:
   void AddLine(std::string line);
-  void WriteHeld();
+  // Appends `text`, or puts it in place of the last text written.
+  void Put(const std::string& text, bool replace_last = false);
   // The hash of the last few lines, by which a stretch that went this way before is found.
   std::uint64_t WindowHash() const;
 
-  std::function<void(const std::string&)> out_;
+  RecordOutput out_;
+  std::size_t size_ = 0;     // bytes written so far
+  std::size_t last_at_ = 0;  // where the last text began
   RecordClock clock_;
   RecordLines lines_;
   std::vector<std::uint64_t> hashes_;  // of each line in lines_, by the same position
   // Window hash: the lines it last ended at, the latest last.
   std::unordered_map<std::uint64_t, std::vector<std::int64_t>> seen_;
   std::int64_t distance_ = 0;  // the lines go as they went this many lines before; 0: they do not
-  std::int64_t held_ = 0;      // lines held back
-  std::int64_t written_ = 0;   // lines of this stretch already written in "again" lines
+  std::int64_t repeated_ = 0;  // lines of this stretch, all in its "again" line, the last text
   bool finished_ = false;
 };
 

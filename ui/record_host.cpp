@@ -129,7 +129,9 @@ std::unique_ptr<RecordWriter> RecordToFile(const std::string& path, const std::s
   // The writer owns the file through its output; closing it goes with the writer.
   const std::shared_ptr<std::FILE> owned(file, [](std::FILE* f) { std::fclose(f); });
   return std::make_unique<RecordWriter>(
-      [owned](const std::string& text) {
+      [owned](std::size_t at, const std::string& text) {
+        // The text written is never shorter than what it replaces, so the file needs no cutting.
+        std::fseek(owned.get(), static_cast<long>(at), SEEK_SET);
         std::fwrite(text.data(), 1, text.size(), owned.get());
         std::fflush(owned.get());
       },

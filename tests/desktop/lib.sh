@@ -509,8 +509,9 @@ wait_pid_gone() { wait_for "${2:-5}" gone "$1"; }
 # check_replays [SHOW]: replays each run recorded since the last call, after ending it as a stop
 # signal does if it still runs (so that its record and trace are whole), and checks the replay's
 # trace and shots against the run's. A record cut short (a run killed) replays as far as it goes,
-# and the shorter trace must then begin the longer. With SHOW (a failed case), prints the command
-# that replays each run.
+# and the run's trace must then begin the replay's. With SHOW (a failed case), prints the command
+# that replays each run. With REPLAY_TRACE_REQUIRED=1 a run whose trace is not beside its record
+# fails.
 check_replays() {
   local show=${1:-0} rec base pid sim=${REPLAY_SIM:-$(dirname "$DOODLIX")/doodlix-sim}
   [[ -d ${RECORDS:-} ]] || return 0
@@ -538,7 +539,9 @@ check_replays() {
       fail "replay of run $pid follows its record" "$(head -c 600 "$base.replay.err") (replay: ${replay[*]:0:3})"
       continue
     fi
-    if [[ ! -e $base.trace ]]; then
+    if [[ ! -e $base.trace ]] && ((${REPLAY_TRACE_REQUIRED:-0})); then
+      fail "replay of run $pid: its trace, record for record" "the run's trace is not beside its record ($base.trace)"
+    elif [[ ! -e $base.trace ]]; then
       pass "replay of run $pid follows its record (its trace went elsewhere)"
     else
       # Whole lines only: a killed run's trace may stop inside one.
@@ -548,7 +551,10 @@ check_replays() {
       if grep -qx end "$rec"; then  # a whole run: the whole traces
         n=$((real_lines > replay_lines ? real_lines : replay_lines))
       else
-        n=$((real_lines < replay_lines ? real_lines : replay_lines))
+        # A killed run: the record holds every answer the program had received, so the replay
+        # gets as far as the run's trace, or a little further (what the run did after its last
+        # answer, before the kill, and had not yet traced).
+        n=$real_lines
       fi
       local line=0 what
       line=$(cmp <(head -n "$n" "$base.trace") <(head -n "$n" "$base.replay.trace") 2>&1 |

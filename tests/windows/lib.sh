@@ -87,12 +87,15 @@ check_running() {
 
 # Starts the saver in the background under Wine, from the folder $RUN_DIR (default: the folder
 # the copy of DOODLIX.SCR is in); its pid is in STARTED and its trace (DOODLIX_TRACE) in TRACE.
+# Its record and trace are named for the start (run scr-N in $RECORDS), since the name %p would
+# give them is the Windows process's, which the test cannot know; check_replays compares them.
 start_scr() {
   prefix_ready
   TRACE_COUNT=$((TRACE_COUNT + 1))
-  TRACE=$WORK/trace-$TRACE_COUNT.jsonl
-  (cd "${RUN_DIR:-$WORK/app}" && DOODLIX_TRACE="Z:${TRACE//\//\\}" exec "$WINE" "$WORK/app/DOODLIX.SCR" "$@") \
-    >>"$WORK/wine.out" 2>>"$WORK/wine.err" &
+  local base=$RECORDS/scr-$TRACE_COUNT
+  TRACE=$base.trace
+  (cd "${RUN_DIR:-$WORK/app}" && DOODLIX_RECORD="Z:${base//\//\\}.rec" DOODLIX_TRACE="Z:${TRACE//\//\\}" \
+    exec "$WINE" "$WORK/app/DOODLIX.SCR" "$@") >>"$WORK/wine.out" 2>>"$WORK/wine.err" &
   STARTED=$!
 }
 
@@ -231,8 +234,9 @@ run_case() (
   cp "$STANDIN" "$WORK/app/settings-standin.exe"
   cp "$HOOK_DLL" "$WORK/app/destroy-hook.dll"
   export HOME=$WORK/home WINEPREFIX=$WORK/prefix
-  # Each run's record and trace, replayed after the case (lib.sh's check_replays); a start of
-  # start_scr's traces to a file of its own, which the waits read.
+  # Each run's record and trace, replayed after the case and compared (lib.sh's check_replays);
+  # start_scr names its own, the saver's runs that the Settings stand-in starts are named by their
+  # Windows process ids, which the stand-in answers.
   RECORDS=$WORK/records
   mkdir -p "$RECORDS"
   export DOODLIX_RECORD="Z:${RECORDS//\//\\}\\%p.rec" DOODLIX_TRACE="Z:${RECORDS//\//\\}\\%p.trace"
@@ -249,7 +253,7 @@ case_end() {
   local status=$? pid
   declare -F standin_stop >/dev/null && standin_stop
   [[ -d "$WINEPREFIX" ]] && stop_all
-  REPLAY_SIM=$SIM check_replays $((FAILED > 0))
+  REPLAY_SIM=$SIM REPLAY_TRACE_REQUIRED=1 check_replays $((FAILED > 0))
   kill_own KILL "${DESKTOP_PIDS[@]}"
   wait 2>/dev/null
   echo "$PASSED $FAILED $status" >"$WORK/counts"

@@ -75,9 +75,7 @@ saver_pages() {
     # The replay is shown a finished page too: half a second on the program's clock after what the
     # trace holds once the shot is taken, so the page's last stamp is in it, and long before the
     # pause ends. The page is kept under a name of its own, as the next shots overwrite page.png.
-    # Not at 152 x 112: there the replay's page lacks one stamp that Wine's screen shows (190
-    # pixels; docs/testing.md), a fault still open, so that shot is left out rather than hidden.
-    if ((scale == 1)) && [[ $size != 152x112* ]]; then
+    if ((scale == 1)); then
       cp "$WORK/page.png" "$WORK/paused-page.png"
       NOTE_SHOT_MS=$(( $(trace_now "$TRACE") + 500 )) note_shot - paused-page
     fi

@@ -36,6 +36,13 @@ standin_stop() {
   wait_exit "$STANDIN_PID" 5 >/dev/null
   STANDIN_PID=
 }
+# run_trace ARGS: starts the saver with ARGS and prints the file its trace goes to (the stand-in
+# answers its Windows process id, which names it in $RECORDS).
+run_trace() {
+  local started
+  started=$(ask "run $1")
+  echo "$RECORDS/${started#started pid=}.trace"
+}
 # field NAME STATE: one field of a "state" answer.
 field() { sed -nE "s/.* $1=([^ ]*).*/\1/p; s/^$1=([^ ]*).*/\1/p" <<<"$2" | head -n 1; }
 # wait_state REGEX [SECONDS]: prints the first "state" answer that matches; status 1 if none does.
@@ -138,16 +145,15 @@ case_configure_owned() {
 # taken (a key and mouse moves over it change nothing), the picture's size followed, and an end
 # within a second of its parent's, or of the whole dialog's, destruction.
 case_preview() {
-  local what st got after trace=$WORK/preview-trace.jsonl
+  local what st got after trace
   # What the preview draws is the simulation's for a screen of its size: the same records of
   # drawing, in the same order (Wine shows nothing that one process draws into another's window,
   # so the pixels at that size are compared on a screen of that size, in saver_pages_152).
   printf 'screen 152 112\nstart\nwait 20000\n' >"$WORK/preview.txt"
   sim preview || { fail "simulated preview" "doodlix-sim failed: $(cat "$WORK/preview.sim.err")"; return; }
   for what in preview settings; do
-    rm -f "$trace"
-    DOODLIX_TRACE="Z:${trace//\//\\}" standin_start || { fail "Settings stand-in" "it did not start"; return; }
-    ask "run /p {preview}" >/dev/null
+    standin_start || { fail "Settings stand-in" "it did not start"; return; }
+    trace=$(run_trace "/p {preview}")
     st=$(wait_state "children=[^ ]*/1")
     check "preview ($what): a 152x112 window in the picture" "152x112/1" "$(field children "$st")"
     check "preview ($what): no window of its own" "preview" "$(shown_by "$st")"
@@ -198,15 +204,14 @@ case_preview() {
 # saver and the one of /c each end the program with status 0, so that it does not run on without
 # a window, holding the single-copy mutex.
 case_destroyed() {
-  local trace=$WORK/destroyed-trace.jsonl
-  DOODLIX_TRACE="Z:${trace//\//\\}" standin_start ||
+  local trace
+  standin_start ||
     { fail "Settings stand-in" "it did not start: $(tail -n 3 "$WORK/standin.err")"; return; }
   local row what args title st got
   for row in "saver window|/s|Doodlix'N+Tavs!" "about window after the saver|/s|About+Doodlix'N+Tavs!" \
     "configure window|/c|About+Doodlix'N+Tavs!"; do
     IFS='|' read -r what args title <<<"$row"
-    rm -f "$trace"
-    ask "run $args" >/dev/null
+    trace=$(run_trace "$args")
     if ! st=$(wait_state "windows=[^ ]*/1"); then fail "$what: shown" "nothing within $FIRST_WINDOW_S s: $st"; continue; fi
     if [[ $what == "about window after the saver" ]]; then
       # A key ends the saver once it has painted (its trace says so).

@@ -8,7 +8,7 @@
 // Commands come one a line on standard input; each gets one line of answer on standard output:
 //   run ARGS         start the saver with ARGS, where {settings}, {preview} and {dead} become the
 //                    handles of the dialog, the preview picture and a window that no longer exists
-//                                                  -> "started"
+//                    -> "started pid=N" (its Windows process id, which names its record)
 //   state            -> "enabled=0|1 preview=X,Y,W,H children=WxH/VISIBLE;... windows=TITLE/OWNER/VISIBLE;...
 //                        foreground=settings|saver|other exited=0|1 code=N"
 //   resize W H       give the preview picture a client area of W x H     -> "resized"
@@ -112,7 +112,7 @@ void Run(const std::string& args) {
     return;
   }
   g_saver_started = true;
-  Answer("started");
+  Answer("started pid=" + std::to_string(g_saver.dwProcessId));
 }
 
 // The top-level windows of the saver's process, as TITLE/OWNER/VISIBLE.

@@ -45,12 +45,13 @@ class SimSession {
   // Keeps every trace record for Trace() and TraceJson(); without it records are only passed to
   // the observers, so that a long run costs no memory.
   void KeepTrace() { keep_trace_ = true; }
-  // Records the run as a real host's is recorded (ui/record_host.h), each write handed to `out`:
+  // Records the run as a real host's is recorded (ui/record_host.h), each write handed to `out`
+  // (RecordIntoString keeps it in a string):
   // the program runs on the simulation host through the recording wrapper, and the record ends
   // with the session (with its end line only if the program ended). The record replays exactly
   // when the run is driven as a real host drives it, by RunToEnd: each RunUntil of the session's
   // leaves the loop and enters it anew, which a real run never does.
-  void RecordTo(std::function<void(const std::string&)> out) { record_out_ = std::move(out); }
+  void RecordTo(RecordOutput out) { record_out_ = std::move(out); }
 
   // ---- Running
   // Creates the App and the program with this command line, calls the start routine at time 0 and
@@ -142,7 +143,7 @@ class SimSession {
   std::int64_t last_record_t_ = 0;
   std::vector<std::function<void(const TraceRecord&)>> observers_;
   std::string fail_form_;
-  std::function<void(const std::string&)> record_out_;
+  RecordOutput record_out_;
   std::unique_ptr<RecordHost> recorder_;  // outlives the App, which asks through it
   std::unique_ptr<App> app_;
   std::unique_ptr<ProgramInstance> program_;
