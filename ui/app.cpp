@@ -29,7 +29,7 @@ bool App::PrevInstance() { return layer_->host().AnotherCopyRunning(); }
 
 void App::End() { layer_->End(); }
 
-void App::DoEvents() { layer_->DispatchPending(); }
+[[gnu::hot]] void App::DoEvents() { layer_->DispatchPending(); }
 
 void App::Beep() {
   layer_->Trace("beep");

@@ -12,7 +12,7 @@ std::uint64_t NewBitmapId() {
 }
 }  // namespace
 
-BitmapRef BitmapCache::Picture(const Image* image, int w, int h, Color back) {
+[[gnu::hot]] BitmapRef BitmapCache::Picture(const Image* image, int w, int h, Color back) {
   const auto key = std::make_tuple(image, w, h, back);
   if (auto it = pictures_.find(key); it != pictures_.end()) return it->second;
   Surface pixels(std::max(0, w), std::max(0, h), back);

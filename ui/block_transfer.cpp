@@ -3,7 +3,8 @@
 
 namespace ui {
 
-BlockTransfer PlanBlockTransfer(int dx, int dy, int w, int h, Size dst, Size src, int sx, int sy, RasterOp op) {
+[[gnu::hot]] BlockTransfer PlanBlockTransfer(int dx, int dy, int w, int h, Size dst, Size src, int sx, int sy,
+                                           RasterOp op) {
   BlockTransfer plan;
   if (w <= 0 || h <= 0) return plan;
   const Rect changed = Rect{dx, dy, w, h}.Intersect({0, 0, dst.w, dst.h});

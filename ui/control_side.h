@@ -27,6 +27,8 @@ class ControlSide {
   static void OnClick(Control& c) { c.OnClick(); }
   static void OnDblClick(Control& c) { c.OnDblClick(); }
 
+  static PictureBox* AsPictureBox(Control& c) { return c.AsPictureBox(); }
+
   // A picture box's inner area, what its hDC draws on.
   static const BitmapRef& Content(const PictureBox& box) { return box.content(); }
   static void SetDrawn(PictureBox& box, BitmapRef drawn) { box.SetDrawn(std::move(drawn)); }

@@ -24,11 +24,16 @@ Control::Control(Form& form, std::string name) : form_(form), name_(std::move(na
   FormSide::AddControl(form_, this);
 }
 
-void Control::Touch() { form_.Load(); }
+// Every property read touches: a loaded form, the usual case, costs no call.
+[[gnu::hot]] PictureBox* Control::AsPictureBox() { return nullptr; }
 
-Layer& Control::layer() const { return LayerOf(form_.app()); }
+[[gnu::hot]] void Control::Touch() {
+  if (!form_.IsLoaded()) form_.Load();
+}
 
-void Control::Changed() {
+[[gnu::hot]] Layer& Control::layer() const { return LayerOf(form_.app()); }
+
+[[gnu::hot]] void Control::Changed() {
   // Overlapping controls are drawn in order, so the whole (small) form is drawn again.
   if (form_.IsLoaded() && Shown()) FormSide::Redraw(form_, FormSide::ClientBounds(form_));
 }
@@ -40,7 +45,7 @@ void Control::SetShownText(std::string& shown, std::string_view text) {
   Changed();
 }
 
-Rect Control::ToPixels(const Placement& p) {
+[[gnu::hot]] Rect Control::ToPixels(const Placement& p) {
   return {TwipsToPixels(p.left), TwipsToPixels(p.top), TwipsToPixels(p.width), TwipsToPixels(p.height)};
 }
 
@@ -122,30 +127,34 @@ PictureBox::PictureBox(Form& form, std::string name, PictureBoxDesign design,
                        std::function<void()> on_dblclick)
     : Control(form, std::move(name)), design_(std::move(design)), on_dblclick_(std::move(on_dblclick)) {}
 
-const Picture& PictureBox::GetPicture() {
+[[gnu::hot]] PictureBox* PictureBox::AsPictureBox() { return this; }
+
+[[gnu::hot]] bool PictureBox::Shown() const { return design_.visible; }
+
+[[gnu::hot]] const Picture& PictureBox::GetPicture() {
   Touch();
   return picture_;
 }
 
-void PictureBox::SetPicture(const Picture& picture) {
+[[gnu::hot]] void PictureBox::SetPicture(const Picture& picture) {
   Touch();
   picture_ = picture;
-  layer().Trace("picture", {{"control", Name()}, {"image", picture_.name}});
+  if (layer().Tracing()) layer().Trace("picture", {{"control", Name()}, {"image", picture_.name}});
   Render();
   Changed();
 }
 
-int PictureBox::Width() {
+[[gnu::hot]] int PictureBox::Width() {
   Touch();
   return width_px_;
 }
 
-int PictureBox::Height() {
+[[gnu::hot]] int PictureBox::Height() {
   Touch();
   return height_px_;
 }
 
-HDC PictureBox::hDC() {
+[[gnu::hot]] HDC PictureBox::hDC() {
   Touch();
   return hdc_;
 }
@@ -166,7 +175,7 @@ void PictureBox::SetDrawn(BitmapRef drawn) {
   Changed();
 }
 
-void PictureBox::Render() {
+[[gnu::hot]] void PictureBox::Render() {
   // Sizes itself to its picture when asked to; otherwise keeps its design size.
   const Rect design = ToPixels(design_.at);
   const int border = design_.border ? 1 : 0;
@@ -266,12 +275,7 @@ void Timer::Arm() {
   if (armed_) deadline_ms_ = layer().Now() + interval_ms_;
 }
 
-std::optional<std::int64_t> Timer::Deadline() const {
-  if (!armed_) return std::nullopt;
-  return deadline_ms_;
-}
-
-void Timer::Fire() {
+[[gnu::hot]] void Timer::Fire() {
   layer().CheckNotEarly(*this, deadline_ms_);
   // The next deadline follows the last one, not the moment of firing, so ticks do not drift; a late
   // loop skips the periods it missed instead of firing them all at once.
@@ -283,7 +287,7 @@ void Timer::Fire() {
     explicit RunningGuard(bool& f) : flag(f) { flag = true; }
     ~RunningGuard() { flag = false; }
   } guard(running_);
-  layer().Trace("tick", {{"name", Name()}});
+  if (layer().Tracing()) layer().Trace("tick", {{"name", Name()}});
   if (on_timer_) on_timer_();
 }
 

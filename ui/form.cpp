@@ -183,7 +183,7 @@ bool Form::FollowScreen() {
   return resized;
 }
 
-DrawTarget& Form::target() { return layer().host().WindowTarget(hwnd_); }
+[[gnu::hot]] DrawTarget& Form::target() { return layer().host().WindowTarget(hwnd_); }
 
 void Form::Cls() {
   EnsureLoaded();
@@ -200,10 +200,10 @@ void Form::SetCaption(std::string_view text) {
 
 int Form::Width() { EnsureLoaded(); return width_twips_; }
 int Form::Height() { EnsureLoaded(); return height_twips_; }
-int Form::ScaleWidth() { EnsureLoaded(); return client_w_; }
-int Form::ScaleHeight() { EnsureLoaded(); return client_h_; }
-HWND Form::hWnd() { EnsureLoaded(); return hwnd_; }
-HDC Form::hDC() { EnsureLoaded(); return hdc_; }
+[[gnu::hot]] int Form::ScaleWidth() { EnsureLoaded(); return client_w_; }
+[[gnu::hot]] int Form::ScaleHeight() { EnsureLoaded(); return client_h_; }
+[[gnu::hot]] HWND Form::hWnd() { EnsureLoaded(); return hwnd_; }
+[[gnu::hot]] HDC Form::hDC() { EnsureLoaded(); return hdc_; }
 
 void Form::Redraw(const Rect& client_rect) {
   const Rect clip = client_rect.Intersect(ClientBounds());

@@ -62,7 +62,7 @@ void Layer::Start(const std::function<void()>& main) {
   RunPending();
 }
 
-void Layer::RunPending() {
+[[gnu::hot]] void Layer::RunPending() {
   try {
     DispatchAll();
     // The program also ends when its last window is gone and no code runs.
@@ -76,7 +76,7 @@ void Layer::RunPending() {
   }
 }
 
-std::int64_t Layer::CheckedNow() {
+[[gnu::hot]] std::int64_t Layer::CheckedNow() {
   const std::int64_t now = host_.NowMs();
   if (now < last_now_)
     throw std::logic_error("the clock went back from " + std::to_string(last_now_) + " to " +
@@ -85,7 +85,7 @@ std::int64_t Layer::CheckedNow() {
   return now;
 }
 
-void Layer::Loop(std::optional<std::int64_t> until_ms, const std::function<bool()>& done) {
+[[gnu::hot]] void Layer::Loop(std::optional<std::int64_t> until_ms, const std::function<bool()>& done) {
   while (!ended_) {
     if (done) {
       DispatchAll();
@@ -107,9 +107,9 @@ void Layer::Loop(std::optional<std::int64_t> until_ms, const std::function<bool(
   }
 }
 
-void Layer::DispatchPending() { DispatchAll(); }
+[[gnu::hot]] void Layer::DispatchPending() { DispatchAll(); }
 
-bool Layer::DispatchAll() {
+[[gnu::hot]] bool Layer::DispatchAll() {
   bool any = false;
   // An answered box stops here, so that input typed after the answer goes to the program.
   const auto answered = [this] { return open_box_ != nullptr && open_box_->Answered(); };
@@ -156,7 +156,7 @@ int Layer::RunOwnMessageBox(const MessageBoxRequest& request) {
   return static_cast<int>(box.Answer());
 }
 
-std::optional<std::int64_t> Layer::NextDeadline() const {
+[[gnu::hot]] std::optional<std::int64_t> Layer::NextDeadline() const {
   std::optional<std::int64_t> next;
   for (const Timer* timer : timers_) {
     const auto d = ControlSide::Deadline(*timer);
@@ -192,7 +192,7 @@ void Layer::RequestPaint(Form* form) {
   }
 }
 
-void Layer::CheckNotEarly(const Timer& timer, std::int64_t deadline_ms) {
+[[gnu::hot]] void Layer::CheckNotEarly(const Timer& timer, std::int64_t deadline_ms) {
   const std::int64_t now = Now();
   if (now < deadline_ms)
     throw std::logic_error("timer " + timer.Name() + " fired at " + std::to_string(now) +
@@ -226,7 +226,7 @@ void Layer::FollowScreen() {
   }
 }
 
-bool Layer::DispatchInput() {
+[[gnu::hot]] bool Layer::DispatchInput() {
   const std::optional<InputEvent> input = host_.NextInput();
   if (!input) return false;
   const InputEvent& ev = *input;
@@ -269,7 +269,7 @@ bool Layer::DispatchInput() {
   return true;
 }
 
-bool Layer::DispatchPaint() {
+[[gnu::hot]] bool Layer::DispatchPaint() {
   if (paint_queue_.empty() || open_box_ != nullptr) return false;
   Form* form = paint_queue_.front();
   paint_queue_.erase(paint_queue_.begin());
@@ -277,7 +277,7 @@ bool Layer::DispatchPaint() {
   return true;
 }
 
-bool Layer::DispatchDueTimer() {
+[[gnu::hot]] bool Layer::DispatchDueTimer() {
   if (open_box_ != nullptr) return false;
   const std::int64_t now = Now();
   Timer* due = nullptr;
@@ -294,7 +294,7 @@ bool Layer::DispatchDueTimer() {
   return true;
 }
 
-void Layer::ShowAllDrawn() {
+[[gnu::hot]] void Layer::ShowAllDrawn() {
   for (Form* form : forms_) {
     if (!form->Visible()) continue;
     const Rect dirty = FormSide::TakeDirty(*form);

@@ -37,6 +37,9 @@ class Layer {
   BitmapCache& bitmaps() { return bitmaps_; }
   std::int64_t Now() { return host_.NowMs(); }
   void Trace(std::string ev, std::vector<std::pair<std::string, TraceValue>> fields = {});
+  // Whether records are kept: calls made every tick build their fields only then, so that a run
+  // without a trace allocates nothing for it.
+  bool Tracing() const { return trace_ != nullptr; }
 
   // ---- Start and the loop (for hosts)
   // Calls the program's start routine once, then runs what it left pending at that moment.

@@ -44,7 +44,7 @@ void Surface::Fill(const Rect& r, Color c) {
   }
 }
 
-Rect BlitArea(int dx, int dy, int w, int h, Size dst, Size src, int sx, int sy, RasterOp op) {
+[[gnu::hot]] Rect BlitArea(int dx, int dy, int w, int h, Size dst, Size src, int sx, int sy, RasterOp op) {
   const Rect changed_area = Rect{dx, dy, w, h}.Intersect({0, 0, dst.w, dst.h});
   if (op == RasterOp::kSrcCopy) return changed_area;
   return Rect{dx - sx, dy - sy, src.w, src.h}.Intersect(changed_area);

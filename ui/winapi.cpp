@@ -19,7 +19,7 @@ namespace {
 struct DcTarget {
   Form* form = nullptr;
   PictureBox* box = nullptr;
-  std::string name;
+  const std::string* name = nullptr;  // for the trace
   bool Valid() const { return form != nullptr || box != nullptr; }
   Size Extent() const {
     if (form != nullptr) return {FormSide::ClientBounds(*form).w, FormSide::ClientBounds(*form).h};
@@ -30,14 +30,14 @@ struct DcTarget {
   }
 };
 
-DcTarget FindDc(Layer& layer, HDC hdc) {
+[[gnu::hot]] DcTarget FindDc(Layer& layer, HDC hdc) {
   if (hdc == 0) return {};
   for (Form* form : layer.forms()) {
     if (!form->IsLoaded()) continue;
-    if (form->hDC() == hdc) return {form, nullptr, form->Name()};
+    if (form->hDC() == hdc) return {form, nullptr, &form->Name()};
     for (Control* control : FormSide::Controls(*form)) {
-      auto* box = dynamic_cast<PictureBox*>(control);
-      if (box != nullptr && ControlSide::CurrentDc(*box) == hdc) return {nullptr, box, box->Name()};
+      PictureBox* box = ControlSide::AsPictureBox(*control);
+      if (box != nullptr && ControlSide::CurrentDc(*box) == hdc) return {nullptr, box, &box->Name()};
     }
   }
   return {};
@@ -45,7 +45,26 @@ DcTarget FindDc(Layer& layer, HDC hdc) {
 
 TraceValue NameOrNull(const DcTarget& target) {
   if (!target.Valid()) return Null{};
-  return target.name;
+  return *target.name;
+}
+
+// Kept out of BitBlt, which runs every tick: only a traced run builds the record.
+[[gnu::noinline]] void TraceBlit(Layer& layer, const DcTarget& to, const DcTarget& from, int x, int y, int w,
+                                 int h, int sx, int sy, std::uint32_t rop) {
+  TraceValue image = Null{};
+  if (from.box != nullptr && !ControlSide::ImageName(*from.box).empty()) image = ControlSide::ImageName(*from.box);
+  layer.Trace("blit", {{"dst", NameOrNull(to)},
+                       {"x", std::int64_t{x}},
+                       {"y", std::int64_t{y}},
+                       {"w", std::int64_t{w}},
+                       {"h", std::int64_t{h}},
+                       {"src", NameOrNull(from)},
+                       {"sx", std::int64_t{sx}},
+                       {"sy", std::int64_t{sy}},
+                       {"rop", std::string(rop == kSrcPaintCode ? "SRCPAINT"
+                                           : rop == kSrcCopyCode ? "SRCCOPY"
+                                                                 : "other")},
+                       {"image", image}});
 }
 
 // A block onto a picture box's inner area. A copy of a whole picture of the same size from its
@@ -130,26 +149,13 @@ std::int16_t WinApi::ExitWindows(std::int32_t /*reserved*/, std::int16_t /*retur
   return 0;
 }
 
-std::int16_t WinApi::BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy,
+[[gnu::hot]] std::int16_t WinApi::BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int sx, int sy,
                             std::uint32_t rop) {
   Layer& layer = LayerOf(app_);
   const DcTarget to = FindDc(layer, dst);
   const DcTarget from = FindDc(layer, src);
   const bool known_rop = rop == kSrcCopyCode || rop == kSrcPaintCode;
-  TraceValue image = Null{};
-  if (from.box != nullptr && !ControlSide::ImageName(*from.box).empty()) image = ControlSide::ImageName(*from.box);
-  layer.Trace("blit", {{"dst", NameOrNull(to)},
-                       {"x", std::int64_t{x}},
-                       {"y", std::int64_t{y}},
-                       {"w", std::int64_t{w}},
-                       {"h", std::int64_t{h}},
-                       {"src", NameOrNull(from)},
-                       {"sx", std::int64_t{sx}},
-                       {"sy", std::int64_t{sy}},
-                       {"rop", std::string(rop == kSrcPaintCode ? "SRCPAINT"
-                                           : rop == kSrcCopyCode ? "SRCCOPY"
-                                                                 : "other")},
-                       {"image", image}});
+  if (layer.Tracing()) TraceBlit(layer, to, from, x, y, w, h, sx, sy, rop);
   if (!to.Valid() || !from.Valid() || !known_rop) return 0;
   const RasterOp op = rop == kSrcPaintCode ? RasterOp::kSrcPaint : RasterOp::kSrcCopy;
   if (to.box != nullptr) {

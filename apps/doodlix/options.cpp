@@ -108,8 +108,9 @@ std::string UsageText() {
 Doodlix'N Tavs!, a screen saver: stamps of small drawings across a black screen.
 
 Modes:
-  doodlix             the saver, over every monitor; a typed character or moving the mouse
-                      ends it and opens the about window, which counts down and ends
+  doodlix             the saver, over every monitor; a typed character or a burst of mouse
+                      movement (a nudge alone does not) ends it and opens the about window,
+                      which counts down and ends
   doodlix /c          the about window alone (configure mode), with its sound
   A second copy on the same display ends at once.
 

@@ -87,14 +87,14 @@ void FrmDoodlix::Form_KeyPress(std::int16_t&) { program_.EndSaver(); }
 
 void FrmDoodlix::tmrMCReset_Timer() { program_.v.gMouseMoveCount = 0; }
 
-void FrmDoodlix::LoadFrame(int index) { picPaws.SetPicture(picFrame(index).GetPicture()); }
+[[gnu::hot]] void FrmDoodlix::LoadFrame(int index) { picPaws.SetPicture(picFrame(index).GetPicture()); }
 
-void FrmDoodlix::Stamp(int x, int y) {
+[[gnu::hot]] void FrmDoodlix::Stamp(int x, int y) {
   program_.api.BitBlt(hDC(), x, y, picPaws.Width(), picPaws.Height(), picPaws.hDC(), 0, 0,
                       ui::kSrcPaintCode);
 }
 
-void FrmDoodlix::tmrDoodlix_Timer() {
+[[gnu::hot]] void FrmDoodlix::tmrDoodlix_Timer() {
   const ui::HWND window = hWnd();
   program_.app.DoEvents();
   // The yield may have ended the saver (and even shown a new one); touching the window now would

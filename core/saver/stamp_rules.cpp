@@ -5,7 +5,7 @@
 
 namespace doodlix {
 
-std::int16_t LowerTrackY(std::int16_t y) {
+[[gnu::hot]] std::int16_t LowerTrackY(std::int16_t y) {
   return static_cast<std::int16_t>(std::lrint(static_cast<double>(y) + 26.5));
 }
 

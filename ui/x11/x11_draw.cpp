@@ -56,7 +56,7 @@ ServerCanvas::~ServerCanvas() {
   xcb_free_gc(conn_, mask_gc_);
 }
 
-void ServerCanvas::UseGc(std::uint32_t function, std::uint32_t foreground) {
+[[gnu::hot]] void ServerCanvas::UseGc(std::uint32_t function, std::uint32_t foreground) {
   if (function == gc_function_ && foreground == gc_foreground_) return;
   const std::uint32_t values[] = {function, foreground};
   xcb_change_gc(conn_, gc_, XCB_GC_FUNCTION | XCB_GC_FOREGROUND, values);
@@ -72,8 +72,8 @@ void ServerCanvas::Fill(xcb_drawable_t d, const Rect& r, Color c) {
   xcb_poly_fill_rectangle(conn_, d, gc_, 1, &rect);
 }
 
-void ServerCanvas::Copy(xcb_drawable_t src, xcb_drawable_t dst, int sx, int sy, int dx, int dy, int w, int h,
-                        RasterOp op) {
+[[gnu::hot]] void ServerCanvas::Copy(xcb_drawable_t src, xcb_drawable_t dst, int sx, int sy, int dx, int dy, int w,
+                                     int h, RasterOp op) {
   if (w <= 0 || h <= 0) return;
   UseGc(op == RasterOp::kSrcPaint ? XCB_GX_OR : XCB_GX_COPY, gc_foreground_);
   xcb_copy_area(conn_, src, dst, gc_, static_cast<std::int16_t>(sx), static_cast<std::int16_t>(sy),
@@ -101,7 +101,7 @@ void ServerCanvas::PutPixels(xcb_drawable_t d, int dx, int dy, int w, int h, con
   }
 }
 
-xcb_pixmap_t ServerCanvas::PixmapOf(const Bitmap& bitmap) {
+[[gnu::hot]] xcb_pixmap_t ServerCanvas::PixmapOf(const Bitmap& bitmap) {
   if (const auto known = bitmaps_.Find(bitmap.id)) return *known;
   const Surface& pixels = bitmap.pixels;
   const xcb_pixmap_t pixmap = xcb_generate_id(conn_);
@@ -180,16 +180,18 @@ void ServerTarget::FillRect(const Rect& r, Color color) {
   canvas_.Fill(drawable_, r.Intersect({0, 0, extent_.w, extent_.h}), color);
 }
 
-void ServerTarget::TransferFrom(xcb_drawable_t src, Size source, int dx, int dy, int w, int h, int sx, int sy,
-                                RasterOp op) {
+[[gnu::hot]] void ServerTarget::TransferFrom(xcb_drawable_t src, Size source, int dx, int dy, int w, int h, int sx,
+                                             int sy, RasterOp op) {
   // Clipped to the destination by the plan, so that the 16-bit request fields always hold.
   const BlockTransfer plan = PlanBlockTransfer(dx, dy, w, h, extent_, source, sx, sy, op);
   if (!plan.to.Empty())
     canvas_.Copy(src, drawable_, plan.from_x, plan.from_y, plan.to.x, plan.to.y, plan.to.w, plan.to.h, op);
-  for (const Rect& band : plan.black) FillRect(band, 0);
+  for (const Rect& band : plan.black) {
+    if (!band.Empty()) FillRect(band, 0);
+  }
 }
 
-void ServerTarget::TransferBitmap(int dx, int dy, int w, int h, const Bitmap& src, int sx, int sy,
+[[gnu::hot]] void ServerTarget::TransferBitmap(int dx, int dy, int w, int h, const Bitmap& src, int sx, int sy,
                                   RasterOp op) {
   const Size size{src.pixels.Width(), src.pixels.Height()};
   if (size.w <= 0 || size.h <= 0) {

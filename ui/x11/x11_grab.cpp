@@ -112,15 +112,17 @@ void X11Host::EndHandOver() {
   xcb_ungrab_keyboard(conn_, XCB_CURRENT_TIME);
 }
 
-void X11Host::KeepInputIfDue() {
-  const std::int64_t now = NowMs();
+[[gnu::hot]] void X11Host::KeepInputIfDue() {
   if (selection_lost_) RetakeSelection();
+  // Looked at on every input read: the clock is read only when something is waiting for it.
+  if (locker_grace_until_ms_ == 0 && grab_next_try_ms_ == 0 && raise_due_ms_ == 0) return;
+  const std::int64_t now = NowMs();
   if (locker_grace_until_ms_ != 0 && now >= locker_grace_until_ms_) LockerGraceOver();
   if (grab_next_try_ms_ != 0 && now >= grab_next_try_ms_) TakeInput();
   if (raise_due_ms_ != 0 && now >= raise_due_ms_) RaiseOnTopAgain();
 }
 
-std::optional<std::int64_t> X11Host::KeepingDeadline() const {
+[[gnu::hot]] std::optional<std::int64_t> X11Host::KeepingDeadline() const {
   std::optional<std::int64_t> next;
   for (const std::int64_t t : {grab_next_try_ms_, locker_grace_until_ms_, raise_due_ms_}) {
     if (t != 0 && (!next || t < *next)) next = t;

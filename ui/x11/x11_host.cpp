@@ -305,12 +305,12 @@ bool X11Host::WatchSignals(std::string& error) {
 
 bool X11Host::DrainSignals() { return desktop::DrainStopSignals(signal_fd_); }
 
-std::int64_t X11Host::NowMs() { return (MonotonicNs() - start_ns_) / 1000000; }
+[[gnu::hot]] std::int64_t X11Host::NowMs() { return (MonotonicNs() - start_ns_) / 1000000; }
 
 // After a poll() that ended in its time-out nothing is read: neither the signal descriptor nor
 // the X connection is looked at until poll() says it is readable, so a tick makes no system call
 // that finds nothing. A turn that did not wait looks at both, so nothing waits behind busy work.
-void X11Host::WaitForWork(std::optional<std::int64_t> deadline_ms) {
+[[gnu::hot]] void X11Host::WaitForWork(std::optional<std::int64_t> deadline_ms) {
   x_readable_ = signals_readable_ = true;
   if (!open_ || conn_ == nullptr || !pending_.empty()) return;
   // Events already read off the socket (while waiting for a reply) would not wake poll.
@@ -335,7 +335,7 @@ void X11Host::WaitForWork(std::optional<std::int64_t> deadline_ms) {
   }
 }
 
-std::optional<InputEvent> X11Host::NextInput() {
+[[gnu::hot]] std::optional<InputEvent> X11Host::NextInput() {
   if (!open_ || conn_ == nullptr) return std::nullopt;
   if (signals_readable_) {
     signals_readable_ = false;

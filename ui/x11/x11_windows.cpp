@@ -38,7 +38,7 @@ void X11Host::Raise(xcb_window_t xid) {
   xcb_configure_window(conn_, xid, XCB_CONFIG_WINDOW_STACK_MODE, above);
 }
 
-X11Host::Window* X11Host::Find(WindowId id) {
+[[gnu::hot]] X11Host::Window* X11Host::Find(WindowId id) {
   const auto it = windows_.find(id);
   return it == windows_.end() ? nullptr : &it->second;
 }
@@ -303,14 +303,14 @@ void X11Host::ScreenChanged() {
   Push(changed);
 }
 
-DrawTarget& X11Host::WindowTarget(WindowId id) {
+[[gnu::hot]] DrawTarget& X11Host::WindowTarget(WindowId id) {
   Window* w = Find(id);
   return w != nullptr ? static_cast<DrawTarget&>(*w->target) : null_target_;
 }
 
 // Drawing went to the server as it was done; only the requests still in the buffer go out now.
 // No round trip: a tick costs one flush, never a wait for the server.
-void X11Host::ShowDrawn(WindowId id, const Rect& dirty) {
+[[gnu::hot]] void X11Host::ShowDrawn(WindowId id, const Rect& dirty) {
   (void)id, (void)dirty;
   if (conn_ != nullptr) xcb_flush(conn_);
 }

@@ -21,6 +21,7 @@ struct Bitmap;
 class DrawTarget;
 class Form;
 struct Image;
+class PictureBox;
 class TextRenderer;
 // A picture the layer rendered once (ui/draw_target.h).
 using BitmapRef = std::shared_ptr<const Bitmap>;
@@ -56,6 +57,8 @@ class Control {
   virtual char AccessKey() const { return 0; }
   virtual void OnClick() {}
   virtual void OnDblClick() {}
+  // The Windows functions look a device context up among the controls every blit.
+  virtual PictureBox* AsPictureBox();
 
  protected:
   void Touch();                         // loads the form when it is not loaded
@@ -178,10 +181,11 @@ class PictureBox : public Control {
   friend class ControlSide;
   void ResetToDesign() override;
   void Destroy() override;
-  bool Shown() const override { return design_.visible; }
+  bool Shown() const override;
   Rect BoundsPx() const override;
   void Paint(DrawTarget& dst, TextRenderer& text, const Rect& clip) override;
   void OnDblClick() override;
+  PictureBox* AsPictureBox() override;
   // The inner area, what hDC draws on: the picture as rendered once, or what was drawn on it since.
   const BitmapRef& content() const { return content_; }
   // Something was drawn on the inner area: it shows `drawn` from now on.
@@ -239,7 +243,10 @@ class Timer : public Control {
   friend class ControlSide;
   void ResetToDesign() override;
   void Destroy() override { armed_ = false; }
-  std::optional<std::int64_t> Deadline() const;
+  // Inline: the loop asks every timer for it several times a tick.
+  std::optional<std::int64_t> Deadline() const {
+    return armed_ ? std::optional<std::int64_t>(deadline_ms_) : std::nullopt;
+  }
   bool Running() const { return running_; }
   void Fire();   // called by the loop when the deadline has come
 

@@ -91,7 +91,9 @@ class Form {
   const std::vector<Control*>& controls() const { return controls_; }
   // Redraws the background and the visible controls over `client_rect` (client pixels).
   void Redraw(const Rect& client_rect);
-  void MarkDirty(const Rect& client_rect) { dirty_ = dirty_.Union(client_rect.Intersect(ClientBounds())); }
+  [[gnu::hot]] void MarkDirty(const Rect& client_rect) {
+    dirty_ = dirty_.Union(client_rect.Intersect(ClientBounds()));
+  }
   Rect TakeDirty() { Rect d = dirty_; dirty_ = {}; return d; }
   // A maximized form takes the screen's new size (window, client area, redrawn); true if it did.
   bool FollowScreen();
