@@ -271,35 +271,6 @@ window_with_geometry() {
 }
 wait_geometry() { wait_for "${3:-5}" window_with_geometry "$1" "$2"; }
 
-# own_process PID: whether PID is still a process this script started (in its main shell or a
-# subshell), or one those started in turn (running, or ended and not yet reaped). A busy machine
-# hands out every pid again within a minute or two, so a pid whose process has been reaped may by
-# now be anyone's: only our own processes are ever killed by pid.
-own_process() {
-  local pid=$1 stat
-  while ((pid > 1)); do
-    read -r stat 2>/dev/null <"/proc/$pid/stat" || return 1
-    read -r _ pid _ <<<"${stat##*) }"
-    [[ $pid == "$$" ]] && return 0
-  done
-  return 1
-}
-# runs PID: whether PID, a process of ours, still runs (has not ended, nor waits as a zombie to
-# be reaped).
-runs() {
-  local stat
-  read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
-  stat=${stat##*) }
-  [[ ${stat:0:1} != Z ]] && own_process "$1"
-}
-# kill_own SIGNAL PID...: sends SIGNAL to those of the PIDS that are this shell's own processes.
-kill_own() {
-  local sig=$1 pid
-  shift
-  for pid in "$@"; do own_process "$pid" && kill "-$sig" "$pid" 2>/dev/null; done
-  return 0
-}
-
 # wait_exit PID [SECONDS]: the exit status of PID (a child of this shell), or 124 after killing it
 # if it did not end in time. Whether it has ended is asked of our process under that pid, never
 # of whatever may have the pid by now.

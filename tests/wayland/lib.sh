@@ -48,8 +48,7 @@ wl_setup() {
 }
 
 wl_cleanup() {
-  local pid
-  for pid in "${OWN_PIDS[@]}"; do kill -9 "$pid" 2>/dev/null; done
+  kill_own KILL "${OWN_PIDS[@]}"
   [[ ${DOODLIX_WAYLAND_KEEP:-0} == 1 ]] && { echo "kept $WORK"; return; }
   rm -rf "$WORK"
 }
@@ -195,7 +194,7 @@ doodlix_start() {
 }
 # wait_trace PATTERN SECONDS: a trace line matching the extended regex has come.
 wait_trace() { wait_for "$2" grep -sEq "$1" "$C_RUN/trace"; }
-gone() { ! kill -0 "$1" 2>/dev/null; }
+gone() { ! runs "$1"; }
 
 # shot NAME [GRIM OPTIONS]: a screenshot of the session, $C_DIR/NAME.png.
 shot() {

@@ -138,9 +138,9 @@ case_output_removed() {
     shot "pause-$n" && ! next_page && kept+=("$C_DIR/pause-$n.png")
     sleep 0.2
   done
-  if kill -0 "$D_PID" 2>/dev/null; then pass "output removed: the program goes on"
+  if runs "$D_PID"; then pass "output removed: the program goes on"
   else fail "output removed: the program goes on" "it ended"; fi
-  kill "$D_PID"
+  kill_own TERM "$D_PID"
   if wait_for 5 gone "$D_PID"; then
     wait "$D_PID"
     check "output removed: ended by SIGTERM with status 0" 0 $?
@@ -180,7 +180,7 @@ case_neighbours() {
   input moves 12
   if wait_trace '"ev":"load","form":"frmAboutDoodlix"' 5; then pass "neighbours: a burst of mouse moves ends the saver"
   else fail "neighbours: a burst of mouse moves ends the saver" "no about window"; fi
-  kill "$D_PID"
+  kill_own TERM "$D_PID"
   wait_for 5 gone "$D_PID" || fail "neighbours: SIGTERM ends it" "still running"
   # The desktop as it is without the program, the mouse where the moves left it (the compositor
   # draws its cursor into the screenshots).
@@ -200,9 +200,9 @@ case_neighbours() {
   wait_trace '"ev":"load","form":"frmAboutDoodlix"' 5 || fail "neighbours: the key reached the saver" "no about window"
   check "neighbours: the other window got no key while the saver was up" "" \
     "$(grep -E '^key' "$C_DIR/other.out" | head -n 1)"
-  kill "$other"
+  kill_own TERM "$other"
 
-  { kill -9 "$D_PID" && wait "$D_PID"; } 2>/dev/null
+  kill_own KILL "$D_PID"; wait "$D_PID" 2>/dev/null
   if wait_for 5 lock_free; then pass "neighbours: killed, it leaves the lock free"; else fail "neighbours: killed, the lock" "still held"; fi
   desktop_back() { shot after && [[ $(compare -metric AE "$C_DIR/after.png" "$C_DIR/desktop.png" null: 2>&1) == 0 ]]; }
   if wait_for 5 desktop_back; then pass "neighbours: killed, its surfaces are gone (the desktop shows again)"
@@ -220,8 +220,8 @@ case_neighbours() {
   else
     fail "neighbours: a second copy ends" "still running after 5 s"
   fi
-  kill -0 "$first" 2>/dev/null && pass "neighbours: the first copy goes on" || fail "neighbours: the first copy goes on" "it ended"
-  kill "$first"
+  runs "$first" && pass "neighbours: the first copy goes on" || fail "neighbours: the first copy goes on" "it ended"
+  kill_own TERM "$first"
 }
 
 # The trace of a run equals the simulation's for the same input, less the times and the timer's
@@ -276,7 +276,7 @@ case_trace_and_about() {
     read -r ae shots < <(match_shot "$C_DIR/sim/about-$name.png" 5 -g "$((cx + ox)),$((cy + oy)) ${size}")
     check "about: its $name equal the simulation's ($shots shots)" 0 "$ae"
   done
-  kill "$D_PID"
+  kill_own TERM "$D_PID"
 }
 
 # weston, whose headless compositor offers xdg-shell alone: "doodlix /c" opens its about window as
@@ -292,7 +292,7 @@ case_weston() {
   doodlix_start /c
   if wait_trace '"ev":"show","form":"frmAboutDoodlix"' 10; then pass "weston: doodlix /c shows its about window"
   else fail "weston: doodlix /c shows its about window" "not shown: $(head -c 300 "$C_DIR/doodlix.err")"; fi
-  kill "$D_PID"
+  kill_own TERM "$D_PID"
   if wait_for 5 gone "$D_PID"; then
     wait "$D_PID"
     check "weston: /c ended by SIGTERM with status 0" 0 $?
@@ -304,7 +304,7 @@ case_weston() {
   else fail "weston: the saver stamps without layer-shell" "no stamp traced: $(head -c 300 "$C_DIR/doodlix.err")"; fi
   check "weston: one line on stderr says the compositor cannot let it hold the screen" \
     "1 1" "$(wc -l <"$C_DIR/doodlix.err") $(grep -c 'does not let a screen saver hold the screen' "$C_DIR/doodlix.err")"
-  kill "$D_PID"
+  kill_own TERM "$D_PID"
 }
 
 # What the saver sends the compositor, from libwayland's own log (WAYLAND_DEBUG): after the first
@@ -317,7 +317,7 @@ case_buffers() {
   D_PID=$STARTED
   twenty_stamps() { local n; n=$(grep -sc '"ev":"blit"' "$C_RUN/trace"); ((${n:-0} >= 20)); }
   wait_for 15 twenty_stamps || { fail "buffers: saver stamping" "fewer than 20 stamps traced"; return; }
-  kill "$D_PID"
+  kill_own TERM "$D_PID"
   wait_for 5 gone "$D_PID"
   # The full frames (the first, and the first paint's black) and every other damage's size.
   local counts
@@ -385,10 +385,10 @@ case_weston_focus() {
   local stamps=""
   more_stamps() { (($(grep -c '"ev":"blit"' "$C_RUN/trace") > stamps)); }
   if wait_for 5 both_entered && stamps=$(grep -c '"ev":"blit"' "$C_RUN/trace") && wait_for 5 more_stamps &&
-    kill -0 "$D_PID" 2>/dev/null; then
+    runs "$D_PID"; then
     pass "weston focus: the keyboard moving between its own windows does not end it ($(enters) enters)"
   else
-    fail "weston focus: the keyboard moving between its own windows" "$(enters) enters; running: $(kill -0 "$D_PID" 2>/dev/null && echo yes || echo no)"
+    fail "weston focus: the keyboard moving between its own windows" "$(enters) enters; running: $(runs "$D_PID" && echo yes || echo no)"
   fi
   run_bg "$C_DIR/other.out" "$C_DIR/other.err" "$WORK/bin/wl-test-input" window Other
   local other=$STARTED t0=$EPOCHREALTIME
@@ -411,7 +411,7 @@ case_weston_focus() {
   DISPLAY=$X_DISPLAY xdotool key b
   if wait_for 5 grep -q '^key 48$' "$C_DIR/other.out"; then pass "weston focus: a key typed then reaches the window now shown"
   else fail "weston focus: a key typed then reaches the window now shown" "no key b in it"; fi
-  kill "$other"
+  kill_own TERM "$other"
 }
 
 # ---- Running them side by side, each case's lines printed together once it is done
@@ -422,7 +422,7 @@ pids=()
 for c in "${cases[@]}"; do
   (
     OWN_PIDS=()
-    trap 'for p in "${OWN_PIDS[@]}"; do kill -9 "$p" 2>/dev/null; done' EXIT
+    trap 'kill_own KILL "${OWN_PIDS[@]}"' EXIT
     "case_$c"
   ) >"$WORK/$c.result" 2>&1 &
   pids+=($!)
