@@ -100,9 +100,10 @@ done
 
 echo "| size | doodlix: program | sway | **total** | floor: program | sway | **total** | ratio, total | wake-ups/s doodlix, floor | peak MiB doodlix, floor |"
 echo "| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: |"
+# col PROGRAM K, total PROGRAM: the medians at $size of a program's field K and of its totals.
+col() { printf '%s' "${results[$size,$1]}" | awk -v k="$2" 'NF { print $k }' | median; }
+total() { printf '%s' "${results[$size,$1]}" | awk 'NF { print $1 + $2 }' | median; }
 for size in "${SIZES[@]}"; do
-  col() { printf '%s' "${results[$size,$1]}" | awk -v k="$2" 'NF { print $k }' | median; }
-  total() { printf '%s' "${results[$size,$1]}" | awk 'NF { print $1 + $2 }' | median; }
   dt=$(total doodlix) ft=$(total floor)
   printf '| %s | %s | %s | **%s** | %s | %s | **%s** | %s | %s, %s | %s, %s |\n' "$size" \
     "$(col doodlix 1)" "$(col doodlix 2)" "$dt" "$(col floor 1)" "$(col floor 2)" "$ft" \
@@ -120,8 +121,6 @@ if [[ -n ${BEFORE:-} ]]; then
   echo "| size | CPU total, before | after | wake-ups/s, before | after | peak MiB, before | after | first frame ms, before | after |"
   echo "| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: |"
   for size in "${SIZES[@]}"; do
-    col() { printf '%s' "${results[$size,$1]}" | awk -v k="$2" 'NF { print $k }' | median; }
-    total() { printf '%s' "${results[$size,$1]}" | awk 'NF { print $1 + $2 }' | median; }
     mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
     printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' "$size" "$(total before)" "$(total doodlix)" \
       "$(col before 3)" "$(col doodlix 3)" "$(mib "$(col before 4)")" "$(mib "$(col doodlix 4)")" \

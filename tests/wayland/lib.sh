@@ -112,9 +112,9 @@ nested_start() {
 # unplug OUTPUT: the outer window of a nested session's output closed, and with it the output.
 unplug() { in_session swaymsg -s "$OUTER_SOCK" "[title=\"wlroots - $1\"] kill" >/dev/null; }
 
-# weston_start NAME: weston's headless compositor (xdg-shell only: no layer-shell, and in Debian's
-# weston 10 no seat), 640 x 480; its folder, socket and pid in C_*.
-weston_start() {
+# weston_dirs NAME: a weston session's folder and runtime folder (the test user's own), and its
+# socket's name, in C_*.
+weston_dirs() {
   C_DIR=$WORK/$1
   C_RUN=$C_DIR/run
   mkdir -p "$C_RUN"
@@ -123,6 +123,12 @@ weston_start() {
   chmod 711 "$C_DIR"
   C_DISPLAY=wayland-1
   C_SOCK=
+}
+
+# weston_start NAME: weston's headless compositor (xdg-shell only: no layer-shell, and in Debian's
+# weston 10 no seat), 640 x 480; its folder, socket and pid in C_*.
+weston_start() {
+  weston_dirs "$1"
   "${AS_USER[@]}" env -i PATH=/usr/bin:/bin HOME="$C_RUN" XDG_RUNTIME_DIR="$C_RUN" \
     weston --backend=headless-backend.so --width=640 --height=480 --socket="$C_DISPLAY" --idle-time=0 \
     >"$C_DIR/weston.log" 2>&1 &
@@ -135,14 +141,7 @@ weston_start() {
 # by side in an Xvfb of its own (X_DISPLAY): unlike its headless backend it has a seat, fed by the
 # X server, so that xdotool types into it. Its folder, socket and pid in C_*.
 weston_x11_start() {
-  C_DIR=$WORK/$1
-  C_RUN=$C_DIR/run
-  mkdir -p "$C_RUN"
-  chown "$TEST_UID" "$C_RUN"
-  chmod 700 "$C_RUN"
-  chmod 711 "$C_DIR"
-  C_DISPLAY=wayland-1
-  C_SOCK=
+  weston_dirs "$1"
   local fifo=$C_DIR/displayfd number
   mkfifo "$fifo"
   Xvfb -displayfd 3 -screen 0 1280x480x24 -nolisten tcp 3>"$fifo" >"$C_DIR/xvfb.log" 2>&1 &
