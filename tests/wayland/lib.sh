@@ -187,8 +187,9 @@ input() {
 
 # doodlix_start ARGS...: doodlix in the session, tracing to $C_RUN/trace; pid in D_PID.
 doodlix_start() {
-  rm -f "$C_RUN/trace"
-  run_bg "$C_DIR/doodlix.out" "$C_DIR/doodlix.err" env DOODLIX_TRACE="$C_RUN/trace" "$WORK/bin/doodlix" "$@"
+  rm -f "$C_RUN/trace" "$C_RUN/record"
+  run_bg "$C_DIR/doodlix.out" "$C_DIR/doodlix.err" env DOODLIX_TRACE="$C_RUN/trace" \
+    DOODLIX_RECORD="$C_RUN/record" "$WORK/bin/doodlix" "$@"
   D_PID=$STARTED
 }
 # wait_trace PATTERN SECONDS: a trace line matching the extended regex has come.

@@ -8,7 +8,8 @@
 # of mouse moves end the saver, and the about window's text equals the simulation's; Ctrl+Shift+Q
 # ends the program; an ordinary window started over
 # the saver gets neither a key nor the top; killed, it leaves no lock and no surface; a second
-# copy ends quietly; its trace equals the simulation's for the same input. On weston (xdg-shell
+# copy ends quietly; its trace equals the simulation's for the same input, and its record replays
+# to its trace. On weston (xdg-shell
 # only) the about window opens, and the full-screen saver ends the moment another client takes the
 # keyboard (weston on its X11 backend in an Xvfb, for a seat).
 #
@@ -238,6 +239,14 @@ case_trace_and_about() {
   wait_trace '"ev":"load","form":"frmAboutDoodlix"' 5 || { fail "trace: about window" "not loaded"; return; }
   input keys ctrl+shift+q
   wait_for 5 gone "$D_PID" || { fail "trace: Ctrl+Shift+Q" "still running"; return; }
+  # The run's record, replayed in the simulation, gives the run's own trace, times included.
+  if "$SIM" --replay "$C_RUN/record" --trace "$C_DIR/replay.trace" >/dev/null 2>"$C_DIR/replay.err" &&
+    cmp -s "$C_RUN/trace" "$C_DIR/replay.trace"; then
+    pass "trace: the run's record replays to its trace, record for record ($(wc -l <"$C_RUN/trace") records)"
+  else
+    fail "trace: the run's record replays to its trace" \
+      "$(head -c 300 "$C_DIR/replay.err") $(diff "$C_RUN/trace" "$C_DIR/replay.trace" 2>&1 | head -n 3 | tr '\n' ' ')"
+  fi
   printf 'start\nwait 1000\nkey a\nwait 500\nkey ctrl+shift+q\n' >"$C_DIR/trace.scenario"
   "$SIM" "$C_DIR/trace.scenario" --trace "$C_DIR/sim.trace" >/dev/null
   # Left out: the times, the scenario's own lines, the stamps (how many fit is the clock's
