@@ -204,17 +204,18 @@ shot() {
 }
 # match_shot WANT.png SECONDS [GRIM OPTIONS]: retakes the screenshot until it equals WANT pixel for
 # pixel or the deadline passes; prints the differing pixels of the last shot and the count of shots.
+_shot_matches() {
+  local want=$1
+  shift
+  shot real "$@" || return 1
+  shots=$((shots + 1))
+  ae=$(compare -metric AE "$C_DIR/real.png" "$want" "$C_DIR/diff.png" 2>&1)
+  [[ $ae == 0 ]]
+}
 match_shot() {
-  local want=$1 deadline=$((SECONDS + $2)) ae="no shot" shots=0
+  local want=$1 seconds=$2 ae="no shot" shots=0
   shift 2
-  while ((SECONDS < deadline)); do
-    if shot real "$@"; then
-      shots=$((shots + 1))
-      ae=$(compare -metric AE "$C_DIR/real.png" "$want" "$C_DIR/diff.png" 2>&1)
-      [[ $ae == 0 ]] && break
-    fi
-    sleep 0.1
-  done
+  wait_for "$seconds" _shot_matches "$want" "$@"
   echo "$ae $shots"
 }
 
