@@ -50,6 +50,7 @@ std::string Problem(const std::vector<std::string>& w, HostKind host) {
   }
   if (word == "start") {
     const std::set<std::string> ok = {"/c", "/C", "/s"};
+    if (host == HostKind::kWine && args == 0) return "DOODLIX.SCR without /s";
     return args == 0 || (args == 1 && ok.count(w[1])) ? "" : "a command line";
   }
   if (word == "wait" || word == "wait-end" || word == "pause") return numbers(1, 0, kMaxPlanWaitMs) ? "" : "a time";
@@ -70,6 +71,7 @@ std::string Problem(const std::vector<std::string>& w, HostKind host) {
   if (word == "resize-window") return (x11 || wayland) && numbers(2, 1, 900) ? "" : "a window size";
   if (word == "signal") {
     const std::set<std::string> ok = {"TERM", "INT", "HUP", "KILL"};
+    if (host == HostKind::kWine && args == 1 && w[1] == "INT") return "SIGINT, which a program under Wine never gets";
     return args == 1 && ok.count(w[1]) ? "" : "a signal";
   }
   return "an unknown word";

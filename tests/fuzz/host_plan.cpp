@@ -40,7 +40,8 @@ class PlanWriter {
     const Size screen = rng_.Pick(kScreens);
     Line("screen " + std::to_string(screen.w) + " " + std::to_string(screen.h));
     switch (rng_.Weighted({76, 14, 5, 5})) {
-      case 0: Line("start"); break;
+      // DOODLIX.SCR asks for its saver with /s (without it Windows means the settings).
+      case 0: Line(host_ == HostKind::kWine ? "start /s" : "start"); break;
       case 1: Line("start /c"); break;
       case 2: Line("start /s"); break;
       default: Line("start /C"); break;
@@ -61,8 +62,12 @@ class PlanWriter {
     for (int i = 0; i < steps && actions_ < kMaxPlanActions - 1; ++i) Step();
     // The run's end: a stop signal at a random moment, or, when the plan is over and the
     // program still runs, the TERM a session sends.
+    // Wine turns SIGINT into a console's Ctrl+C, which a windowed program never gets.
     static constexpr const char* kEnds[] = {"TERM", "INT", "HUP", "KILL"};
-    Line(std::string("signal ") + (rng_.Percent(15) ? rng_.Pick(kEnds) : "TERM"));
+    static constexpr const char* kWineEnds[] = {"TERM", "HUP", "KILL"};
+    const char* end = "TERM";
+    if (rng_.Percent(15)) end = host_ == HostKind::kWine ? rng_.Pick(kWineEnds) : rng_.Pick(kEnds);
+    Line(std::string("signal ") + end);
     return out_.str();
   }
 
