@@ -45,14 +45,15 @@ std::string Problem(const std::vector<std::string>& w, HostKind host) {
   };
   const std::set<std::string> sizes = {"320 240", "640 480", "800 600", "1024 768"};
   if (word == "screen" || word == "randr") {
-    if (word == "randr" && host == HostKind::kWeb) return "a screen change in the page";
     return args == 2 && sizes.count(w[1] + " " + w[2]) ? "" : "a size the desktop does not have";
   }
   if (word == "start") {
     const std::set<std::string> ok = {"/c", "/C", "/s"};
     if (host == HostKind::kWine && args == 0) return "DOODLIX.SCR without /s";
+    if (host == HostKind::kWeb && args == 1 && w[1] != "/c") return "a command line the page cannot give";
     return args == 0 || (args == 1 && ok.count(w[1])) ? "" : "a command line";
   }
+  if (word == "pause" && host == HostKind::kWeb) return "a page stopped";
   if (word == "wait" || word == "wait-end" || word == "pause") return numbers(1, 0, kMaxPlanWaitMs) ? "" : "a time";
   if (word == "keys") return args >= 1 ? "" : "no key";
   if (word == "moves") return numbers(1, 1, 12) ? "" : "a move count";
@@ -71,7 +72,8 @@ std::string Problem(const std::vector<std::string>& w, HostKind host) {
   if (word == "resize-window") return (x11 || wayland) && numbers(2, 1, 900) ? "" : "a window size";
   if (word == "signal") {
     const std::set<std::string> ok = {"TERM", "INT", "HUP", "KILL"};
-    if (host == HostKind::kWine && args == 1 && w[1] == "INT") return "SIGINT, which a program under Wine never gets";
+    if (host == HostKind::kWine && args == 1 && (w[1] == "INT" || w[1] == "HUP"))
+      return "a signal a windowed program under Wine never gets";
     return args == 1 && ok.count(w[1]) ? "" : "a signal";
   }
   return "an unknown word";

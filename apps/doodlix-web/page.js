@@ -1,6 +1,7 @@
 // The page around the program: its settings for the web host (ui/hosts/web/web_host.js), the
 // full-screen control, and what the page shows when the program has ended. Query: ?c opens the configure
-// window; ?trace keeps the program's trace in window.doodlixPage.trace for the tests.
+// window; ?trace keeps the program's trace in window.doodlixPage.trace for the tests, ?record its
+// record (as DOODLIX_RECORD writes it, for doodlix-sim --replay) in window.doodlixPage.record.text.
 (function () {
   'use strict';
   const params = new URLSearchParams(window.location.search);
@@ -10,13 +11,15 @@
 
   // What the tests and the curious can read: the trace records (JSON lines, as DOODLIX_TRACE
   // writes them) and whether the program has ended.
-  const page = { trace: params.has('trace') ? [] : null, ended: false, error: '' };
+  const page = { trace: params.has('trace') ? [] : null, record: params.has('record') ? { text: '' } : null,
+    ended: false, error: '' };
   window.doodlixPage = page;
 
   window.Module = {
     canvas: canvas,
     doodlixCommandLine: params.has('c') ? '/c' : '',
     doodlixTrace: page.trace,
+    doodlixRecord: page.record,
     doodlixSounds: { 'TADA.WAV': 'TADA.WAV' },
     onDoodlixEnded(error) {
       page.ended = true;

@@ -39,7 +39,9 @@ class PlanWriter {
     out_ << "# doodlix-hostfuzz plan: seed " << seed << ", host " << HostName() << "\n";
     const Size screen = rng_.Pick(kScreens);
     Line("screen " + std::to_string(screen.w) + " " + std::to_string(screen.h));
-    switch (rng_.Weighted({76, 14, 5, 5})) {
+    // The page knows the saver and, with ?c, the configure window.
+    const bool page = host_ == HostKind::kWeb;
+    switch (rng_.Weighted({76, 14, page ? 0 : 5, page ? 0 : 5})) {
       // DOODLIX.SCR asks for its saver with /s (without it Windows means the settings).
       case 0: Line(host_ == HostKind::kWine ? "start /s" : "start"); break;
       case 1: Line("start /c"); break;
@@ -62,9 +64,10 @@ class PlanWriter {
     for (int i = 0; i < steps && actions_ < kMaxPlanActions - 1; ++i) Step();
     // The run's end: a stop signal at a random moment, or, when the plan is over and the
     // program still runs, the TERM a session sends.
-    // Wine turns SIGINT into a console's Ctrl+C, which a windowed program never gets.
+    // Wine turns SIGINT and SIGHUP into a console's Ctrl+C and close, which a windowed program
+    // never gets.
     static constexpr const char* kEnds[] = {"TERM", "INT", "HUP", "KILL"};
-    static constexpr const char* kWineEnds[] = {"TERM", "HUP", "KILL"};
+    static constexpr const char* kWineEnds[] = {"TERM", "KILL"};
     const char* end = "TERM";
     if (rng_.Percent(15)) end = host_ == HostKind::kWine ? rng_.Pick(kWineEnds) : rng_.Pick(kEnds);
     Line(std::string("signal ") + end);
@@ -140,8 +143,9 @@ class PlanWriter {
 
   void Step() {
     const bool window_faults = host_ == HostKind::kX11 || host_ == HostKind::kWayland;
-    const bool screen_changes = host_ != HostKind::kWeb;
-    switch (rng_.Weighted({12, 10, 7, 8, 10, 5, 12, 18, 2, screen_changes ? 3 : 0, window_faults ? 4 : 0})) {
+    // A page cannot be stopped and continued as a process can.
+    const bool pauses = host_ != HostKind::kWeb;
+    switch (rng_.Weighted({12, 10, 7, 8, 10, 5, 12, 18, pauses ? 2 : 0, 3, window_faults ? 4 : 0})) {
       case 0: Line(std::string("keys ") + rng_.Pick(kCharacterKeys)); break;
       case 1: Line(std::string("keys ") + rng_.Pick(kOtherKeys)); break;
       case 2: {  // a fast typist's burst: no pause between the keys

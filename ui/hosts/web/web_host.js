@@ -166,6 +166,12 @@ Module.doodlixHost = (function () {
     trace(line) {
       Module.doodlixTrace.push(line);
     },
+    // The record's text, kept whole in Module.doodlixRecord.text: each text goes at byte `at`
+    // (its end, or where its last text began); the record holds ASCII only, so bytes are characters.
+    recordWanted: () => (Module.doodlixRecord ? 1 : 0),
+    record(at, text) {
+      Module.doodlixRecord.text = Module.doodlixRecord.text.slice(0, at) + text;
+    },
     ended(error) {
       running = false;
       if (Module.onDoodlixEnded) Module.onDoodlixEnded(error);

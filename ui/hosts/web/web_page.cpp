@@ -29,6 +29,8 @@ EM_JS(char*, js_command_line, (), {
 EM_JS(int, js_trace_wanted, (), { return Module.doodlixHost.traceWanted(); });
 EM_JS(void, js_trace, (const char* line), { Module.doodlixHost.trace(UTF8ToString(line)); });
 EM_JS(void, js_ended, (const char* error), { Module.doodlixHost.ended(UTF8ToString(error)); });
+EM_JS(int, js_record_wanted, (), { return Module.doodlixHost.recordWanted(); });
+EM_JS(void, js_record, (double at, const char* text), { Module.doodlixHost.record(at, UTF8ToString(text)); });
 // clang-format on
 
 }  // namespace
@@ -55,6 +57,8 @@ std::string PageCommandLine() {
 }
 bool PageTraceWanted() { return js_trace_wanted() != 0; }
 void PageTrace(const std::string& json_line) { js_trace(json_line.c_str()); }
+bool PageRecordWanted() { return js_record_wanted() != 0; }
+void PageRecord(std::size_t at, const std::string& text) { js_record(static_cast<double>(at), text.c_str()); }
 void PageProgramEnded(const std::string& error) { js_ended(error.c_str()); }
 
 }  // namespace ui::web

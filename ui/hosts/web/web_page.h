@@ -2,6 +2,7 @@
 // thin declarations of functions defined in JavaScript, one job each.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -36,6 +37,10 @@ bool PlayPageSound(const std::string& name);
 std::string PageCommandLine();
 bool PageTraceWanted();
 void PageTrace(const std::string& json_line);
+// The run's record, kept by the page (?record) as DOODLIX_RECORD files hold it: `text` at byte
+// `at` of it, which is its end or where its last text began (ui/run/host_record.h's RecordOutput).
+bool PageRecordWanted();
+void PageRecord(std::size_t at, const std::string& text);
 // The program has ended; error is empty after a normal end.
 void PageProgramEnded(const std::string& error);
 
