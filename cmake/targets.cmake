@@ -25,8 +25,8 @@ endfunction()
 
 # The layer's sources that need neither a glyph source nor the forms: what the build machine's
 # tools of the Windows build draw with.
-set(DOODLIX_DRAWING_SOURCES ui/layer/image.cpp ui/layer/surface.cpp ui/layer/surface_target.cpp
-    ui/layer/text.cpp)
+set(DOODLIX_DRAWING_SOURCES ui/layer/draw_target.cpp ui/layer/image.cpp ui/layer/surface.cpp
+    ui/layer/surface_target.cpp ui/layer/text.cpp)
 
 # doodlix_layer: the pure layer (ui/layer/: forms, controls, timers, the one loop, drawing through
 # the hosts' targets), compiled with ui/layer/forbidden.h forced in, so that it reads no clock,
