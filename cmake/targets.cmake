@@ -133,12 +133,25 @@ function(doodlix_keep_layer_boundary target)
   target_compile_options(${target} PRIVATE -include ${DOODLIX_ROOT}/ui/layer/forbidden.h)
 endfunction()
 
-# A host: doodlix_<name>_host from ui/hosts/<name>/*.cpp, linking the host kit and the libraries
+# A host: doodlix_<name>_host from the sources of ui/hosts/<name>/ (C++, C, Objective-C++ and
+# Objective-C, as a macOS host would have), linking the host kit and the libraries
 # given after LIBRARIES (its glyph source among them, the run boundary if it needs it). Its headers are reached by the
 # apps and tests as ui/hosts/<name>/...; the core cannot reach them.
 function(doodlix_add_host name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LIBRARIES")
-  file(GLOB sources CONFIGURE_DEPENDS ${DOODLIX_ROOT}/ui/hosts/${name}/*.cpp)
+  set(dir ${DOODLIX_ROOT}/ui/hosts/${name})
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c ${dir}/*.mm ${dir}/*.m)
+  # CMake would pass over a source of a language not enabled without a word.
+  get_property(languages GLOBAL PROPERTY ENABLED_LANGUAGES)
+  foreach(kind IN ITEMS mm:OBJCXX m:OBJC c:C)
+    string(REGEX REPLACE ":.*" "" ext ${kind})
+    string(REGEX REPLACE ".*:" "" language ${kind})
+    set(of_kind ${sources})
+    list(FILTER of_kind INCLUDE REGEX "\\.${ext}$")
+    if(of_kind AND NOT language IN_LIST languages)
+      message(FATAL_ERROR "ui/hosts/${name}/ has ${language} sources: enable_language(${language}) before doodlix_add_host")
+    endif()
+  endforeach()
   add_library(doodlix_${name}_host STATIC ${sources})
   target_link_libraries(doodlix_${name}_host PUBLIC doodlix_kit ${arg_LIBRARIES})
 endfunction()

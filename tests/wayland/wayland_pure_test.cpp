@@ -8,6 +8,7 @@
 #include "ui/layer/surface.h"
 #include "ui/hosts/wayland/wayland_buffers.h"
 #include "ui/hosts/wayland/wayland_lock.h"
+#include "apps/doodlix/hosts.h"
 #include "apps/doodlix/options.h"
 
 namespace ui::wayland {
@@ -104,7 +105,10 @@ TEST(DisplayServerChoice, WaylandWhenSetOrAskedHackModeStaysX11) {
     const doodlix::desktop::Options o = doodlix::desktop::ParseOptions(r.args, r.xscreensaver_window);
     ASSERT_EQ(o.action, r.action) << o.error;
     if (o.action == doodlix::desktop::Action::kRun) {
-      EXPECT_EQ(doodlix::desktop::UseWayland(o, r.wayland_display), r.wayland);
+      const auto environment = [&r](const char* name) {
+        return std::string(name) == "WAYLAND_DISPLAY" ? r.wayland_display : nullptr;
+      };
+      EXPECT_EQ(std::string(doodlix::desktop::PickHost(o, environment).name) == "wayland", r.wayland);
     }
   }
 }

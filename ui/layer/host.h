@@ -91,6 +91,18 @@ class Host {
  public:
   virtual ~Host() = default;
 
+  // ---- Lifetime, for the app that runs the program on it (ui/run/host_table.h)
+  // Connects to the machine (the display, the compositor, the window system) and takes what the
+  // program needs of it first; false with one line saying why (without the program's name) when
+  // the program cannot run there. A host that needs nothing opened returns true.
+  virtual bool Open(std::string& error) { (void)error; return true; }
+  // Gives the desktop back as it was, however the program ended: grabs released, cursor shown,
+  // windows gone, connection closed. Safe to call more than once, and after a failed Open.
+  virtual void Close() {}
+  // Why the connection to the machine went away while the program ran, as one line; empty when
+  // it did not (and for a host without one).
+  virtual std::string LostConnection() const { return {}; }
+
   // ---- Clock and waiting
   // Program time in milliseconds since the host opened; it never goes backwards.
   virtual std::int64_t NowMs() = 0;

@@ -54,10 +54,10 @@ class WaylandHost final : public ui::Host {
   // Connects to the compositor WAYLAND_DISPLAY names, binds what it offers, reads the outputs and
   // takes the display's single-copy lock. False with one line saying why when the program cannot
   // run there.
-  bool Open(std::string& error);
+  bool Open(std::string& error) override;
   // Surfaces gone, sound stopped, connection closed (and with it the keyboard given back). Called
   // by the destructor too; safe to call more than once.
-  void Close();
+  void Close() override;
 
   // ---- Host
   std::int64_t NowMs() override;

@@ -50,10 +50,10 @@ class Win32Host final : public ui::Host {
   // Registers the window class, reads the screen, chooses the drawing factor and takes the
   // single-instance mutex (not in the preview, which runs beside the saver and its settings);
   // false with the reason when no window can be made.
-  bool Open(std::string& error);
+  bool Open(std::string& error) override;
   // Windows destroyed, capture released, icons freed, the owner enabled again. Called by the
   // destructor too.
-  void Close();
+  void Close() override;
 
   // ---- Host
   std::int64_t NowMs() override;

@@ -134,6 +134,12 @@ std::string X11Host::ConnectError(int code, const char* display) const {
   return "cannot open the display: no X server answers at " + at;
 }
 
+std::string X11Host::LostConnection() const {
+  if (!connection_lost_) return {};
+  const char* display = std::getenv("DISPLAY");
+  return std::string("the X server at DISPLAY=") + (display != nullptr ? display : "") + " went away";
+}
+
 bool X11Host::Connect(std::string& error) {
   const char* display = std::getenv("DISPLAY");
   if (display == nullptr || display[0] == 0) {
@@ -355,7 +361,7 @@ bool X11Host::DrainSignals() { return desktop::DrainStopSignals(signal_fd_); }
     std::free(ev);
   }
   // The server gone (or the connection broken) ends the program like a stop signal, but as a
-  // failure (ConnectionLost).
+  // failure (LostConnection).
   if (pending_.empty() && xcb_connection_has_error(conn_) != 0) {
     connection_lost_ = true;
     InputEvent quit;

@@ -45,12 +45,12 @@ class X11Host final : public ui::Host {
   // Connects to the display, picks the visual and, outside hack mode, takes the display's
   // single-copy selection. False with one line saying why (without the program's name) when the
   // program cannot run there.
-  bool Open(std::string& error);
+  bool Open(std::string& error) override;
   // Gives the desktop back as it was: grabs released, cursor shown, windows gone, sound stopped,
   // connection closed. Called by the destructor too; safe to call more than once.
-  void Close();
-  // True once the X server has gone away (or broken the connection) while the program ran.
-  bool ConnectionLost() const { return connection_lost_; }
+  void Close() override;
+  // Once the X server has gone away (or broken the connection) while the program ran.
+  std::string LostConnection() const override;
 
   // ---- Host
   std::int64_t NowMs() override;

@@ -51,7 +51,7 @@ bool BindDbus(void* library, DbusApi& api) {
 
 // Null when libdbus cannot be loaded.
 const DbusApi* LoadDbus() {
-  static LazyLibrary<DbusApi> dbus("libdbus-1.so.3", BindDbus);
+  static LazyLibrary<DbusApi> dbus(kLibraries.dbus.file, BindDbus);
   return dbus.Get();
 }
 
@@ -176,8 +176,8 @@ bool EndDesktopSession(const std::string& program_name) {
     // No libdbus: nobody can be asked. Said once, as the program goes on (it beeps).
     static bool said = false;
     if (!said) {
-      std::fprintf(stderr, "%s: cannot end the session: libdbus (libdbus-1.so.3, Debian's libdbus-1-3) is not installed\n",
-                   program_name.c_str());
+      std::fprintf(stderr, "%s: cannot end the session: libdbus (%s, %s) is not installed\n",
+                   program_name.c_str(), kLibraries.dbus.file, kLibraries.dbus.package);
     }
     said = true;
     return false;

@@ -46,7 +46,8 @@ extern "C" void QuietAlsaError(const char*, int, const char*, int, const char*, 
 void QuietAlsa() {
   using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
   using SetHandler = int (*)(ErrorHandler);
-  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (kLibraries.alsa.file == nullptr) return;
+  void* alsa = dlopen(kLibraries.alsa.file, RTLD_NOW | RTLD_LOCAL);
   if (alsa == nullptr) return;
   SetHandler set = nullptr;
   if (FindFunction(alsa, "snd_lib_error_set_handler", set)) set(&QuietAlsaError);
@@ -84,10 +85,11 @@ bool BindSdl(void* library, SdlAudio& api) {
 
 // Loaded from the worker that plays the first sound (desktop_library.h).
 const SdlAudio* Sdl() {
-  static LazyLibrary<SdlAudio> sdl("libSDL2-2.0.so.0", BindSdl);
+  static LazyLibrary<SdlAudio> sdl(kLibraries.sdl2.file, BindSdl);
   const SdlAudio* api = sdl.Get();
   if (api == nullptr && !sdl_found) {
-    SayOnce("cannot play the sound: SDL 2 (libSDL2-2.0.so.0, Debian's libsdl2-2.0-0) is not installed");
+    SayOnce(std::string("cannot play the sound: SDL 2 (") + kLibraries.sdl2.file + ", " + kLibraries.sdl2.package +
+            ") is not installed");
   }
   return api;
 }
