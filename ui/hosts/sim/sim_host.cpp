@@ -40,8 +40,25 @@ void SimHost::AdvanceTo(std::int64_t t) {
   now_ = t;
 }
 
+void SimHost::Schedule(std::int64_t at_ms, std::function<void()> event) {
+  events_.emplace(at_ms, std::move(event));
+}
+
+std::optional<std::int64_t> SimHost::NextEventTime() const {
+  if (events_.empty()) return std::nullopt;
+  return events_.begin()->first;
+}
+
 void SimHost::WaitForWork(std::optional<std::int64_t> deadline_ms) {
   if (!input_.empty() || AnswerOpenBox()) return;
+  if (!events_.empty() && (!deadline_ms || events_.begin()->first < *deadline_ms)) {
+    const auto first = events_.begin();
+    if (first->first > now_) now_ = first->first;
+    const std::function<void()> event = std::move(first->second);
+    events_.erase(first);
+    event();
+    return;
+  }
   if (!deadline_ms)
     throw std::logic_error("the simulation host was asked to wait for input that never comes");
   if (*deadline_ms > now_) now_ = *deadline_ms;
