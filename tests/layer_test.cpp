@@ -343,7 +343,7 @@ TEST(LayerScreenChanges, AMaximizedFormFollowsTheScreen) {
   });
   ASSERT_EQ(full.ScaleWidth(), 640);
   const int paints = full.paints;
-  const Rect dialog_before = host.WindowInfo(dialog.hWnd()).outer;
+  const Rect dialog_before = host.LayoutOf(dialog.hWnd()).outer;
   host.SetScreenSize({200, 150});
   InputEvent changed;
   changed.kind = InputEvent::Kind::kScreenChanged;
@@ -351,11 +351,11 @@ TEST(LayerScreenChanges, AMaximizedFormFollowsTheScreen) {
   LayerOf(app).RunUntil(host.NowMs());
   EXPECT_EQ(full.ScaleWidth(), 200);
   EXPECT_EQ(full.ScaleHeight(), 150);
-  EXPECT_EQ(host.WindowInfo(full.hWnd()).outer, (Rect{0, 0, 200, 150}));
+  EXPECT_EQ(host.LayoutOf(full.hWnd()).outer, (Rect{0, 0, 200, 150}));
   EXPECT_EQ(host.ClientPixels(full.hWnd()).Width(), 200);
   EXPECT_EQ(host.ClientPixels(full.hWnd()).At(199, 149), Rgb(0, 0, 255)) << "drawn anew at the new size";
   EXPECT_EQ(full.paints, paints + 1) << "and repainted";
-  EXPECT_EQ(host.WindowInfo(dialog.hWnd()).outer, dialog_before) << "a dialog keeps its place";
+  EXPECT_EQ(host.LayoutOf(dialog.hWnd()).outer, dialog_before) << "a dialog keeps its place";
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ constexpr const char* kVersionLine = "doodlix " DOODLIX_VERSION;
 // What the hosts need to know of this program.
 ui::ProgramInfo Program() {
   return {.name = "doodlix", .window_class = "Doodlix", .single_copy_key = "DOODLIX",
-          .version = DOODLIX_VERSION, .trace_env = "DOODLIX_TRACE",
+          .trace_env = "DOODLIX_TRACE",
           .record_env = "DOODLIX_RECORD", .cursor_log_env = ""};
 }
 

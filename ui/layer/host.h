@@ -1,6 +1,7 @@
 // The host interface: everything the layer needs from the machine it runs on, in the program's own
-// terms. One implementation per folder under ui/ (sim/ for tests and doodlix-sim, x11/ for the
-// desktop, win32/ for Windows); docs/design.md says where a new one goes. The core never
+// terms. One implementation per folder under ui/hosts/ (sim/ for tests and doodlix-sim, x11/ and
+// wayland/ for the desktops, win32/ for Windows, web/ for a web page); docs/design.md says where a
+// new one goes. The core never
 // includes this file, and a host includes no program: it gets the program through ui/entry.h.
 #pragma once
 

@@ -71,7 +71,7 @@ void SimHost::QueuePointer(InputEvent::Kind kind, int x, int y) {
   event.x = x;
   event.y = y;
   if (event.window != kNoWindow) {
-    const Rect& client = windows_.At(event.window).info.client;
+    const Rect& client = windows_.At(event.window).layout.client;
     event.x -= client.x;
     event.y -= client.y;
   }
@@ -91,12 +91,12 @@ std::optional<InputEvent> SimHost::NextInput() {
   return event;
 }
 
-bool SimHost::OpenWindow(WindowId id, const WindowLayout& info) {
+bool SimHost::OpenWindow(WindowId id, const WindowLayout& layout) {
   if (windows_.Exists(id))
     throw std::logic_error("the layer created window " + std::to_string(id) + " twice");
-  if (open_fails_ && open_fails_(id, info)) return false;
-  windows_.Open(id, info);
-  if (info.role == WindowRole::kMessageBox) {
+  if (open_fails_ && open_fails_(id, layout)) return false;
+  windows_.Open(id, layout);
+  if (layout.role == WindowRole::kMessageBox) {
     box_window_ = id;
     box_answered_ = false;
   }
@@ -112,7 +112,7 @@ void SimHost::RemoveWindow(WindowId id) {
   }
 }
 
-void SimHost::SetWindowLayout(WindowId id, const WindowLayout& info) { windows_.SetLayout(id, info); }
+void SimHost::SetWindowLayout(WindowId id, const WindowLayout& layout) { windows_.SetLayout(id, layout); }
 
 void SimHost::SetWindowVisible(WindowId id, bool visible) { windows_.SetVisible(id, visible); }
 

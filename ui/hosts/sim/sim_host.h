@@ -107,7 +107,7 @@ class SimHost : public Host {
   bool WindowVisible(WindowId id) const { return windows_.Visible(id); }
   bool WindowTopmost(WindowId id) const;
   // How the window looks: title, frame and rectangles (std::out_of_range for an unknown window).
-  const WindowLayout& WindowInfo(WindowId id) const { return windows_.At(id).info; }
+  const WindowLayout& LayoutOf(WindowId id) const { return windows_.At(id).layout; }
   // The client pixels as drawn so far (std::out_of_range for an unknown window).
   const Surface& ClientPixels(WindowId id) const { return windows_.At(id).target->surface(); }
 
@@ -125,9 +125,9 @@ class SimHost : public Host {
   std::optional<InputEvent> NextInput() override;
   Size ScreenSize() override { return screen_; }
   Rect PrimaryArea() override { return {0, 0, screen_.w, screen_.h}; }
-  bool OpenWindow(WindowId id, const WindowLayout& info) override;
+  bool OpenWindow(WindowId id, const WindowLayout& layout) override;
   void RemoveWindow(WindowId id) override;
-  void SetWindowLayout(WindowId id, const WindowLayout& info) override;
+  void SetWindowLayout(WindowId id, const WindowLayout& layout) override;
   void SetWindowVisible(WindowId id, bool visible) override;
   void SetTopmost(WindowId id) override;
   void SetSystemModal(WindowId id) override;

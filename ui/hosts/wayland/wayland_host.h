@@ -2,8 +2,8 @@
 // with xkbcommon for the keyboard. The saver is one overlay layer surface per output (where the
 // compositor offers layer-shell), holding the keyboard; the program's other windows are xdg
 // toplevels. Every window draws into memory (ui::SurfaceTarget) and shows what changed through
-// wl_shm buffers the compositor has given back. wayland_main.cpp builds one, opens it, and runs
-// the program on it.
+// wl_shm buffers the compositor has given back. An app's main (apps/doodlix/) picks it from its
+// table of hosts (ui/hosts/wayland/wayland_bootstrap.h), opens it, and runs the program on it.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// The atoms the desktop host uses, named by an enum and interned together at start. The names
+// The atoms the X11 host uses, named by an enum and interned together at start. The names
 // are a table with one row per enum value, checked to have as many rows as the enum has values,
 // so that a name used in code but missing from the table cannot compile.
 #pragma once

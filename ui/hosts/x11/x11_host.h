@@ -1,7 +1,8 @@
-// The desktop host: the layer's Host spoken directly to the X server through XCB, with
+// The X11 host: the layer's Host spoken directly to the X server through XCB, with
 // xkbcommon for the keyboard. It runs either as the desktop's screen saver (windows of its own,
 // grabs, a single copy per display) or as a hack inside a window somebody else owns (XScreenSaver's
-// mode: draw only). An app's main (apps/doodlix/) builds one, opens it, and runs the program on it.
+// mode: draw only). An app's main (apps/doodlix/) picks it from its table of hosts
+// (ui/hosts/x11/x11_bootstrap.h), opens it, and runs the program on it.
 #pragma once
 
 #include <xcb/xcb.h>

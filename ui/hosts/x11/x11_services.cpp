@@ -15,11 +15,11 @@ void X11Host::RingBell() {
   xcb_flush(conn_);
 }
 
-// Baked into the program, so the desktop program needs neither FreeType (nor the libpng it
-// brings) nor a font package at run time.
 // Asked of the session services, which know no display server (ui/kit/desktop/desktop_session.cpp).
 bool X11Host::EndSession() { return desktop::EndDesktopSession(program_.name); }
 
+// Baked into the program, so the desktop program needs neither FreeType (nor the libpng it
+// brings) nor a font package at run time.
 std::unique_ptr<GlyphSource> X11Host::MakeGlyphSource() { return baked::MakeGlyphSource(); }
 
 // A missing file plays no default sound, whatever the options say: the desktop has no default
