@@ -30,6 +30,8 @@
 
 # shellcheck source=tests/desktop/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+# shellcheck source=tools/lib/ctest_skips.sh
+source "$ROOT/tools/lib/ctest_skips.sh"
 BUILD=${1:-$ROOT/build/release}
 BUILD=$(cd "$BUILD" 2>/dev/null && pwd) || { echo "no build folder ${1:-$ROOT/build/release}" >&2; exit 2; }
 DOODLIX=$BUILD/doodlix
@@ -43,10 +45,9 @@ for tool in Xvfb openbox xdotool wmctrl xset xsetroot xss-lock import convert db
   command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
 done
 if ((${#missing[@]} > 0)); then
-  echo "missing tools: ${missing[*]}" >&2
   echo "install: apt-get install -y xvfb openbox xdotool wmctrl imagemagick x11-xserver-utils" \
     "xss-lock dbus-daemon man-db desktop-file-utils dpkg-dev gcc pkg-config libdbus-1-dev cmake" >&2
-  exit 2
+  skip_test "missing tools: ${missing[*]}"
 fi
 if [[ ! -x $DOODLIX ]]; then
   echo "no doodlix program at $DOODLIX (build it, or pass the build folder)" >&2
@@ -327,12 +328,74 @@ build_and_unit_test() {
   check "$label: unit tests: exit status" 0 "$status"
   check_match "$label: unit tests all pass" '100% tests passed, 0 tests failed out of [1-9][0-9]*' \
     "$(grep -E 'tests passed' <<<"$out")"
-  rm -rf "$dir"
+  ((${keep_build:-0})) || rm -rf "$dir"
 }
 
-# The first build of any packager or IDE: the defaults and a Release build type.
+# The first build of any packager or IDE: the defaults and a Release build type, without the
+# Windows build and the web page (they are other builds, which a packager's tree does not have).
+# Kept for case_packager_ctest.
+PLAIN_BUILD=$WORK/build-plain
 case_plain_build() {
-  build_and_unit_test "plain Release build" "$WORK/build-plain" -DCMAKE_BUILD_TYPE=Release
+  local keep_build=1
+  build_and_unit_test "plain Release build" "$PLAIN_BUILD" -DCMAKE_BUILD_TYPE=Release \
+    -DDOODLIX_WINDOWS_BUILD="$WORK/no-windows-build" -DDOODLIX_WEB_SITE="$WORK/no-web-site"
+}
+
+# packager_path DIR: a PATH folder DIR of links to every program on PATH but the X servers, Wine,
+# the compositors, the browsers and node: a packager's build machine (dh_auto_test runs ctest).
+PACKAGER_ABSENT="Xvfb Xorg X wine wine64 wineserver wineboot sway swaymsg weston chromium firefox-esr node nodejs npm"
+packager_path() {
+  local dir=$1 bin f name
+  mkdir -p "$dir"
+  for bin in ${PATH//:/ }; do
+    for f in "$bin"/*; do
+      name=${f##*/}
+      [[ -x $f && ! -d $f && ! -e $dir/$name && " $PACKAGER_ABSENT " != *" $name "* ]] && ln -s "$f" "$dir/$name"
+    done
+  done
+}
+
+# The plain build's whole ctest as a packager runs it: no X server, no Wine, no compositor, no
+# browser or node on PATH, no Windows build, no web page. Every test passes or is skipped, and
+# each skipped one says why; the unit and simulation tests all run and pass; what tools/test reads
+# (tools/lib/ctest_skips.sh) counts those skips as failures there.
+case_packager_ctest() {
+  [[ -f $PLAIN_BUILD/CTestTestfile.cmake ]] || case_plain_build
+  if [[ ! -f $PLAIN_BUILD/CTestTestfile.cmake ]]; then
+    fail "packager's ctest" "no plain build in $PLAIN_BUILD"
+    return
+  fi
+  local bin=$WORK/packager-bin out=$WORK/packager-ctest.out status reasons name
+  packager_path "$bin"
+  check "packager's PATH: none of the absent programs found" "" \
+    "$(for name in $PACKAGER_ABSENT; do PATH=$bin command -v "$name"; done)"
+  PATH=$bin ctest --test-dir "$PLAIN_BUILD" --parallel "$JOBS" --timeout 300 --no-tests=error \
+    >"$out" 2>&1 </dev/null
+  status=$?
+  check "packager's ctest: exit status" 0 "$status"
+  check_match "packager's ctest: no test failed" '100% tests passed, 0 tests failed out of [1-9][0-9]*' \
+    "$(grep -E 'tests passed' "$out")"
+  reasons=$(ctest_skips "$PLAIN_BUILD" "$out")
+  check "packager's ctest: some tests skipped, which tools/test takes for a failure (ctest_skips status)" 1 "$?"
+  check "packager's ctest: every skipped test says why (those without a reason)" "" \
+    "$(grep -F '(no reason given)' <<<"$reasons")"
+  # What each kind of test was skipped for: the program, server or build it lacks.
+  local entry expected
+  for entry in "desktop|Xvfb" "desktop.no-wm|Xvfb" "fixture.desktop.x-openbox.start|no Xvfb" "citizen|Xvfb" \
+    "wayland|need sway" "wine.file|Xvfb|Windows build" "fixture.wine-prefix.start|Xvfb|Windows build" \
+    "web|no web page in $WORK/no-web-site"; do
+    name=${entry%%|*} expected=${entry#*|}
+    check_match "packager's ctest: $name skipped for what is absent" "^  $name: .*($expected)" \
+      "$(grep -F -- "  $name: " <<<"$reasons")"
+  done
+  # Only tests of a real host or another build skip: the unit and simulation tests all ran.
+  local unit skipped_unit=""
+  unit=$(ctest --test-dir "$PLAIN_BUILD" -N -L '^(unit|sim)$' | sed -n 's/^ *Test *#[0-9]*: //p')
+  for name in $(sed -n 's/^  \([^:]*\): .*/\1/p' <<<"$reasons"); do
+    grep -qxF -- "$name" <<<"$unit" && skipped_unit+=" $name"
+  done
+  check_match "packager's ctest: the unit and simulation tests are there" '[1-9][0-9]' "$(wc -l <<<"$unit")"
+  check "packager's ctest: no unit or simulation test skipped" "" "$skipped_unit"
 }
 
 # Debian's own flags (dpkg-buildflags with every hardening feature), as a Debian package build
@@ -648,7 +711,7 @@ case_deb() {
   check "no file, link or folder of the package left after remove" "" "${left[*]}"
 }
 
-ALL_CASES="case_plain_build case_debian_flags_build case_clang_build
+ALL_CASES="case_plain_build case_packager_ctest case_debian_flags_build case_clang_build
   case_idle_start case_forced_start case_desktop_timer_runs case_idle_without_logind
   case_cmake_install case_man_pages case_reproducible case_deb"
 DOODLIX_DESKTOP_CASES=${DOODLIX_CITIZEN_CASES:-}
