@@ -357,8 +357,8 @@ packager_path() {
 
 # The plain build's whole ctest as a packager runs it: no X server, no Wine, no compositor, no
 # browser or node on PATH, no Windows build, no web page. Every test passes or is skipped, and
-# each skipped one says why; the unit and simulation tests all run and pass; what tools/test reads
-# (tools/lib/ctest_skips.sh) counts those skips as failures there.
+# each skipped one says why; the unit and simulation tests all run and pass, and leave nothing in
+# TMPDIR; what tools/test reads (tools/lib/ctest_skips.sh) counts those skips as failures there.
 case_packager_ctest() {
   [[ -f $PLAIN_BUILD/CTestTestfile.cmake ]] || case_plain_build
   if [[ ! -f $PLAIN_BUILD/CTestTestfile.cmake ]]; then
@@ -369,9 +369,13 @@ case_packager_ctest() {
   packager_path "$bin"
   check "packager's PATH: none of the absent programs found" "" \
     "$(for name in $PACKAGER_ABSENT; do PATH=$bin command -v "$name"; done)"
-  PATH=$bin ctest --test-dir "$PLAIN_BUILD" --parallel "$JOBS" --timeout 300 --no-tests=error \
-    >"$out" 2>&1 </dev/null
+  # The tests' temporary files go below a folder of this case's, which they leave empty.
+  local tmp=$WORK/packager-tmp
+  mkdir -p "$tmp"
+  env -u TEST_TMPDIR PATH="$bin" TMPDIR="$tmp" ctest --test-dir "$PLAIN_BUILD" --parallel "$JOBS" \
+    --timeout 300 --no-tests=error >"$out" 2>&1 </dev/null
   status=$?
+  check "packager's ctest: the tests leave nothing in TMPDIR" "" "$(cd "$tmp" && find . -mindepth 1 | head -n 5)"
   check "packager's ctest: exit status" 0 "$status"
   check_match "packager's ctest: no test failed" '100% tests passed, 0 tests failed out of [1-9][0-9]*' \
     "$(grep -E 'tests passed' "$out")"
