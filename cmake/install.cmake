@@ -165,7 +165,9 @@ through doodlix-idle, which uses the X server's own screen-saver timer and
 xss-lock.")
 
 # The linked libraries come from dpkg-shlibdeps, which knows the versions the programs were linked
-# against; without dpkg-shlibdeps (dpkg-dev) they are listed by name. The font is not a
+# against; without dpkg-shlibdeps (dpkg-dev, or -DDOODLIX_DPKG_SHLIBDEPS=OFF) they are listed by
+# name: the packages of every library doodlix links (readelf -d), which the citizen tests compare
+# with dpkg-shlibdeps' list. The font is not a
 # dependency: its glyphs are baked into doodlix at build time.
 find_program(DOODLIX_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DOODLIX_DPKG_SHLIBDEPS)
@@ -173,7 +175,7 @@ if(DOODLIX_DPKG_SHLIBDEPS)
 else()
   message(STATUS "dpkg-shlibdeps not found: the package's library dependencies are listed by name")
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "libc6, libstdc++6, libgcc-s1, libxcb1, libxcb-randr0, libxcb-xinerama0, libxcb-xkb1, libxkbcommon0, libxkbcommon-x11-0")
+      "libc6, libstdc++6, libgcc-s1, libxcb1, libxcb-randr0, libxcb-xinerama0, libxcb-xkb1, libxkbcommon0, libxkbcommon-x11-0, libwayland-client0, libwayland-cursor0")
 endif()
 # SDL2 and libdbus are loaded (dlopen) only to play the sound of /c and to end the session, and
 # the program runs without them: recommended, not required. doodlix-idle needs xset and xss-lock;
@@ -186,8 +188,10 @@ set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver, xautolock")
 # commit's at that moment, not at configure time.
 configure_file(${CMAKE_SOURCE_DIR}/cmake/cpack_epoch.cmake.in ${CMAKE_BINARY_DIR}/cpack_epoch.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/cpack_epoch.cmake)
-# And the same whatever the builder's umask: the folders get their modes from the install rule
-# above, the archive's members from this script.
-set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/debian/ar_member_modes.cmake)
+# The Installed-Size as dpkg counts it (cpack's own is too large); and the same package whatever
+# the builder's umask: the folders get their modes from the install rule above, the archive's
+# members from the second script.
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/debian/installed_size.cmake
+                             ${CMAKE_SOURCE_DIR}/cmake/debian/ar_member_modes.cmake)
 
 include(CPack)

@@ -535,6 +535,44 @@ cpack_into() {
   [[ -f ${debs[0]} ]] && echo "${debs[0]}"
 }
 
+# deb_kib DEB: what the package's files take as dpkg-gencontrol counts Installed-Size, in KiB:
+# each regular file its size in whole KiB rounded up, each folder and link 1.
+deb_kib() {
+  dpkg-deb -c "$1" | awk '{ if (substr($1, 1, 1) == "-") kib += int(($3 + 1023) / 1024); else kib += 1 }
+                          END { print kib + 0 }'
+}
+# depends_names DEB: the package names of its Depends field, versions left out, sorted.
+depends_names() { dpkg-deb -f "$1" Depends | tr ',' '\n' | sed 's/([^)]*)//; s/ //g' | sort | tr '\n' ' '; }
+
+# Without dpkg-shlibdeps (a packager's machine without dpkg-dev) the package names its libraries
+# itself: the same packages as dpkg-shlibdeps finds for the programs, versions aside; both
+# packages' Installed-Size is what their files take, as dpkg counts it.
+case_fallback_depends() {
+  [[ -f $PLAIN_BUILD/CPackConfig.cmake ]] || case_plain_build
+  local with without
+  if ! with=$(cpack_into "$WORK/deb-shlibdeps" "$PLAIN_BUILD"); then
+    fail "package with dpkg-shlibdeps" "$(tail -n 3 "$WORK/deb-shlibdeps.log")"
+    return
+  fi
+  check_match "dpkg-shlibdeps gave the Depends (versions in it)" 'libxcb1 \(>= [0-9.]+\)' "$(dpkg-deb -f "$with" Depends)"
+  if ! cmake -DDOODLIX_DPKG_SHLIBDEPS=OFF "$PLAIN_BUILD" >"$WORK/fallback-configure.log" 2>&1 ||
+    ! without=$(cpack_into "$WORK/deb-fallback" "$PLAIN_BUILD"); then
+    fail "package without dpkg-shlibdeps" "$(tail -n 3 "$WORK/fallback-configure.log" "$WORK/deb-fallback.log" 2>&1)"
+    return
+  fi
+  check "without dpkg-shlibdeps: the libraries named by name, no versions" "" \
+    "$(dpkg-deb -f "$without" Depends | grep -o '(.*)')"
+  check "without dpkg-shlibdeps: Depends names the packages dpkg-shlibdeps finds" \
+    "$(depends_names "$with")" "$(depends_names "$without")"
+  check_match "Depends has the Wayland client libraries" 'libwayland-client0 libwayland-cursor0 ' "$(depends_names "$with")"
+  local deb
+  for deb in "$with" "$without"; do
+    check "Installed-Size is what the files take, as dpkg counts it (${deb#"$WORK"/})" \
+      "$(deb_kib "$deb")" "$(dpkg-deb -f "$deb" Installed-Size)"
+  done
+  cmake -UDOODLIX_DPKG_SHLIBDEPS "$PLAIN_BUILD" >>"$WORK/fallback-configure.log" 2>&1
+}
+
 # Two package builds of one commit are the same, byte for byte, whatever the builder's umask: one
 # packaged from this build under umask 022, one built from scratch in another folder, at another
 # time, and packaged under umask 077 (the time stamps come from the last commit, the folders leave
@@ -717,6 +755,6 @@ case_deb() {
 
 ALL_CASES="case_plain_build case_packager_ctest case_debian_flags_build case_clang_build
   case_idle_start case_forced_start case_desktop_timer_runs case_idle_without_logind
-  case_cmake_install case_man_pages case_reproducible case_deb"
+  case_cmake_install case_man_pages case_fallback_depends case_reproducible case_deb"
 DOODLIX_DESKTOP_CASES=${DOODLIX_CITIZEN_CASES:-}
 desktop_run_cases "$ALL_CASES"
