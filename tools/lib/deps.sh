@@ -52,9 +52,10 @@ DOODLIX_WINDOWS_BUILD_PACKAGES=(
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 zip
 )
 # What the Wine tests need on top: Wine, an X server with a window manager and X tools, image
-# comparison, resource reading, and ALSA (Wine's sound goes to a file through it).
+# comparison, resource reading, ALSA (Wine's sound goes to a file through it), and zipinfo
+# (unzip) for the download's member modes.
 DOODLIX_WINE_TEST_PACKAGES=(
-  wine64 xvfb openbox xdotool wmctrl x11-utils imagemagick icoutils libasound2 file
+  wine64 xvfb openbox xdotool wmctrl x11-utils imagemagick icoutils libasound2 file unzip
 )
 
 # The web page (tools/build-web): Debian's emscripten and the node it runs on, and the build
