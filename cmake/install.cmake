@@ -1,6 +1,6 @@
 # Install rules and the Debian package of the desktop build: the program and its idle-start helper,
 # the XScreenSaver hack link and settings file, manual pages, the menu entry and its icons in the
-# hicolor theme, TADA.WAV, the licence and the changelog, and `cpack -G DEB` for doodlix_1.34.
+# hicolor theme, the AppStream metainfo, TADA.WAV, the licence and the changelog, and `cpack -G DEB` for doodlix_1.34.
 # The developer tools (doodlix-sim, doodlix-fuzz) are in the component "devtools", installed only
 # when asked for: `cmake --install BUILD --component devtools`.
 # Included from CMakeLists.txt when DOODLIX_BUILD_DESKTOP is on.
@@ -101,8 +101,11 @@ else()
   install(FILES ${CMAKE_SOURCE_DIR}/CHANGELOG DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME changelog)
 endif()
 
-# The menu entry, and the guide to the desktop beside the manual pages.
+# The menu entry, its AppStream description for software centres, and the guide to the desktop
+# beside the manual pages.
 install(FILES ${CMAKE_SOURCE_DIR}/apps/doodlix/doodlix.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/apps/doodlix/doodlix.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
+        RENAME invalid.doodlix.doodlix.metainfo.xml)
 install(FILES ${CMAKE_SOURCE_DIR}/docs/desktop.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/docs/doodlix-sim.md DESTINATION ${CMAKE_INSTALL_DOCDIR}
         COMPONENT devtools EXCLUDE_FROM_ALL)

@@ -434,6 +434,7 @@ INSTALLED_FILES=$(
   printf '%s\n' bin/doodlix-idle games/doodlix libexec/xscreensaver/doodlix \
     share/applications/doodlix.desktop share/doc/doodlix/changelog.gz share/doc/doodlix/copyright \
     share/doc/doodlix/desktop.md share/doodlix/TADA.WAV share/man/man1/doodlix-idle.1.gz \
+    share/metainfo/invalid.doodlix.doodlix.metainfo.xml \
     share/man/man6/doodlix.6.gz share/xscreensaver/config/doodlix.xml
   for size in $HICOLOR_SIZES; do echo "share/icons/hicolor/${size}x$size/apps/doodlix.png"; done
 )
@@ -485,6 +486,7 @@ case_cmake_install() {
     check "man page $page renders without warnings" "" "$warnings"
   done
   check "staged menu entry passes desktop-file-validate" "" "$(desktop-file-validate "$prefix/share/applications/doodlix.desktop" 2>&1)"
+  check_metainfo "staged" "$prefix/share/metainfo/invalid.doodlix.doodlix.metainfo.xml"
 
   local dev=$WORK/prefix-dev
   cmake --install "$BUILD" --prefix "$dev" --component devtools >>"$WORK/install.log" 2>&1
@@ -492,6 +494,25 @@ case_cmake_install() {
   check "cmake --install --component devtools: the developer tools" "$DEVTOOL_FILES" "$(files_below "$dev")"
   check "staged doodlix-sim --help" $'usage: doodlix-sim SCENARIO [--trace FILE] [--png-dir DIR]\n       doodlix-sim --replay RECORD [--trace FILE] [--png-dir DIR] [--png NAME@MS]...' \
     "$("$dev/bin/doodlix-sim" --help 2>&1)"
+}
+
+# check_metainfo NAME FILE: the AppStream metainfo passes appstreamcli validate with no warning or
+# error (offline: its links are not fetched), launches the installed menu entry and names the
+# changelog's newest release.
+check_metainfo() {
+  if ! command -v appstreamcli >/dev/null 2>&1; then
+    fail "$1 metainfo: appstreamcli validate" "appstreamcli not found (appstream)"
+    return
+  fi
+  local out status
+  out=$(appstreamcli validate --no-net --no-color "$2" 2>&1)
+  status=$?
+  check "$1 metainfo: appstreamcli validate: exit status" 0 "$status"
+  check "$1 metainfo: appstreamcli validate: no warnings or errors" "" "$(grep -E '^[EW]: ' <<<"$out")"
+  check_match "$1 metainfo: launches the menu entry" '<launchable type="desktop-id">doodlix.desktop</launchable>' "$(cat "$2")"
+  check_match "$1 metainfo: its release is the changelog's" \
+    "<release version=\"$(dpkg-parsechangelog -l "$ROOT/CHANGELOG" -S Version)\" date=\"$(
+      date -u -d "$(dpkg-parsechangelog -l "$ROOT/CHANGELOG" -S Date)" +%F)\"" "$(cat "$2")"
 }
 
 # Every manual page passes mandoc's checks with nothing above style level (full dates among
@@ -526,6 +547,22 @@ case_man_pages() {
   done
   check_match "man 6 doodlix: its ENVIRONMENT names variables" 'DISPLAY' "$names"
   check "man 6 doodlix: every variable of its ENVIRONMENT is read by the program (not read)" "" "$unread"
+
+  # The pages the package installs point only to pages of ours that it installs too (doodlix-sim's
+  # is the developer tools', which the package leaves out).
+  local installed_page ref pages_named="" not_shipped=""
+  for installed_page in $(grep -oE '^share/man/man[1-9]/doodlix[^/]*\.[1-9]\.gz$' <<<"$INSTALLED_FILES"); do
+    page=${installed_page##*/}
+    page=${page%.gz}
+    while read -r ref; do
+      [[ -n $ref ]] || continue
+      pages_named+=" $ref"
+      grep -qx "share/man/man${ref##*.}/$ref.gz" <<<"$INSTALLED_FILES" || not_shipped+=" $page: $ref"
+    done < <(sed -n '/^\.SH "SEE ALSO"/,/^\.SH /p' "$ROOT/docs/man/$page" |
+      sed -n 's/^\.BR \(doodlix[^ ]*\) (\([1-9]\)).*/\1.\2/p' | sed 's/\\-/-/g')
+  done
+  check_match "the installed pages' SEE ALSO name pages of ours" 'doodlix-idle\.1' "$pages_named"
+  check "the installed pages' SEE ALSO name only pages of ours the package installs (others)" "" "$not_shipped"
 }
 
 # cpack_into DIR [BUILD]: packages the build (default $BUILD) into DIR; prints the .deb's path.
@@ -735,6 +772,7 @@ case_deb() {
   check_match "man 1 doodlix-idle renders" 'doodlix-idle - start the doodlix screen saver' "$text"
   check "desktop-file-validate accepts the installed entry" "" \
     "$(desktop-file-validate /usr/share/applications/doodlix.desktop 2>&1)"
+  check_metainfo "installed" /usr/share/metainfo/invalid.doodlix.doodlix.metainfo.xml
 
   local listed files=() f
   listed=$(dpkg -L doodlix)
