@@ -143,6 +143,10 @@ install(CODE [[
   endif()
 ]] ALL_COMPONENTS)
 
+# `sudo cmake -P BUILD/uninstall.cmake` takes away what `cmake --install` put in place (both
+# manifests' files, and doodlix's own folders).
+configure_file(${CMAKE_SOURCE_DIR}/cmake/uninstall.cmake.in ${CMAKE_BINARY_DIR}/uninstall.cmake @ONLY)
+
 # ---- The Debian package: `cpack -G DEB` in the build folder writes doodlix_1.34_<arch>.deb.
 set(DOODLIX_DEB_MAINTAINER "Doodlix'N Tavs! maintainers <maintainers@doodlix.invalid>"
     CACHE STRING "The Maintainer field of the Debian package")

@@ -341,6 +341,52 @@ case_plain_build() {
     -DDOODLIX_WINDOWS_BUILD="$WORK/no-windows-build" -DDOODLIX_WEB_SITE="$WORK/no-web-site"
 }
 
+# The README's doodlix-sim example as a new user follows it after tools/run: its build command
+# (the preset's build folder given as this build's), then its scenario and command line as
+# written, in a fresh folder; the two screenshots are the README's pictures of them.
+case_readme_sim() {
+  local readme=$ROOT/README.md dir=$WORK/readme-sim command status
+  check_match "README: says to build doodlix-sim after tools/run" \
+    'cmake --build --preset release --target doodlix-sim' "$(cat "$readme")"
+  cmake --build "$BUILD" --target doodlix-sim >"$WORK/readme-build.log" 2>&1
+  check "README: its doodlix-sim build command: exit status" 0 "$?"
+  mkdir -p "$dir"
+  sed -n '/^\$ cat first-page.txt$/,/^\$ build\/release\/doodlix-sim /{/^\$ /d;p}' "$readme" >"$dir/first-page.txt"
+  command=$(sed -n 's/^\$ build\/release\/doodlix-sim //p' "$readme")
+  check "README: the scenario and command line found" "yes yes" \
+    "$([[ -s $dir/first-page.txt ]] && echo yes || echo no) $([[ -n $command ]] && echo yes || echo no)"
+  # shellcheck disable=SC2086  # the README's arguments are words
+  (cd "$dir" && "$BUILD/doodlix-sim" $command) >"$dir/out.log" 2>&1
+  status=$?
+  check "README: doodlix-sim $command: exit status" 0 "$status"
+  check_match "README: the trace has the saver's stamps" '"ev":"blit","dst":"frmDoodlix"' "$(head -n 50 "$dir/trace.jsonl" 2>&1)"
+  local shot picture
+  for shot in "page:saver-page" "about:about_after_saver"; do
+    picture=$ROOT/docs/images/${shot#*:}.png
+    check "README: shots/${shot%%:*}.png is the README's picture (differing pixels)" 0 \
+      "$(compare -metric AE "$dir/shots/${shot%%:*}.png" "$picture" null: 2>&1)"
+  done
+}
+
+# tools/test as another user says at once that it needs root and why, and stops before it does
+# anything (it would install nothing and fail later, at the tests that need root).
+case_test_command_as_user() {
+  if ((EUID != 0)); then
+    skip "tools/test as another user: skipped: needs root to become another user"
+    return
+  fi
+  local out status
+  out=$(cd / && timeout 20 setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=/nonexistent \
+    bash "$ROOT/tools/test" 2>&1 </dev/null)
+  status=$?
+  check "tools/test as nobody: exit status" 1 "$status"
+  check_match "tools/test as nobody: says first that it needs root, and why" \
+    '^tools/test needs root: it installs the Debian packages.*Xorg.*installs and removes the Debian package' \
+    "$(tr '\n' ' ' <<<"$out")"
+  check_match "tools/test as nobody: says how to run it" 'not root \(uid 65534\); run it as root' "$out"
+  check "tools/test as nobody: no step started" "" "$(grep -E '^== ' <<<"$out")"
+}
+
 # packager_path DIR: a PATH folder DIR of links to every program on PATH but the X servers, Wine,
 # the compositors, the browsers and node: a packager's build machine (dh_auto_test runs ctest).
 PACKAGER_ABSENT="Xvfb Xorg X wine wine64 wineserver wineboot sway swaymsg weston chromium firefox-esr node nodejs npm"
@@ -494,6 +540,18 @@ case_cmake_install() {
   check "cmake --install --component devtools: the developer tools" "$DEVTOOL_FILES" "$(files_below "$dev")"
   check "staged doodlix-sim --help" $'usage: doodlix-sim SCENARIO [--trace FILE] [--png-dir DIR]\n       doodlix-sim --replay RECORD [--trace FILE] [--png-dir DIR] [--png NAME@MS]...' \
     "$("$dev/bin/doodlix-sim" --help 2>&1)"
+
+  # Both installs into one prefix that has another program's icon, then the build's
+  # uninstall.cmake: nothing of doodlix's is left, nor its own folders; the other file stays.
+  local both=$WORK/prefix-both other=share/icons/hicolor/16x16/apps/other.png
+  mkdir -p "$both/${other%/*}" && echo other >"$both/$other"
+  cmake --install "$BUILD" --prefix "$both" >>"$WORK/install.log" 2>&1 &&
+    cmake --install "$BUILD" --prefix "$both" --component devtools >>"$WORK/install.log" 2>&1
+  check "both installs into one prefix: exit status" 0 "$?"
+  cmake -P "$BUILD/uninstall.cmake" >"$WORK/uninstall.log" 2>&1
+  check "uninstall.cmake: exit status" 0 "$?"
+  check "uninstall.cmake: the files and links left below the prefix" "$other" "$(files_below "$both")"
+  check "uninstall.cmake: doodlix's own folders are gone" "" "$(cd "$both" && find . -type d -name doodlix)"
 }
 
 # check_metainfo NAME FILE: the AppStream metainfo passes appstreamcli validate with no warning or
@@ -791,7 +849,7 @@ case_deb() {
   check "no file, link or folder of the package left after remove" "" "${left[*]}"
 }
 
-ALL_CASES="case_plain_build case_packager_ctest case_debian_flags_build case_clang_build
+ALL_CASES="case_plain_build case_packager_ctest case_readme_sim case_test_command_as_user case_debian_flags_build case_clang_build
   case_idle_start case_forced_start case_desktop_timer_runs case_idle_without_logind
   case_cmake_install case_man_pages case_fallback_depends case_reproducible case_deb"
 DOODLIX_DESKTOP_CASES=${DOODLIX_CITIZEN_CASES:-}
