@@ -668,9 +668,9 @@ case_fallback_depends() {
   cmake -UDOODLIX_DPKG_SHLIBDEPS "$PLAIN_BUILD" >>"$WORK/fallback-configure.log" 2>&1
 }
 
-# Two package builds of one commit are the same, byte for byte, whatever the builder's umask: one
-# packaged from this build under umask 022, one built from scratch in another folder, at another
-# time, and packaged under umask 077 (the time stamps come from the last commit, the folders leave
+# Two package builds of one commit are the same, byte for byte, whatever the builder's umask and
+# generator: one packaged from this build (Ninja) under umask 022, one built from scratch by Make
+# in another folder, at another time, and packaged under umask 077 (the time stamps come from the last commit, the folders leave
 # no trace in the programs, and the modes of the package's folders and archive members are set
 # rather than taken from the umask). That second build is also a packager's: configured with
 # BUILD_TESTING=OFF and without Xlib's pkg-config file (libx11-dev is only the benchmarks'), it
@@ -697,18 +697,18 @@ case_reproducible() {
     return
   fi
   if ! ( umask 077 && export PKG_CONFIG_LIBDIR=$pc PKG_CONFIG_PATH='' &&
-    cmake -S "$ROOT" -B "$again" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DBUILD_TESTING=OFF &&
+    cmake -S "$ROOT" -B "$again" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE="$type" -DBUILD_TESTING=OFF &&
       cmake --build "$again" -j"$JOBS" ) >"$WORK/build-again.log" 2>&1; then
-    fail "reproducible package: a second build (umask 077, BUILD_TESTING=OFF, no x11.pc)" \
+    fail "reproducible package: a second build (Make, umask 077, BUILD_TESTING=OFF, no x11.pc)" \
       "$(grep -m 3 -iE 'error|failed|x11' "$WORK/build-again.log")"
     return
   fi
-  pass "a build without x11.pc, BUILD_TESTING=OFF, umask 077: configure and build"
+  pass "a Make build without x11.pc, BUILD_TESTING=OFF, umask 077: configure and build"
   check "BUILD_TESTING=OFF: no test registered, no test program built" "0 none" \
     "$(ctest --test-dir "$again" -N 2>/dev/null | sed -n 's/^Total Tests: //p' | grep . || echo 0) $(
       find "$again" -name 'doodlix_*tests' -type f | head -n 1 | grep . || echo none)"
   check "without Xlib: the Xlib benchmarks are left out" "" \
-    "$(ninja -C "$again" -t targets all 2>/dev/null | grep -oE 'doodlix-(xlib-floor|first-frame)' | sort -u)"
+    "$(make -C "$again" help 2>/dev/null | grep -oE 'doodlix-(xlib-floor|first-frame)' | sort -u)"
   if ! second=$( umask 077 && cpack_into "$WORK/deb-second" "$again"); then
     fail "reproducible package: the second package" "$(tail -n 3 "$WORK/deb-second.log")"
     return
@@ -717,7 +717,7 @@ case_reproducible() {
     "$(dpkg-deb -c "$second" | awk '$1 ~ /^d/ && $1 != "drwxr-xr-x" { printf "%s %s; ", $1, $6 }')"
   check "package built under umask 077: its archive members are rw-r--r--" "rw-r--r-- rw-r--r-- rw-r--r--" \
     "$(ar tv "$second" | awk '{ print $1 }' | tr '\n' ' ' | sed 's/ $//')"
-  check "two package builds of one commit (umask 022 and 077) have the same SHA-256" \
+  check "two package builds of one commit ($(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$BUILD/CMakeCache.txt") under umask 022, Make under 077) have the same SHA-256" \
     "$(sha256sum <"$first")" "$(sha256sum <"$second")"
   check "the package's files are stamped with the last commit's time" \
     "$(date -u -d "@$(git -C "$ROOT" log -1 --format=%ct)" '+%Y-%m-%d %H:%M')" \
