@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Tests of doodlix as a Linux desktop citizen. First the builds a packager or another compiler
 # makes, each with its unit tests: the plain Release build, Debian's own flags (dpkg-buildflags,
-# build type None) and clang. On a private Xvfb with openbox (or none, DOODLIX_TEST_WM=none as in
+# build type None) and clang; the plain build's whole ctest as a packager runs it (no X server,
+# Wine, compositor, browser, Windows build or web page: every test passes or is skipped with its
+# reason); the README's doodlix-sim example as written; tools/test as another user. On a private Xvfb with openbox (or none, DOODLIX_TEST_WM=none as in
 # lib.sh): idle start through
 # the X server's own screen-saver timer (tools/doodlix-idle running xss-lock, with a stand-in
 # systemd-logind on a private bus), the saver seen in a screenshot, a key ending it as usual, the
@@ -9,8 +11,10 @@
 # timer still running out while the saver is up (the program never suspends the screen saver);
 # and doodlix-idle refusing to start where xss-lock has no logind. Then `cmake --install` into a
 # staging folder (the user's files, and the developer tools' component apart), the manual pages
-# under mandoc -Tlint (and every variable the page names read by the program), two package builds
-# of one commit (under umask 022 and 077) compared byte for byte, and the Debian
+# under mandoc -Tlint (and every variable the page names read by the program, every page of ours
+# they point to shipped), the AppStream metainfo under appstreamcli validate, uninstall.cmake, the
+# package's Depends without dpkg-shlibdeps and its Installed-Size, two package builds of one
+# commit (Ninja under umask 022, Make under 077) compared byte for byte, and the Debian
 # package: checked by lintian and for hardening, installed with apt-get, its programs, hack link,
 # settings file, icons, TADA.WAV (played by doodlix /c through SDL's disk audio driver), manual
 # pages and menu entry checked, removed with nothing left behind. The package part needs root and
@@ -18,8 +22,8 @@
 #
 # Usage: tests/desktop/run_citizen_tests.sh [BUILD_DIR]   (default: build/release)
 # Needs the Debian packages xvfb openbox xdotool wmctrl imagemagick x11-xserver-utils xss-lock
-# dbus-daemon man-db mandoc desktop-file-utils dpkg-dev clang lintian git, a C compiler with
-# libdbus-1-dev, and cmake. DOODLIX_JOBS sets the builds' parallel jobs (default: every core).
+# dbus-daemon man-db mandoc desktop-file-utils dpkg-dev clang lintian appstream jq git, a C
+# compiler with libdbus-1-dev, and cmake; without them it is skipped (tests/harness/common.sh). DOODLIX_JOBS sets the builds' parallel jobs (default: every core).
 # Prints one line per check, then "N passed, N failed"; exits non-zero on any failure.
 # DOODLIX_CITIZEN_KEEP=1 keeps the screenshots and logs; DOODLIX_CITIZEN_CASES="case_a case_b"
 # runs only the cases named.
@@ -41,12 +45,12 @@ DEB_INSTALLED=0   # set while the package this script installed is on the system
 
 missing=()
 for tool in Xvfb openbox xdotool wmctrl xset xsetroot xss-lock import convert dbus-daemon cc \
-  pkg-config timeout cmake man desktop-file-validate; do
+  pkg-config timeout cmake man desktop-file-validate jq; do
   command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
 done
 if ((${#missing[@]} > 0)); then
   echo "install: apt-get install -y xvfb openbox xdotool wmctrl imagemagick x11-xserver-utils" \
-    "xss-lock dbus-daemon man-db desktop-file-utils dpkg-dev gcc pkg-config libdbus-1-dev cmake" >&2
+    "xss-lock dbus-daemon man-db desktop-file-utils dpkg-dev gcc pkg-config libdbus-1-dev cmake jq" >&2
   skip_test "missing tools: ${missing[*]}"
 fi
 if [[ ! -x $DOODLIX ]]; then
@@ -404,7 +408,8 @@ packager_path() {
 # The plain build's whole ctest as a packager runs it: no X server, no Wine, no compositor, no
 # browser or node on PATH, no Windows build, no web page. Every test passes or is skipped, and
 # each skipped one says why; the unit and simulation tests all run and pass, and leave nothing in
-# TMPDIR; what tools/test reads (tools/lib/ctest_skips.sh) counts those skips as failures there.
+# TMPDIR; what tools/test reads (tools/lib/ctest_skips.sh) counts those skips as failures there,
+# and every test has a label that one of tools/test's steps runs.
 case_packager_ctest() {
   [[ -f $PLAIN_BUILD/CTestTestfile.cmake ]] || case_plain_build
   if [[ ! -f $PLAIN_BUILD/CTestTestfile.cmake ]]; then
@@ -446,6 +451,22 @@ case_packager_ctest() {
   done
   check_match "packager's ctest: the unit and simulation tests are there" '[1-9][0-9]' "$(wc -l <<<"$unit")"
   check "packager's ctest: no unit or simulation test skipped" "" "$skipped_unit"
+
+  # And tools/test runs every test: each has a label one of its steps selects (the fixtures' start
+  # and stop tests run with the tests that need them).
+  local regexes unlabelled="" test labels label regex found
+  regexes=$(sed -n 's/^  "[^|]*|ctest_label [a-z]* \([^ "]*\).*/\1/p' "$ROOT/tools/test" | sort -u)
+  check_match "tools/test's steps select labels" 'unit' "$regexes"
+  while IFS=$'\t' read -r test labels; do
+    [[ $test == fixture.* ]] && continue
+    found=0
+    for label in ${labels//,/ }; do
+      for regex in $regexes; do [[ $label =~ $regex ]] && found=1; done
+    done
+    ((found)) || unlabelled+=" $test${labels:+ ($labels)}"
+  done < <(ctest --test-dir "$PLAIN_BUILD" --show-only=json-v1 |
+    jq -r '.tests[] | [.name, ([.properties[]? | select(.name == "LABELS") | .value[]] | join(","))] | @tsv')
+  check "every test has a label a step of tools/test runs (those without)" "" "$unlabelled"
 }
 
 # Debian's own flags (dpkg-buildflags with every hardening feature), as a Debian package build

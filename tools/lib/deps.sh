@@ -34,8 +34,8 @@ DOODLIX_DESKTOP_TEST_PACKAGES+=(i3lock xscreensaver util-linux)
 # And for the citizen tests (run_citizen_tests.sh): idle start through xss-lock with a private
 # bus, the manual pages (man-db, and mandoc's checks), the menu entry, dpkg-shlibdeps for the
 # package's dependencies and dpkg-buildflags for the Debian-flags build, clang for the clang
-# build, lintian for the package, appstream's appstreamcli for its metainfo.
-DOODLIX_DESKTOP_TEST_PACKAGES+=(xss-lock dbus-daemon man-db mandoc desktop-file-utils dpkg-dev clang lintian appstream)
+# build, lintian for the package, appstream's appstreamcli for its metainfo, jq for CTest's list of tests.
+DOODLIX_DESKTOP_TEST_PACKAGES+=(xss-lock dbus-daemon man-db mandoc desktop-file-utils dpkg-dev clang lintian appstream jq)
 
 # What the Wayland tests need (tests/wayland/run_wayland_tests.sh): a headless sway and weston, run as an
 # unprivileged user through util-linux's setpriv, grim for its screenshots, jq for its window
