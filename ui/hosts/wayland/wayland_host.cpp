@@ -24,12 +24,6 @@
 namespace ui::wayland {
 namespace {
 
-std::int64_t MonotonicNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
 template <typename T>
 T* Bind(wl_registry* registry, std::uint32_t name, const wl_interface* interface, std::uint32_t offered,
         std::uint32_t wanted) {
@@ -49,16 +43,13 @@ void ReleaseOutput(wl_output* output, zxdg_output_v1* xdg) {
 
 }  // namespace
 
-WaylandHost::WaylandHost(ProgramInfo program) : program_(std::move(program)) {
-  sound_.SetDataFolder(program_.name);
-  desktop::SoundPlayer::SetProgramName(program_.name);
-}
+WaylandHost::WaylandHost(ProgramInfo program) : DesktopHost(std::move(program)) {}
 
 WaylandHost::~WaylandHost() { Close(); }
 
 bool WaylandHost::Open(std::string& error) {
   if (open_) return true;
-  start_ns_ = MonotonicNs();
+  StartClock();
   const char* name = std::getenv("WAYLAND_DISPLAY");
   if (name == nullptr || name[0] == 0) {
     error = "WAYLAND_DISPLAY is not set";
@@ -191,8 +182,7 @@ void WaylandHost::Close() {
   if (xkb_context_ != nullptr) xkb_context_unref(xkb_context_);
   xkb_context_ = nullptr;
   sound_.Stop();
-  if (signal_fd_ >= 0) close(signal_fd_);
-  signal_fd_ = -1;
+  StopWatchingSignals();
   // The lock goes with the descriptor; the file stays, so that no copy ever locks a file that
   // another has just removed.
   if (lock_fd_ >= 0) close(lock_fd_);
@@ -200,14 +190,6 @@ void WaylandHost::Close() {
   open_ = false;
 }
 
-bool WaylandHost::WatchSignals(std::string& error) {
-  signal_fd_ = desktop::WatchStopSignals(error);
-  return signal_fd_ >= 0;
-}
-
-bool WaylandHost::DrainSignals() { return desktop::DrainStopSignals(signal_fd_); }
-
-std::int64_t WaylandHost::NowMs() { return (MonotonicNs() - start_ns_) / 1000000; }
 
 bool WaylandHost::Dispatch() {
   if (display_ == nullptr) return false;
@@ -249,14 +231,12 @@ void WaylandHost::WaitForWork(std::optional<std::int64_t> deadline_ms) {
 std::optional<InputEvent> WaylandHost::NextInput() {
   if (!open_ || display_ == nullptr) return std::nullopt;
   if (DrainSignals()) {
-    InputEvent quit;
-    quit.kind = InputEvent::Kind::kQuit;
+    const InputEvent quit = desktop::QuitEvent();
     pending_.push_front(quit);
   }
   // The compositor gone (or a protocol error) ends the program like a stop signal.
   if (pending_.empty() && !Dispatch()) {
-    InputEvent quit;
-    quit.kind = InputEvent::Kind::kQuit;
+    const InputEvent quit = desktop::QuitEvent();
     return quit;
   }
   if (focus_lost_) {
@@ -268,8 +248,7 @@ std::optional<InputEvent> WaylandHost::NextInput() {
     bool ours = false;
     for (const auto& s : seats_) ours = ours || PaneOf(s->key_focus) != nullptr;
     if (!ours || !connected) {
-      InputEvent quit;
-      quit.kind = InputEvent::Kind::kQuit;
+      const InputEvent quit = desktop::QuitEvent();
       pending_.push_front(quit);
     }
   }
@@ -280,7 +259,6 @@ std::optional<InputEvent> WaylandHost::NextInput() {
 }
 
 // Baked into the program, as on X11: no font file is opened.
-std::unique_ptr<GlyphSource> WaylandHost::MakeGlyphSource() { return baked::MakeGlyphSource(); }
 
 // Wayland has no bell of its own for a client to ring; the terminal's bell is what is left.
 void WaylandHost::RingBell() {
@@ -296,9 +274,5 @@ std::optional<MessageAnswer> WaylandHost::ShowSystemMessageBox(const MessageBoxR
   return std::nullopt;
 }
 
-bool WaylandHost::StartSound(const std::string& file, SoundOptions options) {
-  if (!open_) return false;
-  return sound_.Play(file, !options.asynchronous);
-}
 
 }  // namespace ui::wayland

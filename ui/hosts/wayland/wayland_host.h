@@ -19,7 +19,7 @@
 #include "ui/layer/program_info.h"
 #include "ui/layer/surface_target.h"
 #include "ui/hosts/wayland/wayland_buffers.h"
-#include "ui/kit/desktop/desktop_sound.h"
+#include "ui/kit/desktop/desktop_host.h"
 
 struct wl_display;
 struct wl_registry;
@@ -44,7 +44,7 @@ struct xkb_state;
 
 namespace ui::wayland {
 
-class WaylandHost final : public ui::Host {
+class WaylandHost final : public desktop::DesktopHost {
  public:
   explicit WaylandHost(ProgramInfo program);
   ~WaylandHost() override;
@@ -60,7 +60,6 @@ class WaylandHost final : public ui::Host {
   void Close() override;
 
   // ---- Host
-  std::int64_t NowMs() override;
   void WaitForWork(std::optional<std::int64_t> deadline_ms) override;
   std::optional<InputEvent> NextInput() override;
   Size ScreenSize() override { return screen_size_; }
@@ -76,14 +75,11 @@ class WaylandHost final : public ui::Host {
   void SetSystemModal(WindowId id) override { (void)id; }
   DrawTarget& WindowTarget(WindowId id) override;
   void ShowDrawn(WindowId id, const Rect& dirty) override;
-  std::unique_ptr<GlyphSource> MakeGlyphSource() override;
   void SetCursorVisible(bool visible) override;
   void SetPointerShape(PointerShape shape) override;
   bool AnotherCopyRunning() override { return another_copy_; }
   void RingBell() override;
   std::optional<MessageAnswer> ShowSystemMessageBox(const MessageBoxRequest& request) override;
-  bool EndSession() override;
-  bool StartSound(const std::string& file, SoundOptions options) override;
 
  private:
   struct Output {
@@ -176,14 +172,8 @@ class WaylandHost final : public ui::Host {
   // wayland_instance.cpp
   void TakeLock();
 
-  // wayland_host.cpp: the stop signals (ui/kit/desktop/desktop_signals.h)
-  bool WatchSignals(std::string& error);
-  bool DrainSignals();
-
   void Push(InputEvent ev) { pending_.push_back(ev); }
 
-  ProgramInfo program_;
-  bool open_ = false;
   wl_display* display_ = nullptr;
   wl_registry* registry_ = nullptr;
   wl_compositor* compositor_ = nullptr;
@@ -195,7 +185,6 @@ class WaylandHost final : public ui::Host {
   // The saver, a toplevel where there is no layer-shell, lost the keyboard: the program ends
   // unless the focus is on one of ours again once a round trip has brought what followed.
   bool focus_lost_ = false;
-  std::int64_t start_ns_ = 0;
 
   std::vector<std::unique_ptr<Output>> outputs_;
   Size screen_size_;
@@ -213,12 +202,8 @@ class WaylandHost final : public ui::Host {
   wl_surface* cursor_surface_ = nullptr;
 
   DoubleClickRule clicks_;
-  std::deque<InputEvent> pending_;
-  int signal_fd_ = -1;
   int lock_fd_ = -1;
   bool another_copy_ = false;
-
-  desktop::SoundPlayer sound_;
 };
 
 }  // namespace ui::wayland

@@ -224,8 +224,7 @@ void WaylandHost::MakeToplevel(Pane& p, const std::string& title, wl_output* out
       [](void*, xdg_toplevel*, std::int32_t, std::int32_t, wl_array*) {},
       // The compositor's close: the program has no other way out of a window.
       [](void* data, xdg_toplevel*) {
-        InputEvent quit;
-        quit.kind = InputEvent::Kind::kQuit;
+        const InputEvent quit = desktop::QuitEvent();
         static_cast<Pane*>(data)->host->Push(quit);
       },
       [](void*, xdg_toplevel*, std::int32_t, std::int32_t) {},  // configure_bounds (version 4)

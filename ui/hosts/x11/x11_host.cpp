@@ -25,19 +25,10 @@
 namespace ui::x11 {
 namespace {
 
-std::int64_t MonotonicNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
 
 }  // namespace
 
-X11Host::X11Host(ProgramInfo program, HostMode mode) : program_(std::move(program)), mode_(mode) {
-  sound_.SetDataFolder(program_.name);
-  desktop::SoundPlayer::SetProgramName(program_.name);
-}
+X11Host::X11Host(ProgramInfo program, HostMode mode) : DesktopHost(std::move(program)), mode_(mode) {}
 
 X11Host::~X11Host() { Close(); }
 
@@ -45,7 +36,7 @@ xcb_atom_t X11Host::Atom(AtomId id) const { return atoms_[static_cast<std::size_
 
 bool X11Host::Open(std::string& error) {
   if (open_) return true;
-  start_ns_ = MonotonicNs();
+  StartClock();
   if (!WatchSignals(error)) return false;
   if (!Connect(error)) return false;
   InternAtoms();
@@ -299,19 +290,10 @@ void X11Host::Close() {
     conn_ = nullptr;
   }
   sound_.Stop();
-  if (signal_fd_ >= 0) close(signal_fd_);
-  signal_fd_ = -1;
+  StopWatchingSignals();
   open_ = false;
 }
 
-bool X11Host::WatchSignals(std::string& error) {
-  signal_fd_ = desktop::WatchStopSignals(error);
-  return signal_fd_ >= 0;
-}
-
-bool X11Host::DrainSignals() { return desktop::DrainStopSignals(signal_fd_); }
-
-[[gnu::hot]] std::int64_t X11Host::NowMs() { return (MonotonicNs() - start_ns_) / 1000000; }
 
 // After a poll() that ended in its time-out nothing is read: neither the signal descriptor nor
 // the X connection is looked at until poll() says it is readable, so a tick makes no system call
@@ -346,8 +328,7 @@ bool X11Host::DrainSignals() { return desktop::DrainStopSignals(signal_fd_); }
   if (signals_readable_) {
     signals_readable_ = false;
     if (DrainSignals()) {
-      InputEvent quit;
-      quit.kind = InputEvent::Kind::kQuit;
+      const InputEvent quit = desktop::QuitEvent();
       pending_.push_front(quit);
     }
   }
@@ -364,8 +345,7 @@ bool X11Host::DrainSignals() { return desktop::DrainStopSignals(signal_fd_); }
   // failure (LostConnection).
   if (pending_.empty() && xcb_connection_has_error(conn_) != 0) {
     connection_lost_ = true;
-    InputEvent quit;
-    quit.kind = InputEvent::Kind::kQuit;
+    const InputEvent quit = desktop::QuitEvent();
     return quit;
   }
   if (pending_.empty()) return std::nullopt;
