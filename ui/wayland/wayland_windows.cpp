@@ -3,14 +3,20 @@
 // surface on every output, anchored to all its edges, over every exclusive zone, holding the
 // keyboard: each shows the part of the saver over its output, so the saver covers the union of
 // the outputs as one window. A framed form or the layer's message box is an xdg toplevel of the
-// client size, fixed in size; where the compositor sits its position, frame and stacking are its
-// own. Without layer-shell the saver is a fullscreen toplevel on each output, which ends the
+// client size, fixed in size; where the compositor sits its position and stacking are its own.
+// Its frame is the compositor's where it offers to draw one (xdg-decoration, server side); where it
+// offers none or leaves it to the client (mutter, weston), the toplevel is the window's outer
+// rectangle and draws the layer's own frame and title bar, as the simulation does, a press in the
+// title bar handing the move to the compositor. Without layer-shell the saver is a fullscreen toplevel on each output, which ends the
 // program when it loses the keyboard (wayland_seat.cpp).
 #include <wayland-client.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
+#include "ui/dialog_frame.h"
 #include "ui/wayland/wayland_host.h"
 #include "ui/wayland/wayland_protocols.h"
 
@@ -67,6 +73,7 @@ void WaylandHost::SetWindowLayout(WindowId id, const WindowLayout& layout) {
   }
   for (auto& p : w->panes) {
     if (p->toplevel != nullptr) xdg_toplevel_set_title(p->toplevel, layout.title.c_str());
+    if (p->own_frame && !resized) DrawOwnFrame(*p);
   }
   if (resized) {
     HidePanes(*w);
@@ -97,7 +104,8 @@ void WaylandHost::ShowDrawn(WindowId id, const Rect& dirty) {
   for (auto& p : w->panes) {
     const Rect d = dirty.Intersect(p->area);
     if (d.Empty()) continue;
-    const Rect local{d.x - p->area.x, d.y - p->area.y, d.w, d.h};
+    const Rect local{d.x - p->area.x + p->inset_x, d.y - p->area.y + p->inset_y, d.w, d.h};
+    if (p->framed) p->framed->TransferTarget(local.x, local.y, d.w, d.h, *w->target, d.x, d.y, RasterOp::kSrcCopy);
     p->damage = p->damage.Union(local);
     p->buffers.Damage(local);
     Present(*p);
@@ -194,10 +202,20 @@ void WaylandHost::AddToplevelPane(WindowId id, Window& w) {
   p->host = this;
   p->area = {0, 0, w.layout.client.w, w.layout.client.h};
   p->surface = wl_compositor_create_surface(compositor_);
-  p->buffers.Reset({p->area.w, p->area.h}, 1);
   MakeToplevel(*p, w.layout.title, nullptr);
-  xdg_toplevel_set_min_size(p->toplevel, p->area.w, p->area.h);
-  xdg_toplevel_set_max_size(p->toplevel, p->area.w, p->area.h);
+  // Asked for the compositor's frame; until it answers (and where it cannot) the window has its own.
+  if (decoration_manager_ != nullptr && w.layout.dialog_frame) {
+    p->decoration = zxdg_decoration_manager_v1_get_toplevel_decoration(decoration_manager_, p->toplevel);
+    static const zxdg_toplevel_decoration_v1_listener kDecoration = {
+        [](void* data, zxdg_toplevel_decoration_v1*, std::uint32_t mode) {
+          auto* pane = static_cast<Pane*>(data);
+          pane->host->SetOwnFrame(*pane, mode != ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
+        },
+    };
+    zxdg_toplevel_decoration_v1_add_listener(p->decoration, &kDecoration, p.get());
+    zxdg_toplevel_decoration_v1_set_mode(p->decoration, ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
+  }
+  SetOwnFrame(*p, w.layout.dialog_frame);
   if (w.layout.role == WindowRole::kMessageBox) {
     if (const Window* owner = Find(w.layout.owner); owner != nullptr && !owner->panes.empty() &&
                                                      owner->panes.front()->toplevel != nullptr) {
@@ -221,7 +239,19 @@ void WaylandHost::MakeToplevel(Pane& p, const std::string& title, wl_output* out
   xdg_surface_add_listener(p.xdg, &kSurface, &p);
   p.toplevel = xdg_surface_get_toplevel(p.xdg);
   static const xdg_toplevel_listener kToplevel = {
-      [](void*, xdg_toplevel*, std::int32_t, std::int32_t, wl_array*) {},
+      // The size is ours (fixed); the state tells whether the window has the compositor's focus.
+      [](void* data, xdg_toplevel*, std::int32_t, std::int32_t, wl_array* states) {
+        auto* pane = static_cast<Pane*>(data);
+        bool activated = false;
+        for (std::size_t i = 0; i + sizeof(std::uint32_t) <= states->size; i += sizeof(std::uint32_t)) {
+          std::uint32_t state = 0;
+          std::memcpy(&state, static_cast<const char*>(states->data) + i, sizeof state);
+          activated = activated || state == XDG_TOPLEVEL_STATE_ACTIVATED;
+        }
+        if (activated == pane->activated) return;
+        pane->activated = activated;
+        if (pane->own_frame) pane->host->DrawOwnFrame(*pane);
+      },
       // The compositor's close: the program has no other way out of a window.
       [](void* data, xdg_toplevel*) {
         InputEvent quit;
@@ -237,11 +267,46 @@ void WaylandHost::MakeToplevel(Pane& p, const std::string& title, wl_output* out
   if (output != nullptr) xdg_toplevel_set_fullscreen(p.toplevel, output);
 }
 
+// The pane's surface: the outer rectangle with a frame of our own, else the client area. Called
+// before the first commit and whenever the compositor's answer on the frame changes.
+void WaylandHost::SetOwnFrame(Pane& p, bool own) {
+  const Window* w = Find(p.window);
+  if (w == nullptr || (own == p.own_frame && p.buffers.size().w > 0)) return;
+  const WindowLayout& l = w->layout;
+  p.own_frame = own;
+  p.inset_x = own ? l.client.x - l.outer.x : 0;
+  p.inset_y = own ? l.client.y - l.outer.y : 0;
+  const Size size = own ? Size{std::max(1, l.outer.w), std::max(1, l.outer.h)} : Size{p.area.w, p.area.h};
+  p.buffers.Reset(size, 1);
+  xdg_toplevel_set_min_size(p.toplevel, size.w, size.h);
+  xdg_toplevel_set_max_size(p.toplevel, size.w, size.h);
+  p.framed.reset();
+  if (own) {
+    p.framed = std::make_unique<SurfaceTarget>(size.w, size.h, kLightGrey);
+    p.framed->TransferTarget(p.inset_x, p.inset_y, p.area.w, p.area.h, *w->target, p.area.x, p.area.y,
+                             RasterOp::kSrcCopy);
+    DrawOwnFrame(p);
+  }
+  p.damage = {0, 0, size.w, size.h};
+  p.buffers.Damage(p.damage);
+}
+
+void WaylandHost::DrawOwnFrame(Pane& p) {
+  const Window* w = Find(p.window);
+  if (w == nullptr || !p.framed) return;
+  if (!title_text_) title_text_ = std::make_unique<TextRenderer>(MakeGlyphSource());
+  const Size size = p.framed->Extent();
+  DrawDialogFrame(*p.framed, *title_text_, {0, 0, size.w, size.h}, w->layout.title, p.activated);
+  p.damage = p.damage.Union({0, 0, size.w, size.h});
+  p.buffers.Damage(p.damage);
+  Present(p);
+}
+
 void WaylandHost::PaneConfigured(Pane& p) {
   const bool first = !p.configured;
   p.configured = true;
   if (first) {
-    p.damage = {0, 0, p.area.w, p.area.h};
+    p.damage = {0, 0, p.buffers.size().w, p.buffers.size().h};
     p.buffers.Damage(p.damage);
     Present(p);
   }
@@ -250,6 +315,9 @@ void WaylandHost::PaneConfigured(Pane& p) {
 void WaylandHost::DestroyPane(Pane& p) {
   ForgetSurface(p.surface);
   p.buffers.Reset({0, 0}, 1);
+  p.framed.reset();
+  if (p.decoration != nullptr) zxdg_toplevel_decoration_v1_destroy(p.decoration);
+  p.decoration = nullptr;
   if (p.layer != nullptr) zwlr_layer_surface_v1_destroy(p.layer);
   if (p.toplevel != nullptr) xdg_toplevel_destroy(p.toplevel);
   if (p.xdg != nullptr) xdg_surface_destroy(p.xdg);
@@ -270,13 +338,16 @@ void WaylandHost::Present(Pane& p) {
   ShmBuffer* b = p.buffers.Acquire(shm_, [this, raw] { Present(*raw); });
   if (b == nullptr) return;
   // Where both the window and the buffer are black nothing needs copying: a new buffer's pages
-  // stay untouched (and not resident) until something is drawn there.
-  const SurfaceTarget& target = *w->target;
-  const Rect painted = target.Painted().Intersect(p.area);
-  const Rect painted_local{painted.x - p.area.x, painted.y - p.area.y, painted.w, painted.h};
+  // stay untouched (and not resident) until something is drawn there. A frame of our own is
+  // painted all over.
+  const SurfaceTarget& source = p.framed ? *p.framed : *w->target;
+  const int ox = p.framed ? 0 : p.area.x;
+  const int oy = p.framed ? 0 : p.area.y;
+  const Rect painted = source.Painted().Intersect({ox, oy, p.buffers.size().w, p.buffers.size().h});
+  const Rect painted_local{painted.x - ox, painted.y - oy, painted.w, painted.h};
   const Rect copy = b->stale.Intersect(painted_local.Union(b->painted));
-  CopyScaled(target.surface(), {copy.x + p.area.x, copy.y + p.area.y, copy.w, copy.h}, p.area.x, p.area.y,
-             b->pixels(), b->width(), p.scale);
+  CopyScaled(source.surface(), {copy.x + ox, copy.y + oy, copy.w, copy.h}, ox, oy, b->pixels(), b->width(),
+             p.scale);
   const Rect copied_paint = painted_local.Intersect(copy);
   b->painted = b->painted.Intersect(copy) == b->painted ? copied_paint : b->painted.Union(copied_paint);
   b->stale = {};
