@@ -137,6 +137,14 @@ void WaylandHost::RemoveGlobal(std::uint32_t name) {
   for (std::size_t i = 0; i < outputs_.size(); ++i) {
     if (outputs_[i]->name != name) continue;
     Output* gone = outputs_[i].get();
+    for (std::size_t k = 0; k < leaving_.size();) {
+      if (leaving_[k]->output == gone) {
+        DestroyPane(*leaving_[k]);
+        leaving_.erase(leaving_.begin() + static_cast<std::ptrdiff_t>(k));
+      } else {
+        ++k;
+      }
+    }
     for (auto& [id, w] : windows_) {
       for (std::size_t k = 0; k < w.panes.size();) {
         if (w.panes[k]->output == gone) {
@@ -163,6 +171,7 @@ void WaylandHost::RemoveGlobal(std::uint32_t name) {
 void WaylandHost::Close() {
   if (display_ != nullptr) {
     sound_.Stop();
+    EndHandOver();
     for (auto& [id, w] : windows_) HidePanes(w);
     windows_.clear();
     for (auto& s : seats_) FreeSeat(*s);
@@ -229,8 +238,9 @@ bool WaylandHost::Dispatch() {
 }
 
 void WaylandHost::WaitForWork(std::optional<std::int64_t> deadline_ms) {
-  if (!open_ || display_ == nullptr || !pending_.empty() || focus_lost_) return;
-  if (wl_display_dispatch_pending(display_) < 0 || !pending_.empty()) return;
+  if (!open_ || display_ == nullptr || !pending_.empty() || focus_lost_ || hand_over_done_) return;
+  if (wl_display_dispatch_pending(display_) < 0 || !pending_.empty() || hand_over_done_) return;
+  if (!leaving_.empty() && (!deadline_ms || leaving_until_ms_ < *deadline_ms)) deadline_ms = leaving_until_ms_;
   int timeout = -1;
   if (deadline_ms) {
     const std::int64_t remaining = *deadline_ms - NowMs();
@@ -253,6 +263,7 @@ void WaylandHost::WaitForWork(std::optional<std::int64_t> deadline_ms) {
 
 std::optional<InputEvent> WaylandHost::NextInput() {
   if (!open_ || display_ == nullptr) return std::nullopt;
+  if (!leaving_.empty() && (hand_over_done_ || NowMs() >= leaving_until_ms_)) EndHandOver();
   if (DrainSignals()) {
     InputEvent quit;
     quit.kind = InputEvent::Kind::kQuit;

@@ -115,6 +115,7 @@ class WaylandHost final : public ui::Host {
     Rect area;                 // the part of the window it shows, in client pixels
     int scale = 1;             // buffer pixels per design pixel, each way
     bool configured = false;   // the compositor has configured it: buffers may be attached
+    bool shown = false;        // a buffer has been committed: the compositor maps it
     Rect damage;               // drawn since the last commit, in design pixels of the surface
     BufferSet buffers;
     // A toplevel that draws its own frame (the compositor draws none): the surface is the
@@ -175,6 +176,8 @@ class WaylandHost final : public ui::Host {
   void DrawOwnFrame(Pane& p);
   void DestroyPane(Pane& p);
   void Present(Pane& p);
+  void RetirePanes(Window& w);
+  void EndHandOver();
 
   // wayland_seat.cpp
   void AddSeat(std::uint32_t name, wl_seat* seat);
@@ -191,6 +194,9 @@ class WaylandHost final : public ui::Host {
 
   // wayland_instance.cpp
   void TakeLock();
+
+  // wayland_seat.cpp
+  bool HasKeyboard(const Window& w) const;
 
   // wayland_host.cpp: the stop signals (ui/kit/desktop/desktop_signals.h)
   bool WatchSignals(std::string& error);
@@ -222,6 +228,12 @@ class WaylandHost final : public ui::Host {
   int origin_y_ = 0;
 
   std::map<WindowId, Window> windows_;
+  // The hand-over: the saver's panes, gone from its window but kept on the screen with the
+  // keyboard until a window of ours has it (wayland_windows.cpp). Keys they get meanwhile carry
+  // no window, and the layer gives them to the active one, as on X11.
+  std::vector<std::unique_ptr<Pane>> leaving_;
+  std::int64_t leaving_until_ms_ = 0;
+  bool hand_over_done_ = false;  // let them go at the next turn of the loop
   std::vector<std::unique_ptr<Seat>> seats_;
   xkb_context* xkb_context_ = nullptr;
 

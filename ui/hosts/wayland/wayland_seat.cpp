@@ -75,15 +75,24 @@ void WaylandHost::SeatCapabilities(Seat& s, std::uint32_t caps) {
         // enter
         [](void* data, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array*) {
           auto* st = static_cast<Seat*>(data);
+          WaylandHost* host = st->host;
           st->key_focus = surface;
-          st->host->focus_lost_ = false;
+          host->focus_lost_ = false;
+          // A window of ours has the keyboard: the saver's panes held for the hand-over may go.
+          if (const Pane* p = host->PaneOf(surface); p != nullptr && p->window != kNoWindow && !host->leaving_.empty()) {
+            host->hand_over_done_ = true;
+          }
         },
         // leave
         [](void* data, wl_keyboard*, std::uint32_t, wl_surface* surface) {
           auto* st = static_cast<Seat*>(data);
           WaylandHost* host = st->host;
           if (const Pane* p = host->PaneOf(surface); p != nullptr && p->output != nullptr && p->toplevel != nullptr) {
-            host->focus_lost_ = true;  // the saver as a toplevel: ends unless the focus stays ours
+            if (p->window != kNoWindow) {
+              host->focus_lost_ = true;  // the saver as a toplevel: ends unless the focus stays ours
+            } else {
+              host->hand_over_done_ = true;  // held for the hand-over, and now held no more
+            }
           }
           st->key_focus = nullptr;
         },
@@ -164,6 +173,15 @@ void WaylandHost::ForgetSurface(wl_surface* surface) {
   }
 }
 
+bool WaylandHost::HasKeyboard(const Window& w) const {
+  for (const auto& s : seats_) {
+    for (const auto& p : w.panes) {
+      if (s->key_focus != nullptr && s->key_focus == p->surface) return true;
+    }
+  }
+  return false;
+}
+
 void WaylandHost::KeyEvent(Seat& s, std::uint32_t key) {
   if (s.state == nullptr) return;  // no layout yet: the key cannot be told
   // xkb numbers keys as X does: the kernel's code plus 8.
@@ -201,10 +219,11 @@ bool WaylandHost::ClientPoint(const Pane& p, int x, int y, int& cx, int& cy) {
 }
 
 // Over a frame of our own the pointer is the frame's, as a window manager's frame would have it:
-// the program hears nothing of it.
+// the program hears nothing of it. The pointer over the saver's panes held for the hand-over is
+// over no window: dropped.
 void WaylandHost::PointerMoved(Seat& s) {
   const Pane* p = PaneOf(s.pointer_focus);
-  if (p == nullptr) return;
+  if (p == nullptr || p->window == kNoWindow) return;
   InputEvent in;
   if (!ClientPoint(*p, s.pointer_x, s.pointer_y, in.x, in.y)) return;
   in.kind = InputEvent::Kind::kMouseMove;
@@ -216,7 +235,7 @@ void WaylandHost::PointerMoved(Seat& s) {
 void WaylandHost::PointerButton(Seat& s, std::uint32_t serial, std::uint32_t button, bool press) {
   if (button != BTN_LEFT && button != BTN_RIGHT) return;
   const Pane* p = PaneOf(s.pointer_focus);
-  if (p == nullptr) return;
+  if (p == nullptr || p->window == kNoWindow) return;
   InputEvent in;
   if (!ClientPoint(*p, s.pointer_x, s.pointer_y, in.x, in.y)) {
     // The left button pressed in our title bar: the compositor moves the window from here.

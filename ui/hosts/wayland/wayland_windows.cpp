@@ -7,8 +7,15 @@
 // Its frame is the compositor's where it offers to draw one (xdg-decoration, server side); where it
 // offers none or leaves it to the client (mutter, weston), the toplevel is the window's outer
 // rectangle and draws the layer's own frame and title bar, as the simulation does, a press in the
-// title bar handing the move to the compositor. Without layer-shell the saver is a fullscreen toplevel on each output, which ends the
-// program when it loses the keyboard (wayland_seat.cpp).
+// title bar handing the move to the compositor. Without layer-shell the saver is a fullscreen
+// toplevel on each output, which ends the program when it loses the keyboard (wayland_seat.cpp).
+//
+// The hand-over: a saver that goes while it has the keyboard leaves its panes on the screen,
+// holding it, until the window that follows is ours to type into: where they are toplevels, until
+// one of our windows has the keyboard; where they are overlays holding it exclusively (which no
+// toplevel can take from them), until one of our toplevels has been mapped under them, so that
+// the compositor gives it the keyboard the moment they go. A compositor that gives it nothing
+// within kHandOverMs has them go anyway.
 #include <wayland-client.h>
 
 #include <algorithm>
@@ -21,6 +28,11 @@
 #include "ui/hosts/wayland/wayland_protocols.h"
 
 namespace ui::wayland {
+namespace {
+
+constexpr std::int64_t kHandOverMs = 1000;
+
+}  // namespace
 
 WaylandHost::Window* WaylandHost::Find(WindowId id) {
   const auto it = windows_.find(id);
@@ -33,6 +45,9 @@ WaylandHost::Pane* WaylandHost::PaneOf(wl_surface* surface) {
     for (auto& p : w.panes) {
       if (p->surface == surface) return p.get();
     }
+  }
+  for (auto& p : leaving_) {
+    if (p->surface == surface) return p.get();
   }
   return nullptr;
 }
@@ -52,7 +67,7 @@ bool WaylandHost::OpenWindow(WindowId id, const WindowLayout& layout) {
 void WaylandHost::RemoveWindow(WindowId id) {
   Window* w = Find(id);
   if (w == nullptr) return;
-  HidePanes(*w);
+  RetirePanes(*w);
   windows_.erase(id);
 }
 
@@ -88,7 +103,7 @@ void WaylandHost::SetWindowVisible(WindowId id, bool visible) {
   if (visible) {
     ShowPanes(id, *w);
   } else {
-    HidePanes(*w);
+    RetirePanes(*w);
   }
 }
 
@@ -146,6 +161,29 @@ void WaylandHost::ShowPanes(WindowId id, Window& w) {
 void WaylandHost::HidePanes(Window& w) {
   for (auto& p : w.panes) DestroyPane(*p);
   w.panes.clear();
+  if (display_ != nullptr) wl_display_flush(display_);
+}
+
+// The saver's panes kept for the hand-over when they hold the keyboard; any other window's gone.
+void WaylandHost::RetirePanes(Window& w) {
+  if (!w.saver || !HasKeyboard(w)) {
+    HidePanes(w);
+    return;
+  }
+  for (auto& p : w.panes) {
+    p->window = kNoWindow;
+    leaving_.push_back(std::move(p));
+  }
+  w.panes.clear();
+  leaving_until_ms_ = NowMs() + kHandOverMs;
+}
+
+void WaylandHost::EndHandOver() {
+  hand_over_done_ = false;
+  leaving_until_ms_ = 0;
+  if (leaving_.empty()) return;
+  for (auto& p : leaving_) DestroyPane(*p);
+  leaving_.clear();
   if (display_ != nullptr) wl_display_flush(display_);
 }
 
@@ -358,6 +396,13 @@ void WaylandHost::Present(Pane& p) {
                            p.damage.h * p.scale);
   wl_surface_commit(p.surface);
   p.damage = {};
+  if (!p.shown) {
+    p.shown = true;
+    // Mapped, behind overlays that keep the keyboard from it: they may go now.
+    bool overlays = false;
+    for (const auto& l : leaving_) overlays = overlays || l->layer != nullptr;
+    if (p.toplevel != nullptr && p.output == nullptr && overlays) hand_over_done_ = true;
+  }
 }
 
 }  // namespace ui::wayland
