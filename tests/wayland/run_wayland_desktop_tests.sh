@@ -93,3 +93,35 @@ case_frame_mutter() {
   mutter_start frame-mutter || { fail "frame mutter: compositor" "no compositor: $(tail -n 3 "$C_DIR/mutter.log")"; return; }
   own_frame_case "frame mutter" -60 80
 }
+
+# KWin on its X11 backend, which offers xdg-decoration: the window asks for the compositor's frame
+# and gets it. Its client area (found by the about window's grey) equals the simulation's, and the
+# 20 rows above it are KWin's title bar: not the desktop, and not a title bar of ours.
+case_frame_kwin() {
+  kwin_start frame-kwin || { fail "frame KWin: kwin_wayland" "no compositor: $(tail -n 3 "$C_DIR/kwin.log")"; return; }
+  sim_png about "$(printf 'start /c\nwait 1500\npng about')"
+  convert "$C_DIR/sim/about.png" -crop "335x316+$(((640 - 343) / 2 + 4))+$(((480 - 371) / 4 + 24))" +repage "$C_DIR/sim/client.png"
+  x_shot desktop
+  local desktop cx="" cy=""
+  desktop=$(convert "$C_DIR/desktop.png" -format '%[hex:p{0,0}]' info:)
+  doodlix_start /c
+  client_matches() {
+    x_shot about || return 1
+    local w h
+    read -r w h cx cy <<<"$(convert "$C_DIR/about.png" -fill black +opaque '#808080' -fill white -opaque '#808080' \
+      -trim -format '%w %h %X %Y' info: 2>/dev/null)"
+    [[ $w == 335 && $h == 316 ]] || return 1
+    convert "$C_DIR/about.png" -crop "335x316$cx$cy" +repage "$C_DIR/client.png"
+    [[ $(compare -metric AE "$C_DIR/client.png" "$C_DIR/sim/client.png" null: 2>&1) == 0 ]]
+  }
+  if wait_for 10 client_matches; then pass "frame KWin: the about window's client area equals the simulation's"
+  else fail "frame KWin: the about window's client area equals the simulation's" "no match in $C_DIR/about.png"; return; fi
+  cx=${cx#+} cy=${cy#+}
+  if ((cy < 20)); then fail "frame KWin: a title bar above the client" "the client is at the top ($cy)"; return; fi
+  convert "$C_DIR/about.png" -crop "335x20+$cx+$((cy - 20))" +repage "$C_DIR/bar.png"
+  local colours
+  colours=$(convert "$C_DIR/bar.png" -format %c histogram:info:- | grep -ciE "#$desktop|#000080")
+  check "frame KWin: the 20 rows above the client are KWin's title bar (no desktop, no title bar of ours)" 0 "$colours"
+  check "frame KWin: nothing on stderr" "" "$(cat "$C_DIR/doodlix.err")"
+  kill_own TERM "$D_PID"
+}
