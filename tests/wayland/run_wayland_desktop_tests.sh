@@ -15,7 +15,8 @@
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 wl_setup "$@"
 echo "Wayland desktop tests with $DOODLIX in $WORK"
-HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+cp "$(dirname "${BASH_SOURCE[0]}")/session_manager_standin.py" "$WORK/bin/session-manager"
+chmod 755 "$WORK/bin/session-manager"
 
 # ---- The about window's frame
 
@@ -125,3 +126,124 @@ case_frame_kwin() {
   check "frame KWin: nothing on stderr" "" "$(cat "$C_DIR/doodlix.err")"
   kill_own TERM "$D_PID"
 }
+
+# ---- Idle start
+
+# on_bus CMD...: CMD as the test user in the session, on its session bus.
+on_bus() { in_session env DBUS_SESSION_BUS_ADDRESS="$C_BUS" DOODLIX_TRACE="$C_RUN/trace" SDL_AUDIODRIVER=dummy "$@"; }
+idle_log() { cat "$C_RUN/doodlix-idle-wayland-$C_DISPLAY.log" 2>/dev/null; }
+# The watcher doodlix-idle left running (in a session of its own, so no child of ours: known by
+# the pid it recorded), and the saver it started, its child. Both are ended when the run ends.
+WATCHERS=()
+watcher_pid() { sed -n 's/^pid=//p' "$C_RUN/doodlix-idle-wayland-$C_DISPLAY.state" 2>/dev/null; }
+saver_of() { pgrep -P "$1" -x doodlix | head -n 1; }
+end_watchers() {
+  local w s
+  for w in "${WATCHERS[@]}"; do
+    [[ $(cat "/proc/$w/comm" 2>/dev/null) == @(doodlix-gnome|swayidle) ]] || continue
+    s=$(saver_of "$w")
+    kill -KILL "$w" ${s:+"$s"} 2>/dev/null
+  done
+}
+
+idle_said() { idle_log | grep -q "$1"; }
+
+# GNOME: mutter (nested in an Xvfb; its IdleMonitor is mutter's own) with a stand-in for the
+# session manager, where a video player holds an idle inhibitor. "doodlix-idle 2" watches mutter's
+# idle time; at 2 s idle it leaves the saver alone, saying why; once the player has gone the saver
+# starts after 2 s more without input; ended, the mouse moved (input: the count starts anew), it
+# starts again after 2 s; --stop ends the watch.
+case_idle_gnome() {
+  mutter_start idle-gnome || { fail "idle GNOME: mutter" "no compositor: $(tail -n 3 "$C_DIR/mutter.log")"; return; }
+  IN=/dev/null run_bg "$C_DIR/sm.out" "$C_DIR/sm.err" env DBUS_SESSION_BUS_ADDRESS="$C_BUS" "$WORK/bin/session-manager" serve
+  wait_for 10 grep -q ready "$C_DIR/sm.out" || { fail "idle GNOME: session manager stand-in" "$(cat "$C_DIR/sm.err")"; return; }
+  run_bg "$C_DIR/player.out" "$C_DIR/player.err" env DBUS_SESSION_BUS_ADDRESS="$C_BUS" "$WORK/bin/session-manager" inhibit
+  local player=$STARTED
+  wait_for 10 grep -q inhibited "$C_DIR/player.out" || { fail "idle GNOME: inhibitor" "$(cat "$C_DIR/player.err")"; return; }
+  rm -f "$C_RUN/trace"
+  local said
+  said=$(on_bus "$WORK/bin/doodlix-idle" --program "$WORK/bin/doodlix" 2 2>&1)
+  local watcher
+  watcher=$(watcher_pid)
+  WATCHERS+=("$watcher")
+  check "idle GNOME: doodlix-idle says it watches GNOME's IdleMonitor" 1 "$(grep -c "GNOME's IdleMonitor" <<<"$said")"
+  if wait_for 15 idle_said "inhibited from idling: not started"; then
+    pass "idle GNOME: idle for 2 s while a video inhibits idling: not started, and it says so"
+  else
+    fail "idle GNOME: the inhibitor is respected" "no word of it in the log: $(idle_log)"
+  fi
+  check "idle GNOME: no saver while inhibited" no "$([[ -e $C_RUN/trace ]] && echo yes || echo no)"
+  local t0=$EPOCHREALTIME
+  kill_own TERM "$player"
+  if wait_trace '"ev":"show","form":"frmDoodlix"' 15; then
+    local waited
+    waited=$(awk -v a="$t0" -v b="$EPOCHREALTIME" 'BEGIN { printf "%d", (b - a) * 1000 }')
+    pass "idle GNOME: the video gone, the saver starts (after $waited ms)"
+    check "idle GNOME: not before 2 s more without input" yes "$( ((waited >= 2000)) && echo yes || echo no)"
+  else
+    fail "idle GNOME: the video gone, the saver starts" "no saver within 15 s: $(idle_log)"
+  fi
+  local saver
+  saver=$(saver_of "$watcher")
+  [[ -n $saver ]] && kill -TERM "$saver" && wait_for 5 test ! -e "/proc/$saver"
+  rm -f "$C_RUN/trace"
+  DISPLAY=$X_DISPLAY xdotool mousemove 300 200 mousemove 310 210
+  if wait_trace '"ev":"show","form":"frmDoodlix"' 15; then pass "idle GNOME: after input and 2 s idle again the saver starts again"
+  else fail "idle GNOME: after input and 2 s idle again the saver starts again" "no saver within 15 s: $(idle_log)"; fi
+  saver=$(saver_of "$watcher")
+  [[ -n $saver ]] && kill -TERM "$saver"
+  on_bus "$WORK/bin/doodlix-idle" --stop >/dev/null
+  check "idle GNOME: --stop ends the watch" 1 "$(on_bus "$WORK/bin/doodlix-idle" --status >/dev/null; echo $?)"
+}
+
+# KDE: KWin tells of idling through the idle protocol swayidle speaks, and doodlix-idle uses it
+# there as on sway: the saver starts after 2 s without input.
+case_idle_kwin() {
+  kwin_start idle-kwin || { fail "idle KWin: kwin_wayland" "no compositor: $(tail -n 3 "$C_DIR/kwin.log")"; return; }
+  rm -f "$C_RUN/trace"
+  local said watcher saver
+  said=$(in_session env DOODLIX_TRACE="$C_RUN/trace" SDL_AUDIODRIVER=dummy "$WORK/bin/doodlix-idle" --program "$WORK/bin/doodlix" 2 2>&1)
+  watcher=$(watcher_pid)
+  WATCHERS+=("$watcher")
+  check "idle KWin: doodlix-idle watches through swayidle" 1 "$(grep -c "swayidle pid" <<<"$said")"
+  if wait_trace '"ev":"show","form":"frmDoodlix"' 15; then pass "idle KWin: the saver starts after 2 s without input"
+  else fail "idle KWin: the saver starts after 2 s without input" "no saver within 15 s: $(idle_log)"; fi
+  saver=$(saver_of "$watcher")
+  [[ -n $saver ]] && kill -TERM "$saver"
+  in_session "$WORK/bin/doodlix-idle" --stop >/dev/null
+}
+
+# weston tells no client of idling (no idle protocol) and has no GNOME session bus: one line says
+# so, status 1, and nothing is left running.
+case_idle_weston() {
+  weston_start idle-weston || { fail "idle weston: weston" "no socket"; return; }
+  local status
+  in_session "$WORK/bin/doodlix-idle" --program "$WORK/bin/doodlix" 5 >"$C_DIR/idle.out" 2>"$C_DIR/idle.err"
+  status=$?
+  check "idle weston: status 1" 1 "$status"
+  check "idle weston: one line on stderr, naming what is missing" "1 1" \
+    "$(wc -l <"$C_DIR/idle.err") $(grep -c "tells no client when it is idle" "$C_DIR/idle.err")"
+  check "idle weston: not running afterwards" 1 "$(in_session "$WORK/bin/doodlix-idle" --status >/dev/null; echo $?)"
+}
+
+# ---- Running them side by side, each case's lines printed together once it is done
+
+all_cases=(frame_weston frame_mutter frame_kwin idle_gnome idle_kwin idle_weston)
+cases=(${DOODLIX_WAYLAND_CASES:-${all_cases[@]}})
+pids=()
+for c in "${cases[@]}"; do
+  (
+    OWN_PIDS=()
+    trap 'end_watchers; kill_own KILL "${OWN_PIDS[@]}"' EXIT
+    "case_$c"
+  ) >"$WORK/$c.result" 2>&1 &
+  pids+=($!)
+done
+for i in "${!pids[@]}"; do
+  wait "${pids[$i]}"
+  cat "$WORK/${cases[$i]}.result"
+done
+PASSED=$(cat "$WORK"/*.result | grep -c '^ok ')
+FAILED=$(cat "$WORK"/*.result | grep -c '^FAIL ')
+echo "$PASSED passed, $FAILED failed"
+((FAILED == 0 && PASSED > 0))
