@@ -226,9 +226,29 @@ case_idle_weston() {
   check "idle weston: not running afterwards" 1 "$(in_session "$WORK/bin/doodlix-idle" --status >/dev/null; echo $?)"
 }
 
+# ---- Fractional scale
+
+# sway with an output of 480 x 360 pixels at scale 1.5 (320 x 240 logical): the saver's buffer is
+# the output's real size shown through a viewport, each design pixel drawn once (the whole factor
+# nearest 1.5, halves going down), so the program sees 480 x 360 and grim's screenshot equals the
+# simulation's first page at 480 x 360, pixel for pixel: every pixel covered (no column of the
+# desktop) and sharp (not one blended colour).
+case_scale_sway() {
+  compositor_start scale-sway 1 "output HEADLESS-1 mode 480x360 position 0 0 scale 1.5" ||
+    { fail "scale 1.5 sway: sway" "no compositor"; return; }
+  sim_png scale "$(printf 'screen 480 360\nstart\nwait 13000\npng scale')"
+  doodlix_start
+  wait_trace '"ev":"show","form":"frmDoodlix"' 10 || { fail "scale 1.5 sway: saver shown" "no show in the trace"; return; }
+  wait_stamps_of scale 40 || { fail "scale 1.5 sway: stamped" "fewer stamps than the simulation's page within 40 s"; return; }
+  local ae shots
+  read -r ae shots < <(match_shot "$C_DIR/sim/scale.png" 10)
+  check "scale 1.5 sway: the 480x360 pixels equal the simulation's page at 480x360 ($shots shots)" 0 "$ae"
+  kill_own TERM "$D_PID"
+}
+
 # ---- Running them side by side, each case's lines printed together once it is done
 
-all_cases=(frame_weston frame_mutter frame_kwin idle_gnome idle_kwin idle_weston)
+all_cases=(frame_weston frame_mutter frame_kwin idle_gnome idle_kwin idle_weston scale_sway)
 cases=(${DOODLIX_WAYLAND_CASES:-${all_cases[@]}})
 pids=()
 for c in "${cases[@]}"; do

@@ -20,6 +20,7 @@
 #include "ui/layer/surface_target.h"
 #include "ui/layer/text.h"
 #include "ui/hosts/wayland/wayland_buffers.h"
+#include "ui/hosts/wayland/wayland_scale.h"
 #include "ui/kit/desktop/desktop_sound.h"
 
 struct wl_display;
@@ -40,6 +41,8 @@ struct zxdg_output_v1;
 struct zwlr_layer_shell_v1;
 struct zwlr_layer_surface_v1;
 struct zxdg_decoration_manager_v1;
+struct wp_viewporter;
+struct wp_viewport;
 struct zxdg_toplevel_decoration_v1;
 struct xkb_context;
 struct xkb_keymap;
@@ -99,6 +102,7 @@ class WaylandHost final : public ui::Host {
     int scale = 1;
     bool have_xdg = false;   // logical rectangle from xdg-output
     bool known = false;      // its first description is complete
+    OutputPixels pixels;     // its rectangle in design pixels and how they are drawn (ReadScreen)
   };
 
   // One wl_surface showing part of a window's client area: a layer surface of the saver on one
@@ -112,6 +116,8 @@ class WaylandHost final : public ui::Host {
     xdg_surface* xdg = nullptr;
     xdg_toplevel* toplevel = nullptr;
     zxdg_toplevel_decoration_v1* decoration = nullptr;
+    wp_viewport* viewport = nullptr;  // a saver's buffer of an output's real size (wayland_scale.h)
+    Size logical;              // with a viewport: the surface's size in logical pixels
     Rect area;                 // the part of the window it shows, in client pixels
     int scale = 1;             // buffer pixels per design pixel, each way
     bool configured = false;   // the compositor has configured it: buffers may be attached
@@ -214,6 +220,7 @@ class WaylandHost final : public ui::Host {
   zxdg_output_manager_v1* output_manager_ = nullptr;
   zwlr_layer_shell_v1* layer_shell_ = nullptr;
   zxdg_decoration_manager_v1* decoration_manager_ = nullptr;
+  wp_viewporter* viewporter_ = nullptr;
   std::unique_ptr<TextRenderer> title_text_;  // the title bars of frames of our own
   bool said_no_layer_shell_ = false;
   // The saver, a toplevel where there is no layer-shell, lost the keyboard: the program ends

@@ -213,6 +213,12 @@ int WaylandHost::ShiftOf(const Seat& s) const {
 }
 
 bool WaylandHost::ClientPoint(const Pane& p, int x, int y, int& cx, int& cy) {
+  if (p.viewport != nullptr && p.logical.w > 0 && p.logical.h > 0) {
+    // Logical pixels to the buffer's, then to design pixels.
+    cx = p.area.x + x * p.buffers.pixels().w / p.logical.w / p.scale;
+    cy = p.area.y + y * p.buffers.pixels().h / p.logical.h / p.scale;
+    return true;
+  }
   cx = p.area.x + x - p.inset_x;
   cy = p.area.y + y - p.inset_y;
   return !p.own_frame || Rect{p.inset_x, p.inset_y, p.area.w, p.area.h}.Contains(x, y);

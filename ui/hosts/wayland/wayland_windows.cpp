@@ -139,9 +139,10 @@ void WaylandHost::ShowPanes(WindowId id, Window& w) {
     bool keep = false;
     for (const auto& o : outputs_) {
       if (o.get() != p.output || !o->known) continue;
-      const Rect area{o->logical.x - origin_x_ - w.layout.client.x, o->logical.y - origin_y_ - w.layout.client.y,
-                      o->logical.w, o->logical.h};
-      keep = area == p.area && o->scale == p.scale;
+      const Rect& d = o->pixels.design;
+      const Rect area{d.x - origin_x_ - w.layout.client.x, d.y - origin_y_ - w.layout.client.y, d.w, d.h};
+      keep = area == p.area && o->pixels.factor == p.scale && o->pixels.viewport == (p.viewport != nullptr) &&
+             p.buffers.pixels() == o->pixels.pixels;
     }
     if (keep) {
       ++k;
@@ -191,11 +192,17 @@ void WaylandHost::AddSaverPane(WindowId id, Window& w, Output& o) {
   auto p = std::make_unique<Pane>();
   p->window = id;
   p->output = &o;
-  p->area = {o.logical.x - origin_x_ - w.layout.client.x, o.logical.y - origin_y_ - w.layout.client.y,
-             o.logical.w, o.logical.h};
-  p->scale = o.scale;
+  const Rect& d = o.pixels.design;
+  p->area = {d.x - origin_x_ - w.layout.client.x, d.y - origin_y_ - w.layout.client.y, d.w, d.h};
+  p->scale = o.pixels.factor;
   p->surface = wl_compositor_create_surface(compositor_);
-  p->buffers.Reset({p->area.w, p->area.h}, p->scale);
+  p->buffers.Reset({p->area.w, p->area.h}, p->scale, o.pixels.pixels);
+  // At a fractional scale the buffer is the output's real size, shown over its logical one.
+  if (o.pixels.viewport && viewporter_ != nullptr) {
+    p->viewport = wp_viewporter_get_viewport(viewporter_, p->surface);
+    p->logical = {o.logical.w, o.logical.h};
+    wp_viewport_set_destination(p->viewport, o.logical.w, o.logical.h);
+  }
   Pane* raw = p.get();
   if (layer_shell_ != nullptr) {
     p->layer = zwlr_layer_shell_v1_get_layer_surface(layer_shell_, p->surface, o.output,
@@ -208,9 +215,15 @@ void WaylandHost::AddSaverPane(WindowId id, Window& w, Output& o) {
     zwlr_layer_surface_v1_set_keyboard_interactivity(p->layer,
                                                      ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
     static const zwlr_layer_surface_v1_listener kListener = {
-        [](void* data, zwlr_layer_surface_v1* layer, std::uint32_t serial, std::uint32_t, std::uint32_t) {
+        [](void* data, zwlr_layer_surface_v1* layer, std::uint32_t serial, std::uint32_t width, std::uint32_t height) {
           auto* pane = static_cast<Pane*>(data);
           zwlr_layer_surface_v1_ack_configure(layer, serial);
+          // The viewport shows the buffer over the size the compositor gave the surface.
+          if (pane->viewport != nullptr && width > 0 && height > 0 &&
+              !(pane->logical == Size{static_cast<int>(width), static_cast<int>(height)})) {
+            pane->logical = {static_cast<int>(width), static_cast<int>(height)};
+            wp_viewport_set_destination(pane->viewport, pane->logical.w, pane->logical.h);
+          }
           pane->host->PaneConfigured(*pane);
         },
         // The compositor took it away (its output is going): the output's removal drops it.
@@ -229,7 +242,7 @@ void WaylandHost::AddSaverPane(WindowId id, Window& w, Output& o) {
     p->host = this;
     MakeToplevel(*p, program_.name, o.output);
   }
-  wl_surface_set_buffer_scale(p->surface, p->scale);
+  wl_surface_set_buffer_scale(p->surface, p->viewport != nullptr ? 1 : p->scale);
   wl_surface_commit(p->surface);
   w.panes.push_back(std::move(p));
 }
@@ -356,6 +369,8 @@ void WaylandHost::DestroyPane(Pane& p) {
   p.framed.reset();
   if (p.decoration != nullptr) zxdg_toplevel_decoration_v1_destroy(p.decoration);
   p.decoration = nullptr;
+  if (p.viewport != nullptr) wp_viewport_destroy(p.viewport);
+  p.viewport = nullptr;
   if (p.layer != nullptr) zwlr_layer_surface_v1_destroy(p.layer);
   if (p.toplevel != nullptr) xdg_toplevel_destroy(p.toplevel);
   if (p.xdg != nullptr) xdg_surface_destroy(p.xdg);
@@ -391,7 +406,7 @@ void WaylandHost::Present(Pane& p) {
   b->stale = {};
   b->busy = true;
   wl_surface_attach(p.surface, b->buffer(), 0, 0);
-  wl_surface_set_buffer_scale(p.surface, p.scale);
+  wl_surface_set_buffer_scale(p.surface, p.viewport != nullptr ? 1 : p.scale);
   wl_surface_damage_buffer(p.surface, p.damage.x * p.scale, p.damage.y * p.scale, p.damage.w * p.scale,
                            p.damage.h * p.scale);
   wl_surface_commit(p.surface);
