@@ -246,9 +246,36 @@ case_scale_sway() {
   kill_own TERM "$D_PID"
 }
 
+# KWin (its X11 backend) with one output at scale 1.5, 320 x 240 logical, 480 x 360 pixels (the
+# library's kwin_start with a scale): its window in the Xvfb equals the simulation's page at
+# 480 x 360 as on sway.
+case_scale_kwin() {
+  session_dirs scale-kwin
+  xvfb_start 480x360 || { fail "scale 1.5 KWin: Xvfb" "none"; return; }
+  "${AS_USER[@]}" env -i $(session_env) DISPLAY="$X_DISPLAY" "$WORK/bin/kwin_wayland" --x11-display "$X_DISPLAY" \
+    --no-lockscreen --socket "$C_DISPLAY" --width 320 --height 240 --scale 1.5 >"$C_DIR/kwin.log" 2>&1 &
+  OWN_PIDS+=("$!")
+  wait_for 20 test -S "$C_RUN/$C_DISPLAY" || { fail "scale 1.5 KWin: kwin_wayland" "no compositor: $(tail -n 3 "$C_DIR/kwin.log")"; return; }
+  sim_png scale "$(printf 'screen 480 360\nstart\nwait 13000\npng scale')"
+  doodlix_start
+  wait_trace '"ev":"show","form":"frmDoodlix"' 10 || { fail "scale 1.5 KWin: saver shown" "no show in the trace"; return; }
+  wait_stamps_of scale 40 || { fail "scale 1.5 KWin: stamped" "fewer stamps than the simulation's page within 40 s"; return; }
+  local ae="no shot" shots=0
+  x_matches() {
+    x_shot real || return 1
+    shots=$((shots + 1))
+    convert "$C_DIR/real.png" -crop 480x360+0+0 +repage "$C_DIR/real-output.png"
+    ae=$(compare -metric AE "$C_DIR/real-output.png" "$C_DIR/sim/scale.png" "$C_DIR/diff.png" 2>&1)
+    [[ $ae == 0 ]]
+  }
+  wait_for 10 x_matches
+  check "scale 1.5 KWin: the 480x360 pixels equal the simulation's page at 480x360 ($shots shots)" 0 "$ae"
+  kill_own TERM "$D_PID"
+}
+
 # ---- Running them side by side, each case's lines printed together once it is done
 
-all_cases=(frame_weston frame_mutter frame_kwin idle_gnome idle_kwin idle_weston scale_sway)
+all_cases=(frame_weston frame_mutter frame_kwin idle_gnome idle_kwin idle_weston scale_sway scale_kwin)
 cases=(${DOODLIX_WAYLAND_CASES:-${all_cases[@]}})
 pids=()
 for c in "${cases[@]}"; do

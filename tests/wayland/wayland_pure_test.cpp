@@ -1,5 +1,5 @@
 // The Wayland host's pure pieces: the copy of a window's pixels into a buffer at an output's
-// scale, the lock file's name, and which display server the command line and environment pick.
+// scale, how an output's real pixels carry the design pixels, the lock file's name, and which display server the command line and environment pick.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include "ui/layer/surface.h"
 #include "ui/hosts/wayland/wayland_buffers.h"
 #include "ui/hosts/wayland/wayland_lock.h"
+#include "ui/hosts/wayland/wayland_scale.h"
 #include "apps/doodlix/options.h"
 
 namespace ui::wayland {
@@ -51,6 +52,48 @@ TEST(WaylandCopyScaled, WritesOnlyTheRegionEachPixelScaleTimesScale) {
         ASSERT_EQ(dst[static_cast<std::size_t>(by * w + bx)], want) << "buffer pixel " << bx << "," << by;
       }
     }
+  }
+}
+
+TEST(WaylandOutputPixels, WholeScalesKeepTheLogicalSizeFractionalOnesTheRealPixels) {
+  struct Row {
+    const char* name;
+    Rect logical;
+    Size mode;
+    int scale;
+    bool viewporter;
+    Rect design;
+    int factor;
+    bool viewport;
+    Size pixels;
+  };
+  const Row rows[] = {
+      {"scale 1", {0, 0, 640, 480}, {640, 480}, 1, true, {0, 0, 640, 480}, 1, false, {640, 480}},
+      {"scale 2: each pixel 2 x 2", {0, 0, 320, 240}, {640, 480}, 2, true, {0, 0, 320, 240}, 2, false, {640, 480}},
+      {"no mode known", {0, 0, 640, 480}, {0, 0}, 1, true, {0, 0, 640, 480}, 1, false, {640, 480}},
+      {"1.5: the real pixels, each once", {0, 0, 320, 240}, {480, 360}, 2, true, {0, 0, 480, 360}, 1, true, {480, 360}},
+      {"1.5 without a viewporter: as the compositor says", {0, 0, 320, 240}, {480, 360}, 2, false,
+       {0, 0, 320, 240}, 2, false, {640, 480}},
+      {"1.25 rounds down to 1", {0, 0, 1536, 864}, {1920, 1080}, 2, true, {0, 0, 1920, 1080}, 1, true, {1920, 1080}},
+      {"1.75 rounds up to 2, the odd pixel left black", {0, 0, 549, 411}, {961, 720}, 2, true, {0, 0, 480, 360}, 2,
+       true, {961, 720}},
+      {"a second output at 1.5, its place scaled alike", {1280, 0, 1280, 853}, {1920, 1280}, 2, true,
+       {1920, 0, 1920, 1280}, 1, true, {1920, 1280}},
+      {"rotated: the mode given before its rotation", {0, 0, 240, 320}, {480, 360}, 2, true, {0, 0, 360, 480}, 1, true,
+       {360, 480}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const OutputPixels p = PixelsOf(r.logical, r.mode, r.scale, r.viewporter);
+    EXPECT_EQ(p.design, r.design);
+    EXPECT_EQ(p.factor, r.factor);
+    EXPECT_EQ(p.viewport, r.viewport);
+    EXPECT_EQ(p.pixels, r.pixels);
+    // Every design pixel drawn lands inside the buffer, and at most factor - 1 pixels are left over.
+    EXPECT_LE(p.design.w * p.factor, p.pixels.w);
+    EXPECT_LE(p.design.h * p.factor, p.pixels.h);
+    EXPECT_LT(p.pixels.w - p.design.w * p.factor, p.factor);
+    EXPECT_LT(p.pixels.h - p.design.h * p.factor, p.factor);
   }
 }
 
