@@ -25,14 +25,32 @@ chmod 755 "$WORK/bin/session-manager"
 sim_frame() {
   sim_png about "$(printf 'start /c\nwait 1500\npng about')"
   convert "$C_DIR/sim/about.png" -crop "343x344+$(((640 - 343) / 2))+$(((480 - 371) / 4))" +repage "$C_DIR/sim/frame.png"
+  frame_only "$C_DIR/sim/frame.png"
+}
+# The simulation's "Exit Windows?" box over it (Ctrl+Shift+W), 208 x 134 with its frame, found by
+# its active title bar, in $C_DIR/sim/box.png.
+sim_box() {
+  sim_png exit "$(printf 'start /c\nwait 1500\nmsgbox-png box\nanswer no\nkey ctrl+shift+w\nwait 500')"
+  local w h x y
+  read -r w h x y <<<"$(navy_bar "$C_DIR/sim/box.png")"
+  convert "$C_DIR/sim/box.png" -crop "208x134+$((x - 4))+$((y - 4))" +repage "$C_DIR/sim/box-frame.png"
 }
 
-# navy_bar FILE: the active title bar's rectangle in the picture, "W H X Y" (no other pixel on
-# these desktops has its colour).
-navy_bar() { convert "$1" -fill black +opaque '#000080' -fill white -opaque '#000080' -trim -format '%w %h %X %Y' info: 2>/dev/null; }
+# navy_bar FILE [X Y]: the active title bar's rectangle in the picture, "W H X Y" (no other pixel on
+# these desktops has its colour); with X Y, the about window's title bar, whose frame's corner is
+# there, left out.
+navy_bar() {
+  local mask=()
+  (($# == 3)) && mask=(-fill black -draw "rectangle $(($2 + 4)),$(($3 + 4)) $(($2 + 338)),$(($3 + 22))")
+  convert "$1" "${mask[@]}" -fill black +opaque '#000080' -fill white -opaque '#000080' -trim \
+    -format '%w %h %X %Y' info: 2>/dev/null
+}
+# frame_only FILE: the about window's picture with its client area painted over, since its emblem
+# moves: what is left is the frame and the title bar.
+frame_only() { convert "$1" -fill magenta -draw "rectangle 4,24 338,339" "$1"; }
 
-# frame_matches: the X server's screen holds the simulation's about window, frame and title bar
-# included, pixel for pixel, its corner 4 px left of and above its title bar; FRAME_AT says where.
+# frame_matches: the X server's screen holds the simulation's about window's frame and title bar,
+# pixel for pixel, its corner 4 px left of and above its title bar; FRAME_AT says where.
 frame_matches() {
   x_shot frame || return 1
   local w h x y
@@ -40,6 +58,7 @@ frame_matches() {
   [[ $w == 335 && $h == 19 ]] || return 1
   FRAME_AT="$((x - 4)) $((y - 4))"
   convert "$C_DIR/frame.png" -crop "343x344+$((x - 4))+$((y - 4))" +repage "$C_DIR/frame-real.png"
+  frame_only "$C_DIR/frame-real.png"
   [[ $(compare -metric AE "$C_DIR/frame-real.png" "$C_DIR/sim/frame.png" "$C_DIR/frame-diff.png" 2>&1) == 0 ]]
 }
 
@@ -79,6 +98,27 @@ own_frame_case() {
   moved_frame() { frame_matches && [[ $FRAME_AT == "$want" ]]; }
   if wait_for 10 moved_frame; then pass "$label: moved, the window still equals the simulation's"
   else fail "$label: moved, the window still equals the simulation's" "frame at '$FRAME_AT' (see $C_DIR/frame-diff.png)"; fi
+  # Ctrl+Shift+W: the box's frame is ours too, its title bar active, the box equal to the
+  # simulation's (whether the about window's bar goes inactive meanwhile is the compositor's
+  # say: mutter takes its focus, weston leaves it); N answers No and the about window stays.
+  sim_box
+  DISPLAY=$X_DISPLAY xdotool key ctrl+shift+w
+  box_matches() {
+    x_shot box || return 1
+    local w h x y
+    read -r w h x y <<<"$(navy_bar "$C_DIR/box.png" $want)"
+    [[ $w == 200 && $h == 19 ]] || return 1
+    convert "$C_DIR/box.png" -crop "208x134+$((x - 4))+$((y - 4))" +repage "$C_DIR/box-real.png"
+    [[ $(compare -metric AE "$C_DIR/box-real.png" "$C_DIR/sim/box-frame.png" "$C_DIR/box-diff.png" 2>&1) == 0 ]]
+  }
+  if wait_for 10 box_matches; then pass "$label: the Exit Windows? box's frame, title bar and face equal the simulation's"
+  else fail "$label: the Exit Windows? box equals the simulation's" "no match (see $C_DIR/box.png)"; fi
+  DISPLAY=$X_DISPLAY xdotool key n
+  box_gone() {
+    frame_matches && [[ $FRAME_AT == "$want" && $(navy_bar "$C_DIR/frame.png" $want | cut -d' ' -f1) != 200 ]]
+  }
+  if wait_for 10 box_gone; then pass "$label: No closes the box, the about window active where it was"
+  else fail "$label: No closes the box" "the about window is not back as it was, or the box stays"; fi
   check "$label: nothing on stderr" "" "$(cat "$C_DIR/doodlix.err")"
   kill_own TERM "$D_PID"
 }
