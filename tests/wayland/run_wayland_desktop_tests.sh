@@ -163,6 +163,15 @@ case_frame_kwin() {
   local colours
   colours=$(convert "$C_DIR/bar.png" -format %c histogram:info:- | grep -ciE "#$desktop|#000080")
   check "frame KWin: the 20 rows above the client are KWin's title bar (no desktop, no title bar of ours)" 0 "$colours"
+  # The close button at the bar's right end (Breeze's, 19 px in from the client's right edge):
+  # the compositor's close ends the program, status 0, as the window manager's does on X11.
+  DISPLAY=$X_DISPLAY xdotool mousemove "$((cx + 335 - 19))" "$((cy - 19))" click 1
+  if wait_for 10 gone "$D_PID"; then
+    wait "$D_PID"
+    check "frame KWin: its close button ends the program with status 0" 0 $?
+  else
+    fail "frame KWin: its close button ends the program" "still running after 10 s"
+  fi
   check "frame KWin: nothing on stderr" "" "$(cat "$C_DIR/doodlix.err")"
   kill_own TERM "$D_PID"
 }
