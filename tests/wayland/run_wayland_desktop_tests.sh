@@ -295,6 +295,23 @@ case_scale_sway() {
   kill_own TERM "$D_PID"
 }
 
+# sway with a 1366 x 768 output at scale 1.5, whose logical width (910) falls short of the pixels
+# by two thirds of one: the surface reaches past the edge, so that not one pixel shows the
+# desktop's colour, the last column and row included, once the saver stamps.
+case_scale_sway_uneven() {
+  compositor_start scale-uneven 1 "output HEADLESS-1 mode 1366x768 position 0 0 scale 1.5" ||
+    { fail "scale 1.5 uneven: sway" "no compositor"; return; }
+  shot desktop || { fail "scale 1.5 uneven: screenshot" "grim failed"; return; }
+  local bg
+  bg=$(convert "$C_DIR/desktop.png" -format '%[hex:p{100,100}]' info:)
+  doodlix_start
+  wait_trace '"ev":"blit"' 10 || { fail "scale 1.5 uneven: saver stamping" "no stamp traced"; return; }
+  covered() { shot uneven && ! convert "$C_DIR/uneven.png" -format %c histogram:info:- | grep -qi "#$bg"; }
+  if wait_for 5 covered; then pass "scale 1.5 uneven: every one of the 1366x768 pixels covered (no #$bg of the desktop)"
+  else fail "scale 1.5 uneven: every pixel covered" "the desktop's #$bg shows in $C_DIR/uneven.png"; fi
+  kill_own TERM "$D_PID"
+}
+
 # KWin (its X11 backend) with one output at scale 1.5, 320 x 240 logical, 480 x 360 pixels (the
 # library's kwin_start with a scale): its window in the Xvfb equals the simulation's page at
 # 480 x 360 as on sway.
@@ -324,7 +341,7 @@ case_scale_kwin() {
 
 # ---- Running them side by side, each case's lines printed together once it is done
 
-all_cases=(frame_weston frame_mutter frame_kwin idle_gnome idle_kwin idle_weston scale_sway scale_kwin)
+all_cases=(frame_weston frame_mutter frame_kwin idle_gnome idle_kwin idle_weston scale_sway scale_sway_uneven scale_kwin)
 cases=(${DOODLIX_WAYLAND_CASES:-${all_cases[@]}})
 pids=()
 for c in "${cases[@]}"; do

@@ -6,7 +6,12 @@
 // size, and the design pixels are drawn in it by a whole factor: the nearest to the scale, halves
 // going down, as on Windows (1.5 draws each pixel once, 1.75 as 2 x 2); the program then sees
 // the real size divided by that factor, and what the division leaves over (less than the factor,
-// at the right and bottom edges) stays black. Pure, tested as a table.
+// at the right and bottom edges) stays black. Where the real size is no whole number of logical
+// pixels at that scale (1366 x 768 at 1.5), the compositor's logical size falls short of the
+// output by a fraction of a pixel, which would leave the last column uncovered: the surface is
+// then asked for the next logical size that covers it and that the compositor draws over a whole
+// number of pixels, its buffer that many pixels, and what goes past the output's edge is never
+// seen. Pure, tested as a table.
 #pragma once
 
 #include "ui/geometry.h"
@@ -16,8 +21,10 @@ namespace ui::wayland {
 struct OutputPixels {
   Rect design;              // the output in the program's pixels
   int factor = 1;           // buffer pixels per design pixel, each way
-  bool viewport = false;    // a buffer of `pixels`, shown over the logical size through a viewport
+  bool viewport = false;    // a buffer of `pixels`, shown over `surface` through a viewport
   Size pixels;              // the buffer's size
+  Size surface;             // with a viewport: the surface's size in logical pixels
+  bool beyond = false;      // the surface is larger than the output's logical size (see above)
 };
 
 // logical: the output's logical rectangle; mode: its current mode (0 x 0 when unknown); scale:
@@ -41,6 +48,21 @@ inline OutputPixels PixelsOf(const Rect& logical, Size mode, int scale, bool vie
   out.factor = factor < 1 ? 1 : factor;
   out.viewport = true;
   out.pixels = mode;
+  out.surface = {logical.w, logical.h};
+  // The logical size that covers the whole mode and that the compositor draws over a whole
+  // number of pixels (at 1.5 an even one): only then does each buffer pixel land on one pixel.
+  const auto covering = [&](int px) {
+    long long lg = (px * 120LL + scale120 - 1) / scale120;
+    for (int step = 0; step < 120 && lg * scale120 % 120 != 0; ++step) ++lg;
+    return static_cast<int>(lg);
+  };
+  const auto drawn = [&](int lg) { return static_cast<int>(lg * scale120 / 120); };
+  const Size cover{covering(mode.w), covering(mode.h)};
+  if (!(Size{drawn(logical.w), drawn(logical.h)} == mode)) {
+    out.surface = cover;
+    out.pixels = {drawn(cover.w), drawn(cover.h)};
+    out.beyond = true;
+  }
   const auto to_design = [&](int v) {
     const long long num = static_cast<long long>(v) * scale120;
     const long long den = 120LL * out.factor;

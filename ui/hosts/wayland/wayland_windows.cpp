@@ -200,17 +200,24 @@ void WaylandHost::AddSaverPane(WindowId id, Window& w, Output& o) {
   // At a fractional scale the buffer is the output's real size, shown over its logical one.
   if (o.pixels.viewport && viewporter_ != nullptr) {
     p->viewport = wp_viewporter_get_viewport(viewporter_, p->surface);
-    p->logical = {o.logical.w, o.logical.h};
-    wp_viewport_set_destination(p->viewport, o.logical.w, o.logical.h);
+    p->logical = o.pixels.surface;
+    wp_viewport_set_destination(p->viewport, p->logical.w, p->logical.h);
   }
   Pane* raw = p.get();
   if (layer_shell_ != nullptr) {
     p->layer = zwlr_layer_shell_v1_get_layer_surface(layer_shell_, p->surface, o.output,
                                                      ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, program_.name.c_str());
-    zwlr_layer_surface_v1_set_anchor(p->layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
-                                                   ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
-                                                   ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
-    zwlr_layer_surface_v1_set_size(p->layer, 0, 0);
+    if (p->viewport != nullptr && o.pixels.beyond) {
+      // From the output's corner, a fraction of a pixel past its far edges (wayland_scale.h).
+      zwlr_layer_surface_v1_set_anchor(p->layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
+      zwlr_layer_surface_v1_set_size(p->layer, static_cast<std::uint32_t>(o.pixels.surface.w),
+                                     static_cast<std::uint32_t>(o.pixels.surface.h));
+    } else {
+      zwlr_layer_surface_v1_set_anchor(p->layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                                                     ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
+                                                     ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+      zwlr_layer_surface_v1_set_size(p->layer, 0, 0);
+    }
     zwlr_layer_surface_v1_set_exclusive_zone(p->layer, -1);
     zwlr_layer_surface_v1_set_keyboard_interactivity(p->layer,
                                                      ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
