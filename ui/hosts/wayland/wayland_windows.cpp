@@ -2,8 +2,8 @@
 // or more panes (wl_surfaces) that show it. A borderless form (the saver) is an overlay layer
 // surface on every output, anchored to all its edges, over every exclusive zone, holding the
 // keyboard: each shows the part of the saver over its output, so the saver covers the union of
-// the outputs as one window. A framed form or the layer's message box is an xdg toplevel of the
-// client size, fixed in size; where the compositor sits its position and stacking are its own.
+// the outputs as one window. A framed form or the layer's message box is an xdg toplevel of a
+// fixed size; where the compositor sits its position and stacking are its own.
 // Its frame is the compositor's where it offers to draw one (xdg-decoration, server side); where it
 // offers none or leaves it to the client (mutter, weston), the toplevel is the window's outer
 // rectangle and draws the layer's own frame and title bar, as the simulation does, a press in the
@@ -200,7 +200,8 @@ void WaylandHost::AddSaverPane(WindowId id, Window& w, Output& o) {
   // At a fractional scale the buffer is the output's real size, shown over its logical one.
   if (o.pixels.viewport && viewporter_ != nullptr) {
     p->viewport = wp_viewporter_get_viewport(viewporter_, p->surface);
-    p->logical = o.pixels.surface;
+    // A full-screen toplevel may not outgrow its output: only an overlay reaches past the edge.
+    p->logical = layer_shell_ != nullptr ? o.pixels.surface : Size{o.logical.w, o.logical.h};
     wp_viewport_set_destination(p->viewport, p->logical.w, p->logical.h);
   }
   Pane* raw = p.get();
