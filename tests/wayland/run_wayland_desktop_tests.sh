@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Acceptance tests of doodlix at home on the desktops people run, each compositor real, run as an
-# unprivileged user, the cases side by side: the about window has a title bar on weston, mutter
-# (the layer's own frame, pixel for pixel the simulation's, as the compositors draw none) and KWin
-# (its own, asked for through xdg-decoration); a press in our title bar moves the window; GNOME's
-# idle start through mutter's IdleMonitor starts the saver after the idle time and leaves it alone
-# while an application inhibits idling; on weston, which tells no client of idling, doodlix-idle
-# says so in one line.
+# unprivileged user, the cases side by side. Frames: on weston and mutter, which draw none, the
+# about window and the "Exit Windows?" box draw the layer's own, pixel for pixel the simulation's;
+# a drag in the title bar moves the window; a click inside reaches the client (OK ends the
+# program); on KWin the window asks for KWin's frame (xdg-decoration) and gets it, and its close
+# button ends the program. Idle start: through mutter's IdleMonitor, not while a video inhibits
+# idling and after the idle time once it has gone; on KWin through swayidle; on weston, which tells
+# no client of idling, one line saying so. Fractional scale: on sway and KWin at 1.5 the saver's
+# pixels equal the simulation's at the output's real size, and at an uneven size every pixel is
+# covered.
 #
 # Usage: tests/wayland/run_wayland_desktop_tests.sh [path/to/doodlix]   (default: build/release/doodlix)
 # Prints one line per check, then "N passed, N failed"; exits non-zero on any failure.
@@ -119,6 +122,15 @@ own_frame_case() {
   }
   if wait_for 10 box_gone; then pass "$label: No closes the box, the about window active where it was"
   else fail "$label: No closes the box" "the about window is not back as it was, or the box stays"; fi
+  # A click on the OK button, at its place inside our frame, reaches the button: the program ends.
+  read -r fx fy <<<"$FRAME_AT"
+  DISPLAY=$X_DISPLAY xdotool mousemove "$((fx + 217))" "$((fy + 217))" click 1
+  if wait_for 10 gone "$D_PID"; then
+    wait "$D_PID"
+    check "$label: a click on OK inside the frame ends the program with status 0" 0 $?
+  else
+    fail "$label: a click on OK inside the frame ends the program" "still running after 10 s"
+  fi
   check "$label: nothing on stderr" "" "$(cat "$C_DIR/doodlix.err")"
   kill_own TERM "$D_PID"
 }
