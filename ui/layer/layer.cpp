@@ -235,7 +235,7 @@ void Layer::DeliverMouse(const InputEvent& ev) {
   }
 }
 
-// Maximized forms cover the screen as it is now.
+// Maximized forms cover the screen as it is now; the others stay on its primary monitor.
 void Layer::FollowScreen() {
   for (Form* form : forms_) {
     if (form->IsLoaded() && FormSide::FollowScreen(*form) && form->Visible()) RequestPaint(form);
@@ -259,6 +259,7 @@ void Layer::FollowScreen() {
       if (Form* target = FindFormByWindow(ev.window); target != nullptr && target->Visible()) RequestPaint(target);
     } else if (ev.kind == InputEvent::Kind::kScreenChanged) {
       FollowScreen();
+      open_box_->FollowScreen();
     } else {
       open_box_->Handle(ev);
     }
