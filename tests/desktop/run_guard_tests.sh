@@ -564,6 +564,114 @@ case_selection_cleared_in_a_loop() {
   check_saver_holds "$tag"
 }
 
+# frame_box ID: "X Y W H" of the frame around window ID (its client area and the frame extents;
+# without a window manager the window itself).
+frame_box() {
+  local geo cx cy cw ch left right top bottom
+  geo=$(window_geometry "$1")
+  IFS=', x' read -r cx cy cw ch <<<"$geo"
+  IFS=',' read -r left right top bottom <<<"$(frame_extents "$1")"
+  [[ -n ${bottom:-} && -n ${ch:-} ]] || return 1
+  echo "$((cx - left)) $((cy - top)) $((cw + left + right)) $((ch + top + bottom))"
+}
+# on_screen ID W H: the frame of window ID lies wholly on a W x H screen.
+on_screen() {
+  local x y w h
+  read -r x y w h <<<"$(frame_box "$1")" && [[ -n ${h:-} ]] && ((x >= 0 && y >= 0 && x + w <= $2 && y + h <= $3))
+}
+# at_corner ID: the frame's corner is the screen's.
+at_corner() { local x y; read -r x y _ <<<"$(frame_box "$1")" && [[ ${x:-} == 0 && ${y:-} == 0 ]]; }
+
+# flap N FINAL: N flips of the layout between 320 x 240 and 640 x 480 as fast as xrandr makes
+# them, ending at FINAL (640x480 or 320x240).
+flap() {
+  local i
+  for ((i = 0; i < $1; ++i)); do xrandr -s 320x240; xrandr -s 640x480; done 2>>"$WORK/xrandr.err"
+  if [[ $2 != 640x480 ]]; then xrandr -s "$2" 2>>"$WORK/xrandr.err"; fi
+}
+
+# corner_at ID X Y: the corner of the frame of window ID is at (X, Y), a pixel either way (the
+# program computes in twips).
+corner_at() {
+  local x y
+  read -r x y _ <<<"$(frame_box "$1")" && [[ -n ${y:-} ]] && (( (x - $2) ** 2 <= 1 && (y - $3) ** 2 <= 1 ))
+}
+check_corner() {
+  if wait_for 3 corner_at "$2" "$3" "$4"; then pass "$1"; else
+    fail "$1" "its frame is at $(frame_box "$2"), not at ($3, $4)"; fi
+}
+
+# check_placed TAG ID W H: the frame of window ID comes to lie wholly on the W x H screen.
+check_placed() {
+  if wait_for 3 on_screen "$2" "$3" "$4"; then pass "$1"; else
+    fail "$1" "its frame is at $(frame_box "$2") on ${3}x$4"; fi
+}
+
+# RandR flips the layout between 320 x 240 and 640 x 480 (a server of the case's own, with openbox
+# when the script has a window manager) during the saver and as the key that ends it is typed,
+# while the about window is up, as the box opens and while it is up: each time the flips settle,
+# the about window lies on the screen (343 x 371, at the corner of the small one) and the box is
+# centred on it.
+case_layout_flaps() {
+  local tag="layout flaps"
+  start_xvfb flaps -screen 0 640x480x24 -noreset || { fail "$tag: Xvfb" "did not start"; return; }
+  local xvfb=$XVFB_PID DISPLAY=":$XVFB_NUMBER" wm=
+  export DISPLAY
+  {
+    xrandr --newmode 320x240 6.0 320 328 360 400 240 241 244 250
+    xrandr --addmode screen 320x240
+  } 2>>"$WORK/xrandr.err"
+  if have_wm; then
+    start_wm openbox-flaps || { fail "$tag: window manager" "openbox did not start"; kill_own KILL "$xvfb"; return; }
+    wm=$WM_PID
+  fi
+  if start_saver "$tag"; then
+    flap 5 640x480
+    check "$tag: during the saver, it covers the screen after" "$SAVER_WIN" "$(wait_geometry "$SAVER" "0,0 640x480" 3)"
+    # The hand-over: the key typed while the layout flips.
+    flap 5 640x480 &
+    local flapper=$!
+    xdotool key a
+    wait "$flapper"
+    if ABOUT_WIN=$(wait_title "$ABOUT" 5); then
+      check_placed "$tag: the about window opened while they flip lies on the screen" "$ABOUT_WIN" 640 480
+      flap 5 320x240
+      if wait_for 3 at_corner "$ABOUT_WIN"; then pass "$tag: the about window up, ending small: at the corner"; else
+        fail "$tag: the about window up, ending small: at the corner" "its frame is at $(frame_box "$ABOUT_WIN")"; fi
+      flap 5 640x480
+      check_placed "$tag: the about window up, ending large: on the screen" "$ABOUT_WIN" 640 480
+      activate "$ABOUT_WIN"
+      flap 5 640x480 &
+      flapper=$!
+      xdotool key ctrl+shift+w
+      wait "$flapper"
+      if BOX_WIN=$(wait_title "Doodlix'N Tavs!" 3); then
+        # Centred on the screen: its corner 160 and 120 pixels nearer the screen's on the small
+        # one, back where it was on the large one.
+        check_placed "$tag: the box opened while they flip lies on the screen" "$BOX_WIN" 640 480
+        local bx by
+        read -r bx by _ <<<"$(frame_box "$BOX_WIN")"
+        flap 5 320x240
+        check_corner "$tag: the box up, ending small: centred" "$BOX_WIN" $((bx - 160)) $((by - 120))
+        flap 5 640x480
+        check_corner "$tag: the box up, ending large: centred as before" "$BOX_WIN" "$bx" "$by"
+        activate "$BOX_WIN"
+        xdotool key n
+        wait_title_gone "Doodlix'N Tavs!" 3
+      else
+        fail "$tag: the box" "none within 3 s"
+      fi
+    else
+      fail "$tag: the about window" "none within 5 s"
+    fi
+    kill_own TERM "$SAVER"
+    wait_exit "$SAVER" 3 >/dev/null
+  fi
+  [[ -n $wm ]] && kill_own KILL "$wm"
+  kill_own KILL "$xvfb"
+  wait "$xvfb" ${wm:+"$wm"} 2>/dev/null
+}
+
 # Kills what a case started except the saver (the hostile client that only took the focus).
 stop_pids_but_saver() {
   local keep=() pid
@@ -575,5 +683,6 @@ stop_pids_but_saver() {
 
 ALL_CASES="case_grabs_held_at_start case_inputonly_locker case_locker_window_gone case_window_unmapped_or_moved
   case_window_destroyed case_self_raising_window case_selection_stolen case_close_message case_hand_over case_messages
-  case_message_box_state case_focus_given_back case_sent_input case_keyboard_held case_selection_cleared_in_a_loop"
+  case_message_box_state case_focus_given_back case_sent_input case_keyboard_held case_selection_cleared_in_a_loop
+  case_layout_flaps"
 desktop_run_cases "$ALL_CASES"
