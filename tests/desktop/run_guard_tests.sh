@@ -5,6 +5,10 @@
 # window that raises itself every 10 ms, the single-copy selection stolen, a close message sent
 # to the saver, and keys typed right after the key that ends the saver (the hand-over); and the
 # one-line messages of a program that cannot start, loses its server or cannot play its sound.
+# Then the desktop given back and the input that counts: the focus after each way the program
+# ends, keys, clicks and motions sent with XSendEvent to the saver, the about window and the box,
+# the keyboard held by another client (said on stderr), the single-copy selection cleared every
+# millisecond while 20 copies start, and RandR flipping the layout in each stage.
 # The hostile client has the focus before each attack, as the program the user was typing into.
 # After each, the saver is back on top with its grabs, a typed key ends it, and the hostile
 # client received no key.
