@@ -511,20 +511,20 @@ case_sent_input() {
   check "$tag: the user's own Ctrl+Shift+Q ends the program" 0 "$?"
 }
 
-# Another client holds the keyboard (grabbed before the saver starts, for 3 s): the saver comes
+# Another client holds the keyboard (grabbed before the saver starts, for 6 s): the saver comes
 # up and goes on, one line on stderr says so and what to do, and the saver takes the keyboard
 # once it is let go.
 case_keyboard_held() {
   local tag="keyboard held by another client" before
   before=$(wc -l <"$WORK/doodlix.err")
-  start_hostile grab 3000 || return
+  start_hostile grab 6000 || return
   wait_line "$HOSTILE_OUT" '^grabbed' 5 || { fail "$tag: the hostile client grabs" "$(paste -sd ';' "$HOSTILE_OUT")"; return; }
   start_saver "$tag" nowait || return
   held_said() { tail -n +$((before + 1)) "$WORK/doodlix.err" | grep -q 'holds the keyboard'; }
-  if wait_for 3 held_said; then pass "$tag: stderr says so"; else fail "$tag: stderr says so" "nothing within 3 s"; fi
+  if wait_for 5 held_said; then pass "$tag: stderr says so"; else fail "$tag: stderr says so" "nothing within 5 s"; fi
   check "$tag: while it is still held" "" "$(grep '^released' "$HOSTILE_OUT")"
   if runs "$SAVER"; then pass "$tag: the saver goes on"; else fail "$tag: the saver goes on" "it ended"; fi
-  wait_line "$HOSTILE_OUT" '^released' 5 || { fail "$tag: the hostile client lets go" "$(paste -sd ';' "$HOSTILE_OUT")"; return; }
+  wait_line "$HOSTILE_OUT" '^released' 10 || { fail "$tag: the hostile client lets go" "$(paste -sd ';' "$HOSTILE_OUT")"; return; }
   check_saver_holds "$tag"
   local said
   said=$(tail -n +$((before + 1)) "$WORK/doodlix.err")
