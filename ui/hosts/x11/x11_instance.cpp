@@ -101,7 +101,10 @@ void X11Host::RetakeSelection() {
     ev.data.data32[0] = helper_;
     xcb_send_event(conn_, 0, other, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&ev));
   }
-  xcb_set_selection_owner(conn_, helper_, selection, ServerTime());
+  // At the server's time of the request, not a timestamp read before it: a clear made in
+  // between would leave an earlier time refused without a word, and this copy, owning nothing,
+  // would never hear of the selection again.
+  xcb_set_selection_owner(conn_, helper_, selection, XCB_CURRENT_TIME);
 }
 
 // A copy says it is the elder: believed only when its window says so too.
