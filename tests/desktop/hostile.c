@@ -45,6 +45,11 @@
  *                             point (a double click); prints "sent N" (the presses) and exits.
  *   hostile send-moves WIN N      sends WIN N pointer motions, each at another point; prints
  *                             "sent N" and exits.
+ *   hostile send-lies WIN     sends what only the server should say: the root window resized to
+ *                             100 x 100 (a ConfigureNotify to the root's listeners), WIN
+ *                             destroyed (a DestroyNotify to WIN's), WIN's focus lost, then one
+ *                             key press to WIN, after which the others have been delivered;
+ *                             prints "sent 1" (the key) and exits.
  * Exit status 2 when the display cannot be opened, 1 for a bad command line. */
 #define _POSIX_C_SOURCE 200809L
 #include <stdio.h>
@@ -310,6 +315,29 @@ static int SendMoves(Window win, int count) {
   return count;
 }
 
+static int SendLies(Window win) {
+  XEvent ev = {0};
+  ev.xconfigure.type = ConfigureNotify;
+  ev.xconfigure.event = root;
+  ev.xconfigure.window = root;
+  ev.xconfigure.width = 100;
+  ev.xconfigure.height = 100;
+  XSendEvent(d, root, False, StructureNotifyMask, &ev);
+  memset(&ev, 0, sizeof ev);
+  ev.xdestroywindow.type = DestroyNotify;
+  ev.xdestroywindow.event = win;
+  ev.xdestroywindow.window = win;
+  XSendEvent(d, win, False, StructureNotifyMask, &ev);
+  memset(&ev, 0, sizeof ev);
+  ev.xfocus.type = FocusOut;
+  ev.xfocus.window = win;
+  ev.xfocus.mode = NotifyNormal;
+  ev.xfocus.detail = NotifyNonlinear;
+  XSendEvent(d, win, False, FocusChangeMask, &ev);
+  char* marker[] = {"x"};
+  return SendKeys(win, 1, marker);
+}
+
 static void ClearSelection(const char* screen, int ms) {
   char name[32];
   snprintf(name, sizeof name, "DOODLIX_S%s", screen);
@@ -337,6 +365,8 @@ static int ActFromOutside(const char* mode, int argc, char** argv) {
     sent = SendKeys(target, argc - 3, argv + 3);
   } else if (strcmp(mode, "send-clicks") == 0 && argc == 4) {
     sent = SendClicks(target, atoi(argv[3]));
+  } else if (strcmp(mode, "send-lies") == 0 && argc == 3) {
+    sent = SendLies(target);
   } else if (strcmp(mode, "send-moves") == 0 && argc == 4) {
     sent = SendMoves(target, atoi(argv[3]));
   } else {
@@ -351,7 +381,7 @@ int main(int argc, char** argv) {
   if (argc < 2) {
     fprintf(stderr, "usage: hostile focus|grab MS|inputonly-locker|locker-gone MS|unmap WIN|destroy WIN|move WIN|"
                     "raise MS|steal-selection S|pixmap|close WIN|clear-selection S MS|send-keys WIN KEY...|"
-                    "send-clicks WIN STEP|send-moves WIN N\n");
+                    "send-clicks WIN STEP|send-moves WIN N|send-lies WIN\n");
     return 1;
   }
   const char* mode = argv[1];

@@ -477,6 +477,13 @@ case_sent_input() {
   wait_dropped "$tag: pointer motions to the saver" move "$n" "$from"
   n=$(send_from_hostile send-clicks "$SAVER_WIN" 160)
   wait_dropped "$tag: clicks to the saver" click "$n" "$from"
+  # What only the server should say, made up: the screen resized, the saver's window destroyed,
+  # its focus lost.
+  from=$(trace_lines "$TRACE")
+  n=$(send_from_hostile send-lies "$SAVER_WIN")
+  wait_dropped "$tag: made-up window news, then a key, to the saver" key "$n" "$from"
+  if runs "$SAVER"; then pass "$tag: a made-up DestroyNotify ends nothing"; else
+    fail "$tag: a made-up DestroyNotify ends nothing" "the program ended"; fi
   check "$tag: the saver still covers the screen" "$SAVER_WIN" "$(wait_geometry "$SAVER" "0,0 640x480" 0)"
   check "$tag: no about window" "" "$(titled_id "$ABOUT")"
   wait_grabs "keyboard grabbed pointer grabbed" 2

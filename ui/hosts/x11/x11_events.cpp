@@ -194,6 +194,15 @@ void X11Host::HandleButton(const xcb_button_press_event_t* ev, bool press) {
 void X11Host::HandleEvent(const xcb_generic_event_t* ev) {
   const std::uint8_t type = ev->response_type & 0x7F;
   if (type == 0) return;  // an error of a request whose result is not looked at
+  // What the server reports of windows, the focus, the screen and the selection is believed only
+  // from the server: a copy another client sent (a DestroyNotify of the saver's window, a FocusIn
+  // ending the hand-over, a root ConfigureNotify of another size) is dropped. Messages come sent
+  // by their nature; keys and mouse events go on, marked, for the layer to drop.
+  if (SentByClient(ev->response_type) && type != XCB_CLIENT_MESSAGE && type != XCB_SELECTION_REQUEST &&
+      type != XCB_KEY_PRESS && type != XCB_BUTTON_PRESS && type != XCB_BUTTON_RELEASE &&
+      type != XCB_MOTION_NOTIFY) {
+    return;
+  }
   if (!mode_.hack && type == xkb_event_base_ && xkb_state_ != nullptr) {
     HandleXkb(ev);
     return;

@@ -257,7 +257,8 @@ xcb_timestamp_t X11Host::ServerTime() {
   xcb_flush(conn_);
   while (xcb_generic_event_t* ev = xcb_wait_for_event(conn_)) {
     const auto* pe = reinterpret_cast<const xcb_property_notify_event_t*>(ev);
-    if ((ev->response_type & 0x7F) == XCB_PROPERTY_NOTIFY && pe->window == helper_) {
+    // The server's own notice: one another client sent would carry a time of its choosing.
+    if (ev->response_type == XCB_PROPERTY_NOTIFY && pe->window == helper_) {
       const xcb_timestamp_t t = pe->time;
       std::free(ev);
       return t;
