@@ -7,7 +7,7 @@
 
 namespace ui::x11 {
 
-// X(enum value, atom name); the program's own two rows follow its single-copy key.
+// X(enum value, atom name); the program's own rows follow its single-copy key.
 #define DOODLIX_X11_ATOMS(X)                                                                       \
   X(kWmProtocols, "WM_PROTOCOLS")                                                                  \
   X(kWmDeleteWindow, "WM_DELETE_WINDOW")                                                           \
@@ -32,7 +32,11 @@ namespace ui::x11 {
   X(kTimestamp, "_TIMESTAMP")                                                                      \
   X(kWmClientLeader, "WM_CLIENT_LEADER")                                                           \
   /* <key>_S<screen>: the single-copy selection (x11_host.cpp adds key and screen) */              \
-  X(kSingleCopy, "_S")
+  X(kSingleCopy, "_S")                                                                             \
+  /* <key>_SINCE: when a copy took the selection, on its owner window */                           \
+  X(kSince, "_SINCE")                                                                              \
+  /* <key>_ELDER: the message an elder copy sends a younger one */                                 \
+  X(kElder, "_ELDER")
 
 enum class AtomId : std::size_t {
 #define DOODLIX_ATOM_ID(id, name) id,
