@@ -48,12 +48,16 @@ int RunOn(H& host, const doodlix::desktop::Options& options) {
   }
   // However the program ended (its own end, a stop signal, its last window closed, the handed
   // window gone), the windows go, the grabs are let go and the cursor is shown again.
-  bool server_gone = false;
-  if constexpr (requires { host.ConnectionLost(); }) server_gone = host.ConnectionLost();
-  host.Close();
-  if (server_gone) {
+  std::string gone;
+  if constexpr (requires { host.LostMessage(); }) {
+    gone = host.LostMessage();  // the host knows why (a compositor gone, a protocol error)
+  } else if constexpr (requires { host.ConnectionLost(); }) {
     const char* display = std::getenv("DISPLAY");
-    std::fprintf(stderr, "doodlix: the X server at DISPLAY=%s went away\n", display != nullptr ? display : "");
+    if (host.ConnectionLost()) gone = std::string("the X server at DISPLAY=") + (display != nullptr ? display : "") + " went away";
+  }
+  host.Close();
+  if (!gone.empty()) {
+    std::fprintf(stderr, "doodlix: %s\n", gone.c_str());
     return 1;
   }
   return 0;
@@ -65,6 +69,14 @@ int Run(const doodlix::desktop::Options& options) {
     ui::wayland::WaylandHost host(Program());
     if (!host.Open(error)) {
       host.Close();
+      // A Wayland display named but dead, and an X server named too: which one the desktop is
+      // cannot be told from here (a stale WAYLAND_DISPLAY, or an XWayland whose compositor is
+      // gone), and X11 under a live compositor cannot hold its keyboard, so the user chooses.
+      const char* x_display = std::getenv("DISPLAY");
+      if (host.NoCompositor() && options.backend == doodlix::desktop::Backend::kAuto && x_display != nullptr &&
+          x_display[0] != 0) {
+        error += std::string("; to use the X server at DISPLAY=") + x_display + ", run doodlix --x11";
+      }
       std::fprintf(stderr, "doodlix: cannot open the Wayland display: %s\n", error.c_str());
       return 1;
     }

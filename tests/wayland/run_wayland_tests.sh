@@ -474,11 +474,87 @@ type_keys() {
   fi
 }
 
-# sway: the overlay keeps its exclusive keyboard until the about window is mapped under it.
+# The compositor killed under the saver: one line saying so, status 1, the lock free.
+killed_round() {
+  local name=$1 rc
+  doodlix_start
+  wait_trace '"ev":"blit"' 10 || { fail "$name: saver stamping before the kill" "no stamp"; return; }
+  kill_own KILL "$C_PID"
+  if wait_for 10 gone "$D_PID"; then
+    wait "$D_PID"
+    rc=$?
+  else
+    rc="still running"
+  fi
+  check "$name: compositor killed: status 1 and the one line that it went away" \
+    "1|doodlix: the Wayland compositor at WAYLAND_DISPLAY=$C_DISPLAY went away" \
+    "$rc|$(grep -v 'does not let a screen saver hold the screen' "$C_DIR/doodlix.err")"
+  if lock_free; then pass "$name: compositor killed: the lock is free"; else fail "$name: compositor killed: the lock" "still held"; fi
+}
+
+# sway: the overlay keeps its exclusive keyboard until the about window is mapped under it. Then
+# one copy however WAYLAND_DISPLAY names the compositor, and the compositor killed.
 case_handover_sway() {
   compositor_start handover 1 "output HEADLESS-1 mode 320x240 position 0 0" || { fail "hand-over sway: sway" "no compositor"; return; }
   input_start || { fail "hand-over sway: test input" "no seat devices"; return; }
   handover_rounds "hand-over sway"
+  spellings_round "one copy"
+  killed_round "hand-over sway"
+}
+
+# A copy running on WAYLAND_DISPLAY=wayland-N; every other spelling of that socket (its path, the
+# path without XDG_RUNTIME_DIR, a link to it, a path with dots) starts a copy that ends at once,
+# quietly, status 0, the first going on; the lock file is the user's alone.
+spellings_round() {
+  local name=$1 first spelling rc
+  doodlix_start
+  first=$D_PID
+  wait_trace '"ev":"show"' 10 || { fail "$name: first copy" "not shown"; return; }
+  ln -s "$C_RUN/$C_DISPLAY" "$C_DIR/link-to-socket"
+  for spelling in "$C_RUN/$C_DISPLAY" "unset $C_RUN/$C_DISPLAY" "$C_DIR/link-to-socket" "$C_RUN/../run/./$C_DISPLAY"; do
+    local env_args=(WAYLAND_DISPLAY="${spelling#unset }")
+    [[ $spelling == unset* ]] && env_args=(-u XDG_RUNTIME_DIR "${env_args[@]}")
+    run_bg "$C_DIR/second.out" "$C_DIR/second.err" env "${env_args[@]}" "$WORK/bin/doodlix"
+    if wait_for 5 gone "$STARTED"; then
+      wait "$STARTED"
+      rc=$?
+    else
+      rc="still running"
+      kill_own KILL "$STARTED"
+    fi
+    check "$name: WAYLAND_DISPLAY=${spelling} beside wayland's own name: a second copy that ends at once, quietly, status 0" \
+      "0|" "$rc|$(cat "$C_DIR/second.err")"
+  done
+  runs "$first" && pass "$name: the first copy goes on" || fail "$name: the first copy goes on" "it ended"
+  check "$name: the lock file is the user's alone" "600 $TEST_UID" "$(stat -c '%a %u' "$C_RUN/doodlix-$C_DISPLAY.lock")"
+  kill_own TERM "$first"
+  wait_for 5 gone "$first"
+}
+
+# Start-up failures: one line each, naming the real cause, status 1; a dead Wayland display with
+# DISPLAY set says how to use the X server instead.
+case_startup_lines() {
+  session_dirs startup
+  python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$C_RUN/wayland-dead"
+  chown "$TEST_UID" "$C_RUN/wayland-dead"
+  local long
+  long=$(printf 'w%.0s' {1..200})
+  local rows=(
+    "XDG_RUNTIME_DIR unset|-u XDG_RUNTIME_DIR WAYLAND_DISPLAY=wayland-1|XDG_RUNTIME_DIR is not set, so WAYLAND_DISPLAY=wayland-1 names no socket"
+    "a 200-character name|WAYLAND_DISPLAY=$long|names is a path of $((${#C_RUN} + 201)) bytes, longer than the 107 a socket's may be"
+    "no such socket|WAYLAND_DISPLAY=wayland-9|no Wayland compositor at WAYLAND_DISPLAY=wayland-9 ($C_RUN/wayland-9): there is no such socket"
+    "a socket nobody answers on|WAYLAND_DISPLAY=wayland-dead|no Wayland compositor answers at WAYLAND_DISPLAY=wayland-dead ($C_RUN/wayland-dead): Connection refused"
+    "a dead display with DISPLAY set|WAYLAND_DISPLAY=wayland-9 DISPLAY=:77|there is no such socket; to use the X server at DISPLAY=:77, run doodlix --x11"
+  )
+  local row what env_line want err rc
+  for row in "${rows[@]}"; do
+    IFS='|' read -r what env_line want <<<"$row"
+    # shellcheck disable=SC2086
+    err=$("${AS_USER[@]}" env -i PATH=/usr/bin:/bin HOME="$C_RUN" XDG_RUNTIME_DIR="$C_RUN" env $env_line "$WORK/bin/doodlix" 2>&1 >/dev/null)
+    rc=$?
+    check "start-up: $what: status 1 and one line naming it" "1 1 yes" \
+      "$rc $(printf '%s\n' "$err" | grep -c .) $([[ $err == "doodlix: cannot open the Wayland display: "*"$want"* ]] && echo yes || echo "no: $err")"
+  done
 }
 
 # KWin (layer-shell, as on sway), mutter and weston (full-screen toplevels), each on its X11
@@ -488,22 +564,25 @@ case_handover_kwin() {
   kwin_start handover-kwin || { fail "hand-over KWin: kwin_wayland" "no compositor: $(tail -n 3 "$C_DIR/kwin.log")"; return; }
   DISPLAY=$X_DISPLAY xdotool mousemove 320 240
   handover_rounds "hand-over KWin"
+  killed_round "hand-over KWin"
 }
 case_handover_mutter() {
   mutter_start handover-mutter || { fail "hand-over mutter: mutter" "no compositor: $(tail -n 3 "$C_DIR/mutter.log")"; return; }
   DISPLAY=$X_DISPLAY xdotool mousemove 320 240
   handover_rounds "hand-over mutter"
+  killed_round "hand-over mutter"
 }
 case_handover_weston() {
   weston_x11_start handover-weston || { fail "hand-over weston: weston" "no compositor: $(tail -n 3 "$C_DIR/weston.log")"; return; }
   DISPLAY=$X_DISPLAY xdotool mousemove 320 240
   handover_rounds "hand-over weston"
+  killed_round "hand-over weston"
 }
 
 # ---- Running them side by side, each case's lines printed together once it is done
 
 all_cases=(page two_outputs scale output_added output_removed neighbours trace_and_about buffers idle weston weston_focus
-  handover_sway handover_kwin handover_mutter handover_weston)
+  handover_sway handover_kwin handover_mutter handover_weston startup_lines)
 cases=(${DOODLIX_WAYLAND_CASES:-${all_cases[@]}})
 pids=()
 for c in "${cases[@]}"; do

@@ -52,9 +52,16 @@ class WaylandHost final : public ui::Host {
   WaylandHost& operator=(const WaylandHost&) = delete;
 
   // Connects to the compositor WAYLAND_DISPLAY names, binds what it offers, reads the outputs and
-  // takes the display's single-copy lock. False with one line saying why when the program cannot
-  // run there.
+  // takes the compositor's single-copy lock. False with one sentence saying why when the program
+  // cannot run there.
   bool Open(std::string& error);
+  // Open failed because no compositor is at the socket WAYLAND_DISPLAY names (none there, or
+  // nobody answering on it).
+  bool NoCompositor() const { return no_compositor_; }
+  // The program ended because the connection did: the compositor gone, or a protocol error it
+  // reported. LostMessage says which, in one sentence.
+  bool ConnectionLost() const { return !lost_.empty(); }
+  const std::string& LostMessage() const { return lost_; }
   // Surfaces gone, sound stopped, connection closed (and with it the keyboard given back). Called
   // by the destructor too; safe to call more than once.
   void Close();
@@ -143,6 +150,7 @@ class WaylandHost final : public ui::Host {
   void BindGlobal(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version);
   void RemoveGlobal(std::uint32_t name);
   bool Dispatch();  // reads and dispatches what is there without blocking; false when the display is gone
+  void NoteLost();  // the connection failed: why, in lost_
 
   // wayland_outputs.cpp
   void AddOutput(std::uint32_t name, wl_output* output);
@@ -190,6 +198,10 @@ class WaylandHost final : public ui::Host {
 
   ProgramInfo program_;
   bool open_ = false;
+  std::string display_name_;  // WAYLAND_DISPLAY as given
+  std::string socket_path_;   // the socket it names
+  bool no_compositor_ = false;
+  std::string lost_;
   wl_display* display_ = nullptr;
   wl_registry* registry_ = nullptr;
   wl_compositor* compositor_ = nullptr;
