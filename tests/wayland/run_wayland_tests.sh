@@ -479,7 +479,7 @@ killed_round() {
   local name=$1 rc
   doodlix_start
   wait_trace '"ev":"blit"' 10 || { fail "$name: saver stamping before the kill" "no stamp"; return; }
-  kill_own KILL "$C_PID"
+  { kill_own KILL "$C_PID"; wait "$C_PID"; } 2>/dev/null
   if wait_for 10 gone "$D_PID"; then
     wait "$D_PID"
     rc=$?
@@ -512,8 +512,8 @@ spellings_round() {
   wait_trace '"ev":"show"' 10 || { fail "$name: first copy" "not shown"; return; }
   ln -s "$C_RUN/$C_DISPLAY" "$C_DIR/link-to-socket"
   for spelling in "$C_RUN/$C_DISPLAY" "unset $C_RUN/$C_DISPLAY" "$C_DIR/link-to-socket" "$C_RUN/../run/./$C_DISPLAY"; do
-    local env_args=(WAYLAND_DISPLAY="${spelling#unset }")
-    [[ $spelling == unset* ]] && env_args=(-u XDG_RUNTIME_DIR "${env_args[@]}")
+    local env_args=(WAYLAND_DISPLAY="${spelling#unset }") said="WAYLAND_DISPLAY=${spelling#unset }"
+    [[ $spelling == unset* ]] && env_args=(-u XDG_RUNTIME_DIR "${env_args[@]}") && said="XDG_RUNTIME_DIR unset, $said"
     run_bg "$C_DIR/second.out" "$C_DIR/second.err" env "${env_args[@]}" "$WORK/bin/doodlix"
     if wait_for 5 gone "$STARTED"; then
       wait "$STARTED"
@@ -522,7 +522,7 @@ spellings_round() {
       rc="still running"
       kill_own KILL "$STARTED"
     fi
-    check "$name: WAYLAND_DISPLAY=${spelling} beside wayland's own name: a second copy that ends at once, quietly, status 0" \
+    check "$name: ${said//$WORK\//} beside $C_DISPLAY: a second copy that ends at once, quietly, status 0" \
       "0|" "$rc|$(cat "$C_DIR/second.err")"
   done
   runs "$first" && pass "$name: the first copy goes on" || fail "$name: the first copy goes on" "it ended"
@@ -579,10 +579,31 @@ case_handover_weston() {
   killed_round "hand-over weston"
 }
 
+# cage, the kiosk compositor, running doodlix itself on two outputs side by side (1280 x 720
+# each): cage makes every window as large as its whole layout, and the saver still shows on both
+# outputs, a stamp drawn on the second one seen there and the first one's seen on the first.
+case_cage() {
+  session_dirs cage
+  C_DISPLAY=wayland-0
+  "${AS_USER[@]}" env -i $(session_env) WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS=2 WLR_LIBINPUT_NO_DEVICES=1 \
+    WLR_RENDERER=pixman cage -- env DOODLIX_TRACE="$C_RUN/trace" SDL_AUDIODRIVER=dummy "$WORK/bin/doodlix" \
+    >"$C_DIR/cage.log" 2>&1 &
+  C_PID=$!
+  OWN_PIDS+=("$C_PID")
+  wait_for 15 test -S "$C_RUN/$C_DISPLAY" || { fail "cage: compositor" "no socket: $(tail -n 3 "$C_DIR/cage.log")"; return; }
+  stamp_right() { [[ -f $C_RUN/trace ]] && awk -F'"x":' '/"ev":"blit"/ { split($2, v, ","); if (v[1] + 0 >= 1280) found = 1 } END { exit !found }' "$C_RUN/trace"; }
+  wait_for 40 stamp_right || { fail "cage: the saver stamps onto the second output" "no stamp at x >= 1280 within 40 s"; return; }
+  drawn() { shot "$1" -g "$2" && (($(convert "$C_DIR/$1.png" -format %k info:) > 1)); }
+  if wait_for 5 drawn left "0,0 1280x720"; then pass "cage: the first output shows the saver's stamps"
+  else fail "cage: the first output shows the saver's stamps" "all one colour"; fi
+  if wait_for 5 drawn right "1280,0 1280x720"; then pass "cage: the second output shows the stamps drawn there"
+  else fail "cage: the second output shows the stamps drawn there" "all one colour"; fi
+}
+
 # ---- Running them side by side, each case's lines printed together once it is done
 
 all_cases=(page two_outputs scale output_added output_removed neighbours trace_and_about buffers idle weston weston_focus
-  handover_sway handover_kwin handover_mutter handover_weston startup_lines)
+  handover_sway handover_kwin handover_mutter handover_weston startup_lines cage)
 cases=(${DOODLIX_WAYLAND_CASES:-${all_cases[@]}})
 pids=()
 for c in "${cases[@]}"; do

@@ -119,6 +119,7 @@ class WaylandHost final : public ui::Host {
     int scale = 1;             // buffer pixels per design pixel, each way
     bool configured = false;   // the compositor has configured it: buffers may be attached
     bool shown = false;        // a buffer has been committed: the compositor maps it
+    Size offered;              // the size a toplevel's last configure gave, (0, 0) for its choice
     Rect damage;               // drawn since the last commit, relative to `area`
     BufferSet buffers;
   };
@@ -127,6 +128,7 @@ class WaylandHost final : public ui::Host {
     WindowLayout layout;
     bool visible = false;
     bool saver = false;  // borderless: covers the screen
+    bool spans = false;  // the saver as one toplevel over all the outputs (wayland_windows.cpp)
     std::unique_ptr<SurfaceTarget> target;
     std::vector<std::unique_ptr<Pane>> panes;
   };
@@ -170,6 +172,8 @@ class WaylandHost final : public ui::Host {
   void PaneConfigured(Pane& p);
   void DestroyPane(Pane& p);
   void Present(Pane& p);
+  void SpanScreen(Window& w, Pane& keep);
+  void FitSpanningPane(Window& w);
   void RetirePanes(Window& w);
   void EndHandOver();
 

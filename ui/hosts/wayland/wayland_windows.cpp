@@ -5,7 +5,10 @@
 // the outputs as one window. A framed form or the layer's message box is an xdg toplevel of the
 // client size, fixed in size; where the compositor sits its position, frame and stacking are its
 // own. Without layer-shell the saver is a fullscreen toplevel on each output, which ends the
-// program when it loses the keyboard (wayland_seat.cpp).
+// program when it loses the keyboard (wayland_seat.cpp). A compositor that makes such a toplevel
+// as large as all the outputs together (cage, whose every window covers its whole layout) gets one
+// pane showing the whole screen instead, and the others go: stacked at the layout's corner, each
+// would hide the part of the screen the one above it shows.
 //
 // The hand-over: a saver that goes while it has the keyboard leaves its panes on the screen,
 // holding it, until the window that follows is ours to type into: where they are toplevels, until
@@ -126,6 +129,13 @@ void WaylandHost::ShowPanes(WindowId id, Window& w) {
     if (w.panes.empty()) AddToplevelPane(id, w);
     return;
   }
+  // Where the compositor spans one toplevel over all the outputs it takes their changes too;
+  // with that pane gone (its output unplugged) each output gets its own again.
+  if (w.spans && !w.panes.empty()) {
+    FitSpanningPane(w);
+    return;
+  }
+  w.spans = false;
   for (std::size_t k = 0; k < w.panes.size();) {
     Pane& p = *w.panes[k];
     bool keep = false;
@@ -154,6 +164,35 @@ void WaylandHost::HidePanes(Window& w) {
   for (auto& p : w.panes) DestroyPane(*p);
   w.panes.clear();
   if (display_ != nullptr) wl_display_flush(display_);
+}
+
+// The saver as the one pane `keep`, showing the whole screen.
+void WaylandHost::SpanScreen(Window& w, Pane& keep) {
+  w.spans = true;
+  for (std::size_t k = 0; k < w.panes.size();) {
+    if (w.panes[k].get() == &keep) {
+      ++k;
+      continue;
+    }
+    DestroyPane(*w.panes[k]);
+    w.panes.erase(w.panes.begin() + static_cast<std::ptrdiff_t>(k));
+  }
+  keep.configured = false;  // drawn whole once fitted
+  FitSpanningPane(w);
+}
+
+// The spanning pane over the screen as it is now, drawn whole when it changed.
+void WaylandHost::FitSpanningPane(Window& w) {
+  if (w.panes.empty()) return;
+  Pane& p = *w.panes.front();
+  const Rect whole{-w.layout.client.x, -w.layout.client.y, screen_size_.w, screen_size_.h};
+  if (p.area == whole && p.configured) return;
+  p.area = whole;
+  p.buffers.Reset({whole.w, whole.h}, p.scale);
+  p.configured = true;
+  p.damage = {0, 0, whole.w, whole.h};
+  p.buffers.Damage(p.damage);
+  Present(p);
 }
 
 // The saver's panes kept for the hand-over when they hold the keyboard; any other window's gone.
@@ -259,7 +298,9 @@ void WaylandHost::MakeToplevel(Pane& p, const std::string& title, wl_output* out
   xdg_surface_add_listener(p.xdg, &kSurface, &p);
   p.toplevel = xdg_surface_get_toplevel(p.xdg);
   static const xdg_toplevel_listener kToplevel = {
-      [](void*, xdg_toplevel*, std::int32_t, std::int32_t, wl_array*) {},
+      [](void* data, xdg_toplevel*, std::int32_t w, std::int32_t h, wl_array*) {
+        static_cast<Pane*>(data)->offered = {w, h};
+      },
       // The compositor's close: the program has no other way out of a window.
       [](void* data, xdg_toplevel*) {
         InputEvent quit;
@@ -276,6 +317,13 @@ void WaylandHost::MakeToplevel(Pane& p, const std::string& title, wl_output* out
 }
 
 void WaylandHost::PaneConfigured(Pane& p) {
+  if (p.output != nullptr && p.toplevel != nullptr && p.offered == screen_size_ &&
+      !(p.offered == Size{p.area.w, p.area.h})) {
+    if (Window* w = Find(p.window); w != nullptr && !w->spans) {
+      SpanScreen(*w, p);
+      return;
+    }
+  }
   const bool first = !p.configured;
   p.configured = true;
   if (first) {
