@@ -197,19 +197,21 @@ kwin_start() {
   x_side_by_side '"KDE Wayland Compositor' "$n" 640
 }
 
-# mutter_start NAME: GNOME's mutter as a nested compositor (its X11 backend) in an Xvfb of its own,
-# one 640 x 480 monitor, on a session bus of its own (mutter will not run without one): xdg-shell
-# only, no layer-shell. Its folder, socket and pid in C_*, the bus in C_BUS, the X server in X_DISPLAY.
+# mutter_start NAME [OUTPUTS]: GNOME's mutter as a nested compositor (its X11 backend) in an Xvfb
+# of its own, OUTPUTS (default 1) monitors of 640 x 480 side by side in its one window, on a
+# session bus of its own (mutter will not run without one): xdg-shell only, no layer-shell. Its
+# folder, socket and pid in C_*, the bus in C_BUS, the X server in X_DISPLAY.
 mutter_start() {
   session_dirs "$1"
-  xvfb_start 640x480 || return 1
+  local n=${2:-1}
+  xvfb_start "$((640 * n))x480" || return 1
   C_BUS=unix:path=$C_RUN/bus
   "${AS_USER[@]}" env -i $(session_env) dbus-daemon --session --nofork --nopidfile --address="$C_BUS" \
     >"$C_DIR/dbus.log" 2>&1 &
   OWN_PIDS+=("$!")
   wait_for 10 test -S "$C_RUN/bus" || return 1
   "${AS_USER[@]}" env -i $(session_env) DISPLAY="$X_DISPLAY" DBUS_SESSION_BUS_ADDRESS="$C_BUS" \
-    MUTTER_DEBUG_DUMMY_MODE_SPECS=640x480 mutter --nested --no-x11 --wayland-display="$C_DISPLAY" \
+    MUTTER_DEBUG_NUM_DUMMY_MONITORS="$n" MUTTER_DEBUG_DUMMY_MODE_SPECS=640x480 mutter --nested --no-x11 --wayland-display="$C_DISPLAY" \
     >"$C_DIR/mutter.log" 2>&1 &
   C_PID=$!
   OWN_PIDS+=("$C_PID")

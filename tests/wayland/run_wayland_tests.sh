@@ -429,13 +429,10 @@ case_weston_focus() {
 # follow (Ctrl+Shift+Q ends the program, status 0); a key typed once it has ended reaches the
 # window behind, so that it was listening all along.
 handover_rounds() {
-  local name=$1 gap before focused keys rc
-  run_bg "$C_DIR/other.out" "$C_DIR/other.err" "$WORK/bin/wl-test-input" window Other
-  local other=$STARTED
-  wait_for 10 grep -q '^focus' "$C_DIR/other.out" || { fail "$name: the window behind focused" "no focus: $(head -c 200 "$C_DIR/other.err")"; return; }
+  local name=$1 gap before keys rc
   for gap in 0 1 5 20; do
+    wait_for 5 other_focused || { fail "$name: the window behind focused again (keys ${gap} ms apart)" "no focus"; continue; }
     before=$(grep -c '^key' "$C_DIR/other.out")
-    focused=$(grep -c '^focus' "$C_DIR/other.out")
     doodlix_start
     if ! wait_trace '"ev":"blit"' 10; then fail "$name: saver stamping (keys ${gap} ms apart)" "no stamp: $(head -c 200 "$C_DIR/doodlix.err")"; continue; fi
     type_keys "$gap" a b c d e f g h i j
@@ -451,8 +448,8 @@ handover_rounds() {
     check "$name: keys ${gap} ms apart: the about window takes the keys after them, Ctrl+Shift+Q ends it, status 0 ($keys of 10 reached the program)" 0 "$rc"
     kill_own KILL "$D_PID"
     wait_for 5 gone "$D_PID"
-    # The keyboard back with the window behind, then a key for it.
-    wait_for 5 eval '(($(grep -c "^focus" "$C_DIR/other.out") > focused))'
+    # The keyboard back with the window behind (the saver took it seconds ago), then a key for it.
+    wait_for 5 other_focused
     type_keys 0 z
     if ! wait_for 5 eval '(($(grep -c "^key" "$C_DIR/other.out") > before))'; then
       fail "$name: keys ${gap} ms apart: the window behind gets the key typed after the program" "no key"
@@ -461,7 +458,33 @@ handover_rounds() {
     check "$name: keys ${gap} ms apart: none reaches the window behind" "key 44" \
       "$(grep '^key' "$C_DIR/other.out" | tail -n +$((before + 1)) | tr '\n' ' ' | sed 's/ $//')"
   done
-  kill_own TERM "$other"
+}
+other_focused() { [[ $(grep -E '^(focus|unfocus)$' "$C_DIR/other.out" | tail -n 1) == focus ]]; }
+# other_start NAME: the ordinary window (wl-test-input's, all #A1B2C3), mapped and focused.
+other_start() {
+  run_bg "$C_DIR/other.out" "$C_DIR/other.err" "$WORK/bin/wl-test-input" window Other
+  wait_for 10 grep -q '^focus' "$C_DIR/other.out" || { fail "$1: the window behind focused" "no focus: $(head -c 200 "$C_DIR/other.err")"; return 1; }
+}
+# covered_round NAME: on a compositor in an Xvfb with two 640 x 480 outputs side by side, the
+# window behind focused: once the saver has stamped on the second output, each output shows its
+# stamps, and no pixel of the window behind shows.
+covered_round() {
+  local name=$1
+  doodlix_start
+  stamp_right() { [[ -f $C_RUN/trace ]] && awk -F'"x":' '/"ev":"blit"/ { split($2, v, ","); if (v[1] + 0 >= 640) found = 1 } END { exit !found }' "$C_RUN/trace"; }
+  wait_for 30 stamp_right || { fail "$name: the saver stamps onto the second output" "no stamp at x >= 640 within 30 s: $(head -c 200 "$C_DIR/doodlix.err")"; return; }
+  both_drawn() {
+    x_shot covered || return 1
+    ! convert "$C_DIR/covered.png" -format %c histogram:info:- | grep -qi '#A1B2C3' || return 1
+    local half
+    for half in 640x480+0+0 640x480+640+0; do
+      (($(convert "$C_DIR/covered.png" -crop "$half" +repage -format %k info:) > 1)) || return 1
+    done
+  }
+  if wait_for 5 both_drawn; then pass "$name: the saver covers both outputs (stamps on each, nothing of the window behind)"
+  else fail "$name: the saver covers both outputs" "see $C_DIR/covered.png"; fi
+  kill_own TERM "$D_PID"
+  wait_for 5 gone "$D_PID"
 }
 # type_keys MS KEY...: typed on the session's seat, MS ms apart (0: with no pause).
 type_keys() {
@@ -497,6 +520,7 @@ killed_round() {
 case_handover_sway() {
   compositor_start handover 1 "output HEADLESS-1 mode 320x240 position 0 0" || { fail "hand-over sway: sway" "no compositor"; return; }
   input_start || { fail "hand-over sway: test input" "no seat devices"; return; }
+  other_start "hand-over sway" || return
   handover_rounds "hand-over sway"
   spellings_round "one copy"
   killed_round "hand-over sway"
@@ -558,23 +582,29 @@ case_startup_lines() {
 }
 
 # KWin (layer-shell, as on sway), mutter and weston (full-screen toplevels), each on its X11
-# backend in an Xvfb of its own, typed into through the X server; the mouse over the output's
-# window, so that it has the X server's keyboard focus.
+# backend in an Xvfb of its own with two outputs, typed into through the X server; the mouse over
+# the first output's window, so that it has the X server's keyboard focus. KWin and mutter: the
+# saver covers both outputs first (weston's case_weston_focus sees that there).
 case_handover_kwin() {
-  kwin_start handover-kwin || { fail "hand-over KWin: kwin_wayland" "no compositor: $(tail -n 3 "$C_DIR/kwin.log")"; return; }
+  kwin_start handover-kwin 2 || { fail "hand-over KWin: kwin_wayland" "no compositor: $(tail -n 3 "$C_DIR/kwin.log")"; return; }
   DISPLAY=$X_DISPLAY xdotool mousemove 320 240
+  other_start "hand-over KWin" || return
+  covered_round "hand-over KWin"
   handover_rounds "hand-over KWin"
   killed_round "hand-over KWin"
 }
 case_handover_mutter() {
-  mutter_start handover-mutter || { fail "hand-over mutter: mutter" "no compositor: $(tail -n 3 "$C_DIR/mutter.log")"; return; }
+  mutter_start handover-mutter 2 || { fail "hand-over mutter: mutter" "no compositor: $(tail -n 3 "$C_DIR/mutter.log")"; return; }
   DISPLAY=$X_DISPLAY xdotool mousemove 320 240
+  other_start "hand-over mutter" || return
+  covered_round "hand-over mutter"
   handover_rounds "hand-over mutter"
   killed_round "hand-over mutter"
 }
 case_handover_weston() {
   weston_x11_start handover-weston || { fail "hand-over weston: weston" "no compositor: $(tail -n 3 "$C_DIR/weston.log")"; return; }
   DISPLAY=$X_DISPLAY xdotool mousemove 320 240
+  other_start "hand-over weston" || return
   handover_rounds "hand-over weston"
   killed_round "hand-over weston"
 }
