@@ -559,7 +559,8 @@ spellings_round() {
 # DISPLAY set says how to use the X server instead.
 case_startup_lines() {
   session_dirs startup
-  python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' "$C_RUN/wayland-dead"
+  # A socket left by a compositor that is gone: bound, nobody listening.
+  perl -MIO::Socket::UNIX -e 'IO::Socket::UNIX->new(Type => SOCK_STREAM(), Local => $ARGV[0]) or die "$!\n"' "$C_RUN/wayland-dead"
   chown "$TEST_UID" "$C_RUN/wayland-dead"
   local long
   long=$(printf 'w%.0s' {1..200})

@@ -41,8 +41,11 @@ DOODLIX_DESKTOP_TEST_PACKAGES+=(xss-lock dbus-daemon man-db mandoc desktop-file-
 # unprivileged user through util-linux's setpriv, grim for its screenshots, jq for its window
 # tree, ImageMagick's compare, and flock (util-linux) to see the lock free; an Xvfb for weston's
 # X11 backend (its one with a seat), xdotool to type into it, xwininfo (x11-utils) to find its
-# windows and ImageMagick's import to see them.
-DOODLIX_WAYLAND_TEST_PACKAGES=(sway grim jq weston imagemagick util-linux xvfb xdotool x11-utils)
+# windows and ImageMagick's import to see them. KDE's KWin (kwin-wayland) and GNOME's mutter, each on
+# its X11 backend in such an Xvfb, mutter on a session bus of its own (dbus-daemon); cage, the
+# kiosk compositor.
+DOODLIX_WAYLAND_TEST_PACKAGES=(sway grim jq weston imagemagick util-linux xvfb xdotool x11-utils
+  kwin-wayland mutter dbus-daemon cage)
 
 # The Windows build (tools/build-windows): the cross compiler and its binutils (windres, objdump);
 # the build machine's own compiler, FreeType and the fonts for the tools that bake the glyphs, and libpng
