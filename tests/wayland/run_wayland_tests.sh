@@ -236,7 +236,8 @@ case_trace_and_about() {
   doodlix_start
   wait_trace '"ev":"blit"' 10 || { fail "trace: saver stamping" "no stamp traced"; return; }
   input keys a
-  wait_trace '"ev":"load","form":"frmAboutDoodlix"' 5 || { fail "trace: about window" "not loaded"; return; }
+  # Painted, so that the next key cannot come before its first paint (the simulation's comes 500 ms later).
+  wait_trace '"ev":"paint","form":"frmAboutDoodlix"' 5 || { fail "trace: about window" "not painted"; return; }
   input keys ctrl+shift+q
   wait_for 5 gone "$D_PID" || { fail "trace: Ctrl+Shift+Q" "still running"; return; }
   # The run's record, replayed in the simulation, gives the run's own trace, times included.
@@ -616,7 +617,11 @@ case_handover_weston() {
 case_cage() {
   session_dirs cage
   C_DISPLAY=wayland-0
-  "${AS_USER[@]}" env -i $(session_env) WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS=2 WLR_LIBINPUT_NO_DEVICES=1 \
+  # cage will not start without an X display number for its XWayland, and a busy machine's
+  # /tmp/.X11-unix may hold a socket for every one it tries: as root it gets a folder of its own.
+  local own_x=()
+  ((EUID == 0)) && own_x=(unshare --mount --propagation private sh -c 'mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix && exec "$@"' sh)
+  "${own_x[@]}" "${AS_USER[@]}" env -i $(session_env) WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS=2 WLR_LIBINPUT_NO_DEVICES=1 \
     WLR_RENDERER=pixman cage -- env DOODLIX_TRACE="$C_RUN/trace" SDL_AUDIODRIVER=dummy "$WORK/bin/doodlix" \
     >"$C_DIR/cage.log" 2>&1 &
   C_PID=$!

@@ -148,6 +148,8 @@ void WaylandHost::BindGlobal(wl_registry* registry, std::uint32_t name, const ch
     xdg_wm_base_add_listener(wm_base_, &kPing, this);
   } else if (iface == zwlr_layer_shell_v1_interface.name) {
     layer_shell_ = Bind<zwlr_layer_shell_v1>(registry, name, &zwlr_layer_shell_v1_interface, version, 4);
+  } else if (iface == xdg_activation_v1_interface.name) {
+    activation_ = Bind<xdg_activation_v1>(registry, name, &xdg_activation_v1_interface, version, 1);
   } else if (iface == zxdg_output_manager_v1_interface.name) {
     output_manager_ =
         Bind<zxdg_output_manager_v1>(registry, name, &zxdg_output_manager_v1_interface, version, 3);
@@ -209,6 +211,8 @@ void WaylandHost::Close() {
     if (cursor_theme_ != nullptr) wl_cursor_theme_destroy(cursor_theme_);
     cursor_theme_ = nullptr;
     if (layer_shell_ != nullptr) zwlr_layer_shell_v1_destroy(layer_shell_);
+    if (activation_ != nullptr) xdg_activation_v1_destroy(activation_);
+    activation_ = nullptr;
     if (output_manager_ != nullptr) zxdg_output_manager_v1_destroy(output_manager_);
     if (wm_base_ != nullptr) xdg_wm_base_destroy(wm_base_);
     if (shm_ != nullptr) wl_shm_destroy(shm_);

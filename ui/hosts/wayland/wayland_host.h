@@ -31,6 +31,8 @@ struct wl_pointer;
 struct wl_output;
 struct wl_surface;
 struct wl_cursor_theme;
+struct xdg_activation_v1;
+struct xdg_activation_token_v1;
 struct xdg_wm_base;
 struct xdg_surface;
 struct xdg_toplevel;
@@ -120,6 +122,7 @@ class WaylandHost final : public ui::Host {
     bool configured = false;   // the compositor has configured it: buffers may be attached
     bool shown = false;        // a buffer has been committed: the compositor maps it
     Size offered;              // the size a toplevel's last configure gave, (0, 0) for its choice
+    xdg_activation_token_v1* activation = nullptr;  // asked for, to be given the keyboard
     Rect damage;               // drawn since the last commit, relative to `area`
     BufferSet buffers;
   };
@@ -144,6 +147,7 @@ class WaylandHost final : public ui::Host {
     wl_surface* key_focus = nullptr;
     wl_surface* pointer_focus = nullptr;
     std::uint32_t enter_serial = 0;
+    std::uint32_t key_serial = 0;  // of the last key pressed, for an activation
     int pointer_x = 0;  // surface-local, in design pixels
     int pointer_y = 0;
   };
@@ -176,6 +180,7 @@ class WaylandHost final : public ui::Host {
   void FitSpanningPane(Window& w);
   void RetirePanes(Window& w);
   void EndHandOver();
+  void AskForKeyboard(Pane& p);
 
   // wayland_seat.cpp
   void AddSeat(std::uint32_t name, wl_seat* seat);
@@ -213,6 +218,7 @@ class WaylandHost final : public ui::Host {
   xdg_wm_base* wm_base_ = nullptr;
   zxdg_output_manager_v1* output_manager_ = nullptr;
   zwlr_layer_shell_v1* layer_shell_ = nullptr;
+  xdg_activation_v1* activation_ = nullptr;
   bool said_no_layer_shell_ = false;
   // The saver, a toplevel where there is no layer-shell, lost the keyboard: the program ends
   // unless the focus is on one of ours again once a round trip has brought what followed.

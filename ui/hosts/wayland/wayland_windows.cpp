@@ -218,6 +218,36 @@ void WaylandHost::EndHandOver() {
   if (display_ != nullptr) wl_display_flush(display_);
 }
 
+// A window mapped behind the saver's full-screen windows may be kept from the keyboard by the
+// compositor's focus-stealing rule (mutter's, as keys keep coming to the saver): an activation
+// token made with the serial of the last key the saver had names the user's wish, and the
+// compositor moves the keyboard to the window it activates.
+void WaylandHost::AskForKeyboard(Pane& p) {
+  if (activation_ == nullptr || p.activation != nullptr) return;
+  const Seat* from = nullptr;
+  for (const auto& s : seats_) {
+    if (s->key_serial != 0 && PaneOf(s->key_focus) != nullptr) from = s.get();
+  }
+  if (from == nullptr) return;
+  p.activation = xdg_activation_v1_get_activation_token(activation_);
+  static const xdg_activation_token_v1_listener kToken = {
+      [](void* data, xdg_activation_token_v1* token, const char* text) {
+        auto* pane = static_cast<Pane*>(data);
+        WaylandHost* host = pane->host;
+        if (host->activation_ != nullptr && pane->surface != nullptr) {
+          xdg_activation_v1_activate(host->activation_, text, pane->surface);
+        }
+        xdg_activation_token_v1_destroy(token);
+        pane->activation = nullptr;
+      },
+  };
+  xdg_activation_token_v1_add_listener(p.activation, &kToken, &p);
+  xdg_activation_token_v1_set_serial(p.activation, from->key_serial, from->seat);
+  xdg_activation_token_v1_set_surface(p.activation, from->key_focus);
+  xdg_activation_token_v1_set_app_id(p.activation, program_.name.c_str());
+  xdg_activation_token_v1_commit(p.activation);
+}
+
 void WaylandHost::AddSaverPane(WindowId id, Window& w, Output& o) {
   auto p = std::make_unique<Pane>();
   p->window = id;
@@ -336,6 +366,8 @@ void WaylandHost::PaneConfigured(Pane& p) {
 void WaylandHost::DestroyPane(Pane& p) {
   ForgetSurface(p.surface);
   p.buffers.Reset({0, 0}, 1);
+  if (p.activation != nullptr) xdg_activation_token_v1_destroy(p.activation);
+  p.activation = nullptr;
   if (p.layer != nullptr) zwlr_layer_surface_v1_destroy(p.layer);
   if (p.toplevel != nullptr) xdg_toplevel_destroy(p.toplevel);
   if (p.xdg != nullptr) xdg_surface_destroy(p.xdg);
@@ -375,10 +407,12 @@ void WaylandHost::Present(Pane& p) {
   p.damage = {};
   if (!p.shown) {
     p.shown = true;
-    // Mapped, behind overlays that keep the keyboard from it: they may go now.
+    // Mapped, behind overlays that keep the keyboard from it: they may go now. Behind full-screen
+    // windows, it asks for the keyboard with the last key's serial.
     bool overlays = false;
     for (const auto& l : leaving_) overlays = overlays || l->layer != nullptr;
     if (p.toplevel != nullptr && p.output == nullptr && overlays) hand_over_done_ = true;
+    if (p.toplevel != nullptr && p.output == nullptr && !overlays && !leaving_.empty()) AskForKeyboard(p);
   }
 }
 
