@@ -617,10 +617,11 @@ case_handover_weston() {
 case_cage() {
   session_dirs cage
   C_DISPLAY=wayland-0
-  # cage will not start without an X display number for its XWayland, and a busy machine's
-  # /tmp/.X11-unix may hold a socket for every one it tries: as root it gets a folder of its own.
+  # cage will not start without an X display number for its XWayland, and a busy machine may
+  # hold a socket for every one it tries (in /tmp/.X11-unix and, as abstract sockets, in the
+  # network's namespace): as root it gets a folder and a namespace of its own.
   local own_x=()
-  ((EUID == 0)) && own_x=(unshare --mount --propagation private sh -c 'mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix && exec "$@"' sh)
+  ((EUID == 0)) && own_x=(unshare --mount --net --propagation private sh -c 'mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix && exec "$@"' sh)
   "${own_x[@]}" "${AS_USER[@]}" env -i $(session_env) WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS=2 WLR_LIBINPUT_NO_DEVICES=1 \
     WLR_RENDERER=pixman cage -- env DOODLIX_TRACE="$C_RUN/trace" SDL_AUDIODRIVER=dummy "$WORK/bin/doodlix" \
     >"$C_DIR/cage.log" 2>&1 &
