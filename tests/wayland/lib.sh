@@ -16,8 +16,8 @@ wl_setup() {
   local bin_dir
   bin_dir=$(dirname "$DOODLIX")
   SIM=$bin_dir/doodlix-sim
-  local input=$bin_dir/tests/wayland/wl-test-input tool
-  for tool in "$DOODLIX" "$SIM" "$input"; do
+  local input=$bin_dir/tests/wayland/wl-test-input server=$bin_dir/tests/wayland/wl-test-server tool
+  for tool in "$DOODLIX" "$SIM" "$input" "$server"; do
     if [[ ! -x $tool ]]; then
       echo "no $tool (build the release preset first)" >&2
       exit 2
@@ -34,6 +34,7 @@ wl_setup() {
   mkdir -p "$WORK/bin"
   cp "$DOODLIX" "$WORK/bin/doodlix"
   cp "$input" "$WORK/bin/wl-test-input"
+  cp "$server" "$WORK/bin/wl-test-server"
   cp "$(dirname "${BASH_SOURCE[0]}")/../../tools/doodlix-idle" "$WORK/bin/doodlix-idle"
   # A copy runs unprivileged where the installed file, with its capability, is refused.
   cp "$(command -v kwin_wayland)" "$WORK/bin/kwin_wayland"

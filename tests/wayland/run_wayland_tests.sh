@@ -581,6 +581,15 @@ case_startup_lines() {
     check "start-up: $what: status 1 and one line naming it" "1 1 yes" \
       "$rc $(printf '%s\n' "$err" | grep -c .) $([[ $err == "doodlix: cannot open the Wayland display: "*"$want"* ]] && echo yes || echo "no: $err")"
   done
+  # A compositor that answers binding its wl_compositor with a protocol error: the one line names
+  # the interface, the object and the compositor's message, as libwayland has them.
+  run_bg "$C_DIR/server.out" "$C_DIR/server.err" env WAYLAND_DISPLAY= "$WORK/bin/wl-test-server" wayland-err
+  wait_for 10 grep -q '^ready' "$C_DIR/server.out" || { fail "start-up: protocol error" "no test server: $(cat "$C_DIR/server.err")"; return; }
+  err=$("${AS_USER[@]}" env -i PATH=/usr/bin:/bin HOME="$C_RUN" XDG_RUNTIME_DIR="$C_RUN" WAYLAND_DISPLAY=wayland-err "$WORK/bin/doodlix" 2>&1 >/dev/null)
+  rc=$?
+  check "start-up: a protocol error: status 1 and one line naming the interface and the message" \
+    "1|doodlix: cannot open the Wayland display: the Wayland compositor ended the connection on a protocol error: wl_compositor@N: error 0: no surfaces here" \
+    "$rc|$(sed -E 's/wl_compositor@[0-9]+/wl_compositor@N/' <<<"$err")"
 }
 
 # KWin (layer-shell, as on sway), mutter and weston (full-screen toplevels), each on its X11
