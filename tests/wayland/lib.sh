@@ -126,6 +126,8 @@ session_dirs() {
   chmod 711 "$C_DIR"
   C_DISPLAY=wayland-1
   C_SOCK=
+  # What every compositor and client of the session is run with.
+  C_ENV=(PATH=/usr/bin:/bin HOME="$C_RUN" XDG_RUNTIME_DIR="$C_RUN")
 }
 
 # weston_start NAME: weston's headless compositor (xdg-shell only: no layer-shell, and in Debian's
@@ -164,8 +166,6 @@ x_side_by_side() {
     DISPLAY=$X_DISPLAY xdotool windowmove --sync "${ids[$i]}" $((i * $3)) 0 || return 1
   done
 }
-# session_env: what every compositor and client of a session is run with.
-session_env() { echo PATH=/usr/bin:/bin HOME="$C_RUN" XDG_RUNTIME_DIR="$C_RUN"; }
 
 # weston_x11_start NAME: weston on its X11 backend with two 640 x 480 outputs, their windows side
 # by side in an Xvfb of its own (X_DISPLAY): unlike its headless backend it has a seat, fed by the
@@ -173,7 +173,7 @@ session_env() { echo PATH=/usr/bin:/bin HOME="$C_RUN" XDG_RUNTIME_DIR="$C_RUN"; 
 weston_x11_start() {
   session_dirs "$1"
   xvfb_start 1280x480 || return 1
-  "${AS_USER[@]}" env -i $(session_env) DISPLAY="$X_DISPLAY" \
+  "${AS_USER[@]}" env -i "${C_ENV[@]}" DISPLAY="$X_DISPLAY" \
     weston --backend=x11-backend.so --use-pixman --output-count=2 --width=640 --height=480 --socket="$C_DISPLAY" \
     --idle-time=0 >"$C_DIR/weston.log" 2>&1 &
   C_PID=$!
@@ -190,7 +190,7 @@ kwin_start() {
   session_dirs "$1"
   local n=${2:-1}
   xvfb_start "$((640 * n))x480" || return 1
-  "${AS_USER[@]}" env -i $(session_env) DISPLAY="$X_DISPLAY" "$WORK/bin/kwin_wayland" --x11-display "$X_DISPLAY" \
+  "${AS_USER[@]}" env -i "${C_ENV[@]}" DISPLAY="$X_DISPLAY" "$WORK/bin/kwin_wayland" --x11-display "$X_DISPLAY" \
     --no-lockscreen --socket "$C_DISPLAY" --width 640 --height 480 --output-count "$n" >"$C_DIR/kwin.log" 2>&1 &
   C_PID=$!
   OWN_PIDS+=("$C_PID")
@@ -207,11 +207,11 @@ mutter_start() {
   local n=${2:-1}
   xvfb_start "$((640 * n))x480" || return 1
   C_BUS=unix:path=$C_RUN/bus
-  "${AS_USER[@]}" env -i $(session_env) dbus-daemon --session --nofork --nopidfile --address="$C_BUS" \
+  "${AS_USER[@]}" env -i "${C_ENV[@]}" dbus-daemon --session --nofork --nopidfile --address="$C_BUS" \
     >"$C_DIR/dbus.log" 2>&1 &
   OWN_PIDS+=("$!")
   wait_for 10 test -S "$C_RUN/bus" || return 1
-  "${AS_USER[@]}" env -i $(session_env) DISPLAY="$X_DISPLAY" DBUS_SESSION_BUS_ADDRESS="$C_BUS" \
+  "${AS_USER[@]}" env -i "${C_ENV[@]}" DISPLAY="$X_DISPLAY" DBUS_SESSION_BUS_ADDRESS="$C_BUS" \
     MUTTER_DEBUG_NUM_DUMMY_MONITORS="$n" MUTTER_DEBUG_DUMMY_MODE_SPECS=640x480 mutter --nested --no-x11 --wayland-display="$C_DISPLAY" \
     >"$C_DIR/mutter.log" 2>&1 &
   C_PID=$!

@@ -631,7 +631,7 @@ case_cage() {
   # network's namespace): as root it gets a folder and a namespace of its own.
   local own_x=()
   ((EUID == 0)) && own_x=(unshare --mount --net --propagation private sh -c 'mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix && exec "$@"' sh)
-  "${own_x[@]}" "${AS_USER[@]}" env -i $(session_env) WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS=2 WLR_LIBINPUT_NO_DEVICES=1 \
+  "${own_x[@]}" "${AS_USER[@]}" env -i "${C_ENV[@]}" WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS=2 WLR_LIBINPUT_NO_DEVICES=1 \
     WLR_RENDERER=pixman cage -- env DOODLIX_TRACE="$C_RUN/trace" SDL_AUDIODRIVER=dummy "$WORK/bin/doodlix" \
     >"$C_DIR/cage.log" 2>&1 &
   C_PID=$!
