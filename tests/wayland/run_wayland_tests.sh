@@ -446,6 +446,7 @@ handover_rounds() {
       rc="still running"
     fi
     keys=$(grep -cE '^input key code=(6[5-9]|7[0-4]) ' "$C_RUN/record")
+    [[ $rc == 0 ]] || cp "$C_RUN/record" "$C_RUN/trace" "$C_DIR/" 2>/dev/null  # kept for a look (DOODLIX_WAYLAND_KEEP=1)
     check "$name: keys ${gap} ms apart: the about window takes the keys after them, Ctrl+Shift+Q ends it, status 0 ($keys of 10 reached the program)" 0 "$rc"
     kill_own KILL "$D_PID"
     wait_for 5 gone "$D_PID"

@@ -181,6 +181,7 @@ class WaylandHost final : public ui::Host {
   void RetirePanes(Window& w);
   void EndHandOver();
   void AskForKeyboard(Pane& p);
+  void KeyTypedDuringHandOver();
 
   // wayland_seat.cpp
   void AddSeat(std::uint32_t name, wl_seat* seat);

@@ -101,6 +101,7 @@ void WaylandHost::SeatCapabilities(Seat& s, std::uint32_t caps) {
           if (state != WL_KEYBOARD_KEY_STATE_PRESSED) return;
           st->key_serial = serial;
           st->host->KeyEvent(*st, key);
+          st->host->KeyTypedDuringHandOver();
         },
         // modifiers
         [](void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed, std::uint32_t latched,

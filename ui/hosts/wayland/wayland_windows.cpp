@@ -221,9 +221,12 @@ void WaylandHost::EndHandOver() {
 // A window mapped behind the saver's full-screen windows may be kept from the keyboard by the
 // compositor's focus-stealing rule (mutter's, as keys keep coming to the saver): an activation
 // token made with the serial of the last key the saver had names the user's wish, and the
-// compositor moves the keyboard to the window it activates.
+// compositor moves the keyboard to the window it activates. mutter honours only the serial of the
+// last key typed, so each key that comes meanwhile asks again (KeyTypedDuringHandOver).
 void WaylandHost::AskForKeyboard(Pane& p) {
-  if (activation_ == nullptr || p.activation != nullptr) return;
+  if (activation_ == nullptr) return;
+  if (p.activation != nullptr) xdg_activation_token_v1_destroy(p.activation);
+  p.activation = nullptr;
   const Seat* from = nullptr;
   for (const auto& s : seats_) {
     if (s->key_serial != 0 && PaneOf(s->key_focus) != nullptr) from = s.get();
@@ -246,6 +249,18 @@ void WaylandHost::AskForKeyboard(Pane& p) {
   xdg_activation_token_v1_set_surface(p.activation, from->key_focus);
   xdg_activation_token_v1_set_app_id(p.activation, program_.name.c_str());
   xdg_activation_token_v1_commit(p.activation);
+}
+
+void WaylandHost::KeyTypedDuringHandOver() {
+  if (leaving_.empty() || activation_ == nullptr) return;
+  for (const auto& l : leaving_) {
+    if (l->layer != nullptr) return;  // overlays: the window behind them is not asking
+  }
+  for (auto& [id, w] : windows_) {
+    for (auto& p : w.panes) {
+      if (p->shown && p->toplevel != nullptr && p->output == nullptr) AskForKeyboard(*p);
+    }
+  }
 }
 
 void WaylandHost::AddSaverPane(WindowId id, Window& w, Output& o) {
