@@ -18,6 +18,7 @@
 // within kHandOverMs has them go anyway.
 #include <wayland-client.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
@@ -213,6 +214,15 @@ void WaylandHost::EndHandOver() {
   hand_over_done_ = false;
   leaving_until_ms_ = 0;
   if (leaving_.empty()) return;
+  // The one with the keyboard goes last: a compositor gives the keyboard on to the window it
+  // thinks next when that one goes, and mutter, taking the saver's other pane (going too), then
+  // gives it to no window at all, the one behind included.
+  std::stable_partition(leaving_.begin(), leaving_.end(), [this](const std::unique_ptr<Pane>& p) {
+    for (const auto& s : seats_) {
+      if (s->key_focus != nullptr && s->key_focus == p->surface) return false;
+    }
+    return true;
+  });
   for (auto& p : leaving_) DestroyPane(*p);
   leaving_.clear();
   if (display_ != nullptr) wl_display_flush(display_);
