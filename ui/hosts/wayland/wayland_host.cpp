@@ -150,6 +150,11 @@ void WaylandHost::BindGlobal(wl_registry* registry, std::uint32_t name, const ch
     layer_shell_ = Bind<zwlr_layer_shell_v1>(registry, name, &zwlr_layer_shell_v1_interface, version, 4);
   } else if (iface == xdg_activation_v1_interface.name) {
     activation_ = Bind<xdg_activation_v1>(registry, name, &xdg_activation_v1_interface, version, 1);
+  } else if (iface == wp_viewporter_interface.name) {
+    viewporter_ = Bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version, 1);
+  } else if (iface == zxdg_decoration_manager_v1_interface.name) {
+    decoration_manager_ =
+        Bind<zxdg_decoration_manager_v1>(registry, name, &zxdg_decoration_manager_v1_interface, version, 1);
   } else if (iface == zxdg_output_manager_v1_interface.name) {
     output_manager_ =
         Bind<zxdg_output_manager_v1>(registry, name, &zxdg_output_manager_v1_interface, version, 3);
@@ -213,6 +218,10 @@ void WaylandHost::Close() {
     if (layer_shell_ != nullptr) zwlr_layer_shell_v1_destroy(layer_shell_);
     if (activation_ != nullptr) xdg_activation_v1_destroy(activation_);
     activation_ = nullptr;
+    if (decoration_manager_ != nullptr) zxdg_decoration_manager_v1_destroy(decoration_manager_);
+    decoration_manager_ = nullptr;
+    if (viewporter_ != nullptr) wp_viewporter_destroy(viewporter_);
+    viewporter_ = nullptr;
     if (output_manager_ != nullptr) zxdg_output_manager_v1_destroy(output_manager_);
     if (wm_base_ != nullptr) xdg_wm_base_destroy(wm_base_);
     if (shm_ != nullptr) wl_shm_destroy(shm_);
