@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tests/golden.h"
+#include "tests/temp_folder.h"
 #include "apps/doodlix-sim/doodlix_sim.h"
 #include "ui/run/host_record.h"
 #include "ui/run/record_host.h"
@@ -138,6 +139,15 @@ TEST(RecordTest, EachEntryHasItsLineAndReadsBack) {
   add(e, "input key code=65 shift=1 char=65 window=2");
   e.input = click;
   add(e, "input dblclick window=-1 x=300 y=-4 shift=2");
+  InputEvent sent_key = key;
+  sent_key.sent = true;  // made up by another program: the layer drops it, the replay must too
+  e.input = sent_key;
+  add(e, "input key code=65 shift=1 char=65 window=2 sent=1");
+  InputEvent sent_move = click;
+  sent_move.kind = InputEvent::Kind::kMouseMove;
+  sent_move.sent = true;
+  e.input = sent_move;
+  add(e, "input move window=-1 x=300 y=-4 shift=2 sent=1");
   e.input = quit;
   add(e, "input quit");
   add(NoInput(), "input none");
@@ -209,6 +219,7 @@ TEST(RecordTest, EachEntryHasItsLineAndReadsBack) {
       EXPECT_EQ(back.input.window, entry.input.window) << line;
       EXPECT_EQ(back.input.x, entry.input.x) << line;
       EXPECT_EQ(back.input.y, entry.input.y) << line;
+      EXPECT_EQ(back.input.sent, entry.input.sent) << line;
     }
     EXPECT_EQ(read_clock.base_ms, write_clock.base_ms) << "the clocks part after '" << line << "'";
     EXPECT_EQ(read_clock.deadline_ms, write_clock.deadline_ms) << "the clocks part after '" << line << "'";
@@ -263,7 +274,8 @@ TEST(RecordTest, RecordCutAfterAnyEntryHoldsEveryEntrySoFar) {
     entries.push_back(Now(i * 10 + 10 + (i == 150 ? 1 : 0)));
     entries.push_back(NoInput());
   }
-  const std::string path = ::testing::TempDir() + "record_cut.rec";
+  const doodlix::testing::TempFolder folder;
+  const std::string path = folder.File("record_cut.rec");
   std::string problem;
   std::unique_ptr<RecordWriter> to_file = RecordToFile(path, "/s", 1234, problem);
   ASSERT_NE(to_file, nullptr) << problem;
@@ -414,7 +426,8 @@ Replayed Replay(const std::string& record, std::int64_t shot_ms = -1, const std:
 TEST(ReplayTest, RecordedSimulatedRunReplaysToTheIdenticalTraceAndScreen) {
   const Recorded recorded = RecordSimulatedRun();
   ASSERT_GT(recorded.trace.size(), 100u);
-  const std::string shot = ::testing::TempDir() + "replay_4200.png";
+  const doodlix::testing::TempFolder folder;
+  const std::string shot = folder.File("replay_4200.png");
   // The recorded screen was taken at the first tick past 4200 ms, before anything at that moment ran.
   const Replayed replayed = Replay(recorded.record, 4200, shot);
   ASSERT_EQ(replayed.error, "");

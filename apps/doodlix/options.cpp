@@ -51,7 +51,7 @@ Options ParseOptions(const std::vector<std::string>& args, const char* xscreensa
       continue;
     }
     if (a == "--x11" || a == "--wayland") {
-      o.backend = a == "--x11" ? Backend::kX11 : Backend::kWayland;
+      o.host = a.substr(2);
       continue;
     }
     std::string value;
@@ -61,7 +61,12 @@ Options ParseOptions(const std::vector<std::string>& args, const char* xscreensa
     } else if (a.rfind("--window-id=", 0) == 0) {
       value = a.substr(12);
     } else {
+      // An unknown option is named without its value; one of ours that takes none is shown as
+      // typed, since its name alone would not say what was wrong.
       const std::string name = a.substr(0, a.find('='));
+      if (name == "--help" || name == "--version" || name == "--root" || name == "--x11" || name == "--wayland") {
+        return usage_error("option " + name + " takes no value: '" + a + "'");
+      }
       return usage_error("unknown option " + name + " (doodlix --help lists the options)");
     }
     window_id = ParseWindowId(value);
@@ -80,7 +85,7 @@ Options ParseOptions(const std::vector<std::string>& args, const char* xscreensa
       return usage_error(std::string("XSCREENSAVER_WINDOW='") + xscreensaver_window + "' is not a window id");
     }
   }
-  if (o.backend == Backend::kWayland && (window_id || root || from_env)) {
+  if (o.host == "wayland" && (window_id || root || from_env)) {
     return usage_error("hack mode (--root, --window-id, XSCREENSAVER_WINDOW) is X11's; it cannot run with --wayland");
   }
   if (window_id) {
@@ -93,11 +98,6 @@ Options ParseOptions(const std::vector<std::string>& args, const char* xscreensa
     o.hack = true;
   }
   return o;
-}
-
-bool UseWayland(const Options& options, const char* wayland_display) {
-  if (options.backend != Backend::kAuto) return options.backend == Backend::kWayland;
-  return !options.hack && wayland_display != nullptr && wayland_display[0] != 0;
 }
 
 std::string UsageText() {
@@ -113,18 +113,25 @@ Modes:
                       which counts down and ends
   doodlix /c          the about window alone (configure mode), with its sound
   A second copy on the same display ends at once.
+  On X11 the saver keeps keys and clicks from the programs of an ordinary desktop, and
+  does nothing on those another program sends it; a program written to get at the
+  keyboard can still take or read it (X11 lets any client grab it or watch it through
+  XInput2): where that matters, use Wayland and a screen locker.
 
 Display server (with WAYLAND_DISPLAY set the program speaks Wayland, else X11):
   --wayland           speak Wayland to the compositor WAYLAND_DISPLAY names
   --x11               speak X11 to the server DISPLAY names (under XWayland the saver
                       cannot keep the keyboard from the compositor's own windows)
 
-Keys in the about window:
-  Enter, Space        OK (it has the focus): end the program
-  Ctrl+Shift+R        back to the saver
-  Ctrl+Shift+S        stop or start the emblem's animation
+Keys and clicks in the about window:
+  Enter, Space, Alt+O OK (it has the focus): end the program; so does a click on
+                      the OK button
+  Ctrl+Shift+R        back to the saver (not in the /c window)
+  Ctrl+Shift+S        stop or start the emblem's animation; so does a double click
+                      on the emblem
   Ctrl+Shift+Q        end the program
-  Ctrl+Shift+W        end the desktop session, after asking
+  Ctrl+Shift+W        end the desktop session, after asking "Exit Windows?"
+                      (answered with Y, N, Enter, Esc, Tab or a click)
 
 Hack options (X11 only, for XScreenSaver and desktops built like it; the saver only draws
 there: no grabs, no cursor changes, no input, no about window; SIGTERM ends it):

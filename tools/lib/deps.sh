@@ -34,8 +34,8 @@ DOODLIX_DESKTOP_TEST_PACKAGES+=(i3lock xscreensaver util-linux)
 # And for the citizen tests (run_citizen_tests.sh): idle start through xss-lock with a private
 # bus, the manual pages (man-db, and mandoc's checks), the menu entry, dpkg-shlibdeps for the
 # package's dependencies and dpkg-buildflags for the Debian-flags build, clang for the clang
-# build, lintian for the package.
-DOODLIX_DESKTOP_TEST_PACKAGES+=(xss-lock dbus-daemon man-db mandoc desktop-file-utils dpkg-dev clang lintian)
+# build, lintian for the package, appstream's appstreamcli for its metainfo, jq for CTest's list of tests.
+DOODLIX_DESKTOP_TEST_PACKAGES+=(xss-lock dbus-daemon man-db mandoc desktop-file-utils dpkg-dev clang lintian appstream jq)
 
 # What the Wayland tests need (tests/wayland/run_wayland_tests.sh): a headless sway and weston, run as an
 # unprivileged user through util-linux's setpriv, grim for its screenshots, jq for its window
@@ -43,6 +43,12 @@ DOODLIX_DESKTOP_TEST_PACKAGES+=(xss-lock dbus-daemon man-db mandoc desktop-file-
 # X11 backend (its one with a seat), xdotool to type into it, xwininfo (x11-utils) to find its
 # windows and ImageMagick's import to see them.
 DOODLIX_WAYLAND_TEST_PACKAGES=(sway grim jq weston imagemagick util-linux xvfb xdotool x11-utils)
+# And for the desktop cases (run_wayland_desktop_tests.sh): KDE's KWin and GNOME's mutter, mutter's
+# session bus (dbus-daemon), swayidle and GNOME's idle start through doodlix-idle (gdbus from
+# libglib2.0-bin, python3-gi for its watch and for the test's session-manager stand-in).
+DOODLIX_WAYLAND_TEST_PACKAGES+=(kwin-wayland mutter dbus-daemon swayidle libglib2.0-bin python3-gi)
+# And cage, the kiosk compositor (run_wayland_tests.sh), whose every window covers its whole layout.
+DOODLIX_WAYLAND_TEST_PACKAGES+=(cage)
 
 # The Windows build (tools/build-windows): the cross compiler and its binutils (windres, objdump);
 # the build machine's own compiler, FreeType and the fonts for the tools that bake the glyphs, and libpng
@@ -52,9 +58,10 @@ DOODLIX_WINDOWS_BUILD_PACKAGES=(
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 zip
 )
 # What the Wine tests need on top: Wine, an X server with a window manager and X tools, image
-# comparison, resource reading, and ALSA (Wine's sound goes to a file through it).
+# comparison, resource reading, ALSA (Wine's sound goes to a file through it), and zipinfo
+# (unzip) for the download's member modes.
 DOODLIX_WINE_TEST_PACKAGES=(
-  wine64 xvfb openbox xdotool wmctrl x11-utils imagemagick icoutils libasound2 file
+  wine64 xvfb openbox xdotool wmctrl x11-utils imagemagick icoutils libasound2 file unzip
 )
 
 # The web page (tools/build-web): Debian's emscripten and the node it runs on, and the build
