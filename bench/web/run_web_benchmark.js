@@ -30,13 +30,23 @@ function countFrames() {
   window.requestAnimationFrame = (f) => { ++window.framesAsked; return ask(f); };
 }
 
+// The doodlix page starts on the visitor's gesture, in its window here; its first frame is then
+// counted from the later of its load and that gesture.
+async function startIfAsked(page) {
+  if (!(await page.$('#controls'))) return;
+  await page.waitForSelector('#controls:not([hidden])', { timeout: 60000 });
+  await page.click('#here');
+}
+
 async function measure(browser, url, width, height, ticksOf, firstDrawOf) {
   const page = await browser.newPage();
   await page.setViewport({ width, height, deviceScaleFactor: 1 });
   await page.evaluateOnNewDocument(countFrames);
   await page.goto(url, { waitUntil: 'load' });
+  await startIfAsked(page);
   await page.waitForFunction(`${ticksOf} >= 20`, { timeout: 60000, polling: 50 });
-  const first = await page.evaluate(`${firstDrawOf} - performance.getEntriesByType('navigation')[0].loadEventStart`);
+  const first = await page.evaluate(`${firstDrawOf} - Math.max(performance.getEntriesByType('navigation')[0].loadEventStart, ` +
+    `window.doodlixPage ? window.doodlixPage.startedMs : 0)`);
   const f0 = await page.evaluate(() => window.framesAsked);
   const m0 = await page.metrics();
   const t0 = await page.evaluate(ticksOf);
@@ -55,6 +65,7 @@ async function idle(browser, base) {
   await page.setViewport({ width: 640, height: 480, deviceScaleFactor: 1 });
   await page.evaluateOnNewDocument(countFrames);
   await page.goto(`${base}/?c`, { waitUntil: 'load' });
+  await startIfAsked(page);
   await page.waitForFunction('Module.doodlixPuts > 0', { timeout: 60000, polling: 50 });
   const p0 = await page.evaluate('Module.doodlixPuts');
   const f0 = await page.evaluate(() => window.framesAsked);

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The web page's tests in Debian's headless chromium (tests/web/web_tests.js): the page built by
+# The web page's tests in Debian's headless chromium and firefox-esr (tests/web/web_tests.js): the page built by
 # tools/build-web against doodlix-sim's screenshots and traces, and its input, end and restart.
 #   tests/web/run_web_tests.sh SITE_DIR DOODLIX_SIM
 # puppeteer-core, as package-lock.json pins it, is installed under build/web-tests/ the first
@@ -17,9 +17,10 @@ sim=$2
 [[ -f $site/index.html && -f $site/doodlix.wasm ]] || { echo "no web page in $site: run tools/build-web" >&2; exit 1; }
 [[ -x $sim ]] || { echo "no doodlix-sim at $sim" >&2; exit 1; }
 chromium=$(command -v chromium) || { echo "chromium is not installed (Debian package chromium)" >&2; exit 1; }
+firefox=$(command -v firefox-esr) || { echo "firefox-esr is not installed (Debian package firefox-esr)" >&2; exit 1; }
 
 # shellcheck source=tools/lib/web_node_modules.sh
 source "$root/tools/lib/web_node_modules.sh"
 modules=$(web_node_modules "$root") || { echo "cannot install puppeteer-core (npm ci in build/web-tests)" >&2; exit 1; }
 
-NODE_PATH=$modules exec node "$here/web_tests.js" "$site" "$sim" "$chromium"
+NODE_PATH=$modules exec node "$here/web_tests.js" "$site" "$sim" "$chromium" "$firefox"

@@ -23,6 +23,8 @@ void WebHost::Close() {
   SetPageCursor(true, false);
 }
 
+std::int64_t WebHost::EpochMs() const { return std::llround(PageEpochMs() + start_ms_); }
+
 std::int64_t WebHost::NowMs() { return static_cast<std::int64_t>(std::floor(now_ms_)); }
 
 void WebHost::ReadClock() { now_ms_ = std::max(now_ms_, PageNowMs() - start_ms_); }
@@ -36,8 +38,35 @@ void WebHost::WaitForWork(std::optional<std::int64_t> deadline_ms) {
   ReadClock();
 }
 
+WindowLayout WebHost::Placed(const WindowLayout& layout, Size on) const {
+  if (!layout.dialog_frame) return layout;
+  const Rect& o = layout.outer;
+  const auto place = [](int at, int size, int old_screen, int screen) {
+    // The centre where it was in proportion, then the whole frame on the screen where it fits,
+    // its top left corner where it does not.
+    int p = old_screen == screen || old_screen <= 0
+                ? at
+                : static_cast<int>(std::lround((at + size / 2.0) * screen / old_screen - size / 2.0));
+    p = std::min(p, screen - size);
+    return std::max(p, 0);
+  };
+  const int dx = place(o.x, o.w, on.w, screen_size_.w) - o.x;
+  const int dy = place(o.y, o.h, on.h, screen_size_.h) - o.y;
+  WindowLayout placed = layout;
+  placed.outer.x += dx;
+  placed.outer.y += dy;
+  placed.client.x += dx;
+  placed.client.y += dy;
+  return placed;
+}
+
+void WebHost::PlaceAgain() {
+  for (const auto& [id, asked] : asked_) windows_.SetLayout(id, Placed(asked.layout, asked.screen));
+}
+
 bool WebHost::OpenWindow(WindowId id, const WindowLayout& layout) {
-  windows_.Open(id, layout);
+  asked_[id] = {layout, screen_size_};
+  windows_.Open(id, Placed(layout, screen_size_));
   return true;
 }
 
@@ -45,13 +74,16 @@ void WebHost::RemoveWindow(WindowId id) {
   const WindowStack::Window& w = windows_.At(id);
   if (w.visible) Dirty(w.info.outer.Union(w.info.client), true);
   windows_.Remove(id);
+  asked_.erase(id);
   if (system_modal_ == id) system_modal_ = kNoWindow;
 }
 
 void WebHost::SetWindowLayout(WindowId id, const WindowLayout& layout) {
   const WindowStack::Window& w = windows_.At(id);
-  if (w.visible) Dirty(w.info.outer.Union(w.info.client).Union(layout.outer).Union(layout.client), true);
-  windows_.SetLayout(id, layout);
+  asked_[id] = {layout, screen_size_};
+  const WindowLayout placed = Placed(layout, screen_size_);
+  if (w.visible) Dirty(w.info.outer.Union(w.info.client).Union(placed.outer).Union(placed.client), true);
+  windows_.SetLayout(id, placed);
 }
 
 void WebHost::SetWindowVisible(WindowId id, bool visible) {
