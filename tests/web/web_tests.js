@@ -16,7 +16,8 @@ const { serve } = require('../../tools/lib/serve_web.js');
 const [site, sim, chromium, firefox] = process.argv.slice(2);
 // What firefox cannot be asked for here: its driver cannot turn JavaScript off, and headless it
 // has no sound device, so its AudioContext never runs.
-const chromiumOnly = new Set(['without JavaScript only the notice shows', 'the fanfare plays as the configure window opens']);
+const chromiumOnly = new Set(['without JavaScript only the notice shows', 'the fanfare plays as the configure window opens',
+  'the fanfare never starts after the program has ended']);
 const kDeadlineMs = 60000;  // for any one wait; a loaded machine is slow, never this slow
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'doodlix-web-tests-'));
 let base = '', policyBase = '', slowBase = '';
@@ -342,6 +343,29 @@ async function fanfareOnOpen(browser) {
   await page.close();
 }
 
+// A fanfare whose file comes only after the program has ended is not played then.
+async function noFanfareAfterEnd(browser) {
+  let held = null;
+  const page = await openPage(browser, 640, 480, 'c', {
+    before: async (p) => {
+      await p.setRequestInterception(true);
+      p.on('request', (r) => {
+        if (r.url().endsWith('/TADA.WAV')) held = r;
+        else r.continue();
+      });
+    },
+  });
+  const asked = await waitForRecord(page, isRecord('sndPlaySound', { played: true }));
+  await page.keyboard.press('Enter');
+  await expectEnded(page, asked.index + 1);
+  expect(held, 'the page did not ask for the fanfare');
+  await held.continue();
+  await page.waitForFunction(() => Module.doodlixSoundsSkipped.length > 0, { timeout: kDeadlineMs });
+  const state = await pageState(page);
+  expect(state.sounds.length === 0, `played after the end: ${state.sounds}`);
+  await page.close();
+}
+
 async function audioThrows(browser) {
   const page = await openPage(browser, 640, 480, '', {
     before: (p) => p.evaluateOnNewDocument(() => {
@@ -649,6 +673,7 @@ const shortCases = [
   ['Ctrl+Shift+Q ends the program', (b) => aboutEnds(b, 'quit').then((p) => p.close())],
   ['the Exit Windows? box as the simulation draws it; ending the session answers cannot: one beep', endSessionRefused],
   ['the fanfare plays as the configure window opens', fanfareOnOpen],
+  ['the fanfare never starts after the program has ended', noFanfareAfterEnd],
   ['a Web Audio that throws costs sound only: a key still ends the saver', audioThrows],
   ['a character typed with AltGr ends the saver', altGr],
   ['full screen by the mouse leaves the saver running', (b) => fullScreen(b, 'mouse')],

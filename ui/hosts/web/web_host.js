@@ -75,6 +75,7 @@ Module.doodlixHost = (function () {
   let audio = null;
   const decoded = new Map();  // name -> Promise of AudioBuffer
   Module.doodlixSoundsPlayed = [];
+  Module.doodlixSoundsSkipped = [];  // ready only once the program had ended
   Module.doodlixBeeps = 0;
   function decode(name) {
     if (!decoded.has(name)) {
@@ -100,7 +101,10 @@ Module.doodlixHost = (function () {
   function playNow(name) {
     // Once the context runs (at once, after the start gesture) and only while the program does.
     Promise.all([decode(name), audio.resume()]).then(([buffer]) => {
-      if (!audible()) return;
+      if (!audible()) {
+        Module.doodlixSoundsSkipped.push(name);
+        return;
+      }
       const source = audio.createBufferSource();
       source.buffer = buffer;
       source.connect(audio.destination);
