@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The web page's tests in Debian's headless chromium and firefox-esr (tests/web/web_tests.js): the page built by
-# tools/build-web against doodlix-sim's screenshots and traces, and its input, end and restart.
+# The web page's tests in Debian's headless chromium and firefox-esr (tests/web/web_tests.js): the
+# page built by tools/build-web against doodlix-sim's screenshots, traces and replays, and its
+# start, input, failures, end and restart.
 #   tests/web/run_web_tests.sh SITE_DIR DOODLIX_SIM
 # puppeteer-core, as package-lock.json pins it, is installed under build/web-tests/ the first
 # time (tools/lib/web_node_modules.sh).

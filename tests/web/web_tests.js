@@ -1,8 +1,12 @@
-// The web page in Debian's headless chromium, driven by puppeteer-core: its canvas against
-// doodlix-sim's screenshots, its trace against the simulation's for the same input, its keys and
-// mouse, the about window's keys, the sound after the first gesture, the end and a restart.
-//   node tests/web/web_tests.js SITE_DIR DOODLIX_SIM CHROMIUM
+// The web page in Debian's headless chromium and firefox-esr, driven by puppeteer-core (firefox
+// through WebDriver BiDi): its canvas against doodlix-sim's screenshots, its trace against the
+// simulation's for the same input and its record replayed there, its start (full screen by mouse,
+// keyboard and touch), keys, mouse and touch, its words for each failure, its placement and
+// pixels, the sound, the end and a restart; and the server's gzip and caching.
+//   node tests/web/web_tests.js SITE_DIR DOODLIX_SIM CHROMIUM FIREFOX
 // Every wait is for a trace record or a page state, with a deadline. Prints "web: N passed, M failed".
+// DOODLIX_WEB_TESTS_ONLY=TEXT runs the cases whose names hold TEXT; DOODLIX_WEB_BROWSERS the
+// browsers named (default "chromium firefox").
 'use strict';
 const { execFileSync } = require('child_process');
 const fs = require('fs');
