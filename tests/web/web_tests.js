@@ -70,7 +70,8 @@ async function waitForRecord(page, test, from = 0, shoot = false) {
           const c = document.getElementById('screen');
           window.shot = c.getContext('2d').getImageData(0, 0, c.width, c.height);
         }
-        return { index: i, t: record.t, trace: trace.slice() };
+        const kept = window.doodlixPage.record;
+        return { index: i, t: record.t, trace: trace.slice(), record: kept };
       }
       return false;
     },
@@ -153,7 +154,7 @@ function expect(condition, what) {
 // the moment the page's program got it.
 async function pixelsAndTrace(browser, width, height, compareTrace) {
   const name = `pixels-${width}x${height}`;
-  const page = await openPage(browser, width, height);
+  const page = await openPage(browser, width, height, compareTrace ? 'record' : '');
   const full = await waitForRecord(page, isRecord('timer', { name: 'tmrPause', enabled: true }), 0, true);
   await page.evaluate(() => { window.shotPage = window.shot; });
   await page.keyboard.press('KeyA');
@@ -165,7 +166,7 @@ async function pixelsAndTrace(browser, width, height, compareTrace) {
   await page.evaluate(() => { window.shotCountdown = window.shot; });
   const last = countdown.trace.length - 1;
   const lastT = JSON.parse(countdown.trace[last]).t;
-  const simTrace = runSim(name, [
+  runSim(name, [
     `screen ${width} ${height}`, 'start',
     `wait ${full.t}`, 'png page',
     `wait ${key.t - full.t}`, 'key a',
@@ -187,18 +188,12 @@ async function pixelsAndTrace(browser, width, height, compareTrace) {
     }
   }
   if (compareTrace) {
-    // Record for record up to the page's last one. The simulation may have a few more at the same
-    // moment: the page's timers run a millisecond or two late, and the program starts its cursor
-    // timer's period anew at each tick, so that timer's ticks slip on the page (and on every
-    // real machine) by as much.
-    const web = countdown.trace.map((l) => withoutTime(JSON.parse(l)));
-    const want = simTrace.map(withoutTime);
-    const n = Math.min(web.length, want.length);
-    let i = 0;
-    while (i < n && web[i] === want[i]) ++i;
-    if (i < web.length)
-      problems.push(`trace differs at record ${i} of ${web.length} (the simulation's ${want.length}): ` +
-        `${web[i] || '(none)'} for ${want[i] || '(none)'}`);
+    // The visit's record, kept in the same moment as the trace, replayed: the page's trace record
+    // for record, times included. (Against the scenario above the records could only be compared
+    // without times, and a loaded machine's late wake, which makes two timers due at once, orders
+    // their ticks otherwise than the scenario's exact times do.)
+    const differs = replayDiffers(name, countdown.record, countdown.trace, true);
+    if (differs) problems.push(differs);
   }
   expect(page.problems.length === 0, `page errors: ${page.problems.join('; ')}`);
   expect(problems.length === 0, problems.join('; '));
@@ -545,6 +540,24 @@ async function wholePixels(browser) {
   await page.close();
 }
 
+// Replays a record in doodlix-sim; null when its trace is the page's `trace` (JSON lines), times
+// included, else what differs. A record of a program still running (`running`) replays as far
+// as it goes, which may be a record or two past the trace taken with it.
+function replayDiffers(name, record, trace, running = false) {
+  const dir = path.join(work, name);
+  fs.mkdirSync(dir, { recursive: true });
+  fs.writeFileSync(path.join(dir, 'visit.record'), record);
+  const replayed = path.join(dir, 'replayed.jsonl');
+  // Quiet: a record of a running program makes it say where the record stops.
+  execFileSync(sim, ['--replay', path.join(dir, 'visit.record'), '--trace', replayed], { stdio: 'pipe' });
+  const want = trace.map((l) => JSON.stringify(JSON.parse(l)));
+  const seen = fs.readFileSync(replayed, 'utf8').split('\n').filter(Boolean).map((l) => JSON.stringify(JSON.parse(l)));
+  let i = 0;
+  while (i < want.length && want[i] === seen[i]) ++i;
+  if (i === want.length && (running ? seen.length >= want.length : seen.length === want.length)) return null;
+  return `the replay differs at record ${i} of ${want.length} (${seen.length}): ${seen[i] || '(none)'} for ${want[i] || '(none)'}`;
+}
+
 // A recorded visit (?record) replays in doodlix-sim to the page's own trace, times included;
 // the page offers the record as a download at the end.
 async function recordReplays(browser) {
@@ -559,17 +572,8 @@ async function recordReplays(browser) {
     saved: await (await fetch(document.getElementById('save').href)).text(),
   }));
   expect(got.saved === got.record, 'the download is not the record');
-  const dir = path.join(work, 'record');
-  fs.mkdirSync(dir, { recursive: true });
-  fs.writeFileSync(path.join(dir, 'visit.record'), got.record);
-  const replayed = path.join(dir, 'replayed.jsonl');
-  execFileSync(sim, ['--replay', path.join(dir, 'visit.record'), '--trace', replayed]);
-  const want = got.trace.map((l) => JSON.stringify(JSON.parse(l)));
-  const seen = fs.readFileSync(replayed, 'utf8').split('\n').filter(Boolean).map((l) => JSON.stringify(JSON.parse(l)));
-  let i = 0;
-  while (i < want.length && want[i] === seen[i]) ++i;
-  expect(i === want.length && seen.length === want.length,
-    `the replay differs at record ${i} of ${want.length} (${seen.length}): ${seen[i] || '(none)'} for ${want[i] || '(none)'}`);
+  const differs = replayDiffers('record', got.record, got.trace);
+  expect(!differs, differs);
   await page.close();
 }
 
