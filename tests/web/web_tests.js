@@ -380,13 +380,23 @@ async function audioThrows(browser) {
   await page.close();
 }
 
-// A character typed with AltGr, as Windows reports it (Ctrl+Alt), ends the saver.
-async function altGr(browser) {
+// A character typed with AltGr, as Windows reports it (Ctrl+Alt), ends the saver: '@' (as on a
+// German keyboard's AltGr+Q), and '\u20ac' (AltGr+E), which is outside Latin-1 but in Windows' one-byte set.
+async function altGr(browser, char) {
   const page = await openPage(browser, 640, 480);
   const at = await waitForStamps(page, 0, 1);
   await page.keyboard.down('Control');
   await page.keyboard.down('Alt');
-  await page.keyboard.press('@');
+  if (char === '@' || browser.kind === 'firefox') {
+    await page.keyboard.press(char);
+  } else {
+    // chromium's keyboard in puppeteer knows only the US layout's keys: the key as a German
+    // keyboard gives it, through the DevTools protocol.
+    const cdp = await page.createCDPSession();
+    const key = { key: char, code: 'KeyE', windowsVirtualKeyCode: 69, modifiers: 1 | 2 };
+    await cdp.send('Input.dispatchKeyEvent', Object.assign({ type: 'keyDown', text: char }, key));
+    await cdp.send('Input.dispatchKeyEvent', Object.assign({ type: 'keyUp' }, key));
+  }
   await page.keyboard.up('Alt');
   await page.keyboard.up('Control');
   await waitForRecord(page, isRecord('load', { form: 'frmAboutDoodlix' }), at.index + 1);
@@ -683,7 +693,8 @@ const shortCases = [
   ['the fanfare plays as the configure window opens', fanfareOnOpen],
   ['the fanfare never starts after the program has ended', noFanfareAfterEnd],
   ['a Web Audio that throws costs sound only: a key still ends the saver', audioThrows],
-  ['a character typed with AltGr ends the saver', altGr],
+  ['a character typed with AltGr ends the saver: @', (b) => altGr(b, '@')],
+  ['a character typed with AltGr ends the saver: the euro sign', (b) => altGr(b, '\u20ac')],
   ['full screen by the mouse leaves the saver running', (b) => fullScreen(b, 'mouse')],
   ['full screen by Tab and Enter leaves the saver running', (b) => fullScreen(b, 'keyboard')],
   ['a phone: a tap starts, a swipe ends the saver, a tap on OK ends the program', phone],
@@ -776,7 +787,7 @@ async function main() {
       lane.filter(([name]) => name.includes(only) && !(kind === 'firefox' && chromiumOnly.has(name))))
       .filter((lane) => lane.length);
     await Promise.all(lanes.map(async (lane, i) => {
-      const browser = await launch(kind, `profile-${kind}-${i}`);
+      const browser = Object.assign(await launch(kind, `profile-${kind}-${i}`), { kind });
       for (const c of lane) await run(c, browser, kind);
       await browser.close();
     }));

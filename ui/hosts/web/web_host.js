@@ -56,11 +56,21 @@ Module.doodlixHost = (function () {
     if (Object.prototype.hasOwnProperty.call(kNamedKeys, e.key)) return kNamedKeys[e.key];
     m = /^F([0-9]{1,2})$/.exec(e.key);
     if (m) return 111 + Number(m[1]);
-    return e.keyCode || 0;
+    // A character from a key the browser gives no code (firefox, for a layout's AltGr keys)
+    // comes as Windows' VK_PACKET, the key that stands for a typed character.
+    return e.keyCode || (textOf(e) ? 0xe7 : 0);
   }
+  // The characters of Windows' one-byte character set above Latin-1's first 256, at their codes
+  // there (0x80 to 0x9F); a character outside the set is typed as '?', as Windows types it.
+  const kAnsi = new Map(Array.from('\u20ac\u201a\u0192\u201e\u2026\u2020\u2021\u02c6\u2030\u0160\u2039\u0152\u017d' +
+    '\u2018\u2019\u201c\u201d\u2022\u2013\u2014\u02dc\u2122\u0161\u203a\u0153\u017e\u0178').map((c, i) =>
+    [c.codePointAt(0), [0x80, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8a, 0x8b, 0x8c, 0x8e,
+      0x91, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x98, 0x99, 0x9a, 0x9b, 0x9c, 0x9e, 0x9f][i]]));
   function textOf(e) {
     const chars = Array.from(e.key);
-    return chars.length === 1 ? chars[0].codePointAt(0) : 0;
+    if (chars.length !== 1) return 0;
+    const c = chars[0].codePointAt(0);
+    return c < 0x100 ? c : kAnsi.get(c) || 0x3f;
   }
   function shiftOf(e) {
     // AltGr types a character: Windows reports it as Ctrl+Alt, Linux as AltGraph; either way the
