@@ -1,6 +1,7 @@
 // The host interface: everything the layer needs from the machine it runs on, in the program's own
-// terms. One implementation per folder under ui/ (sim/ for tests and doodlix-sim, x11/ for the
-// desktop, win32/ for Windows); docs/design.md says where a new one goes. The core never
+// terms. One implementation per folder under ui/hosts/ (sim/ for tests and doodlix-sim, x11/ and
+// wayland/ for the desktops, win32/ for Windows, web/ for a web page); docs/design.md says where a
+// new one goes. The core never
 // includes this file, and a host includes no program: it gets the program through ui/entry.h.
 #pragma once
 
@@ -27,7 +28,9 @@ enum class PointerShape { kArrow, kHourglass };
 // One input event as the host delivers it. Keys come already split the way the program sees them:
 // a key code for KeyDown, and a character code for KeyPress where the key makes one (ui/kit/keys.h).
 // Mouse events name the window under the pointer and are in that window's client coordinates; a
-// host that cannot tell the window says kNoWindow and gives screen coordinates.
+// host that cannot tell the window says kNoWindow and gives screen coordinates. A key or mouse
+// event that another program made up (X's send_event, a page's untrusted event) is marked `sent`
+// where the system tells: the layer drops it, so that only the user's own keyboard and mouse act.
 struct InputEvent {
   enum class Kind {
     kKey,            // key_code, shift, char_code; window: where the keyboard focus is, if known
@@ -45,6 +48,7 @@ struct InputEvent {
   WindowId window = kNoWindow;
   int x = 0;                     // mouse: client pixels of `window` (screen pixels for kNoWindow)
   int y = 0;
+  bool sent = false;             // kKey and mouse: sent by another program, not typed or moved
 };
 
 // What kind of window the layer asks for; the host gives it the frame and stacking that go with it.
@@ -90,6 +94,18 @@ struct SoundOptions {
 class Host {
  public:
   virtual ~Host() = default;
+
+  // ---- Lifetime, for the app that runs the program on it (ui/run/host_table.h)
+  // Connects to the machine (the display, the compositor, the window system) and takes what the
+  // program needs of it first; false with one line saying why (without the program's name) when
+  // the program cannot run there. A host that needs nothing opened returns true.
+  virtual bool Open(std::string& error) { (void)error; return true; }
+  // Gives the desktop back as it was, however the program ended: grabs released, cursor shown,
+  // windows gone, connection closed. Safe to call more than once, and after a failed Open.
+  virtual void Close() {}
+  // Why the connection to the machine went away while the program ran, as one line; empty when
+  // it did not (and for a host without one).
+  virtual std::string LostConnection() const { return {}; }
 
   // ---- Clock and waiting
   // Program time in milliseconds since the host opened; it never goes backwards.

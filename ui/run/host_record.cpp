@@ -56,6 +56,8 @@ std::string FormatInput(const InputEvent& ev) {
     case InputKind::kQuit:
       break;
   }
+  // Only when set, so that the records of real input read as they always have.
+  if (ev.sent) s += " sent=1";
   return s;
 }
 
@@ -126,6 +128,7 @@ InputEvent ParseInput(const std::vector<std::string_view>& w) {
     else if (name == "window") ev.window = v;
     else if (name == "x") ev.x = v;
     else if (name == "y") ev.y = v;
+    else if (name == "sent") ev.sent = v != 0;
     else Bad("unknown input field '" + std::string(name) + "'");
   }
   return ev;

@@ -24,12 +24,6 @@
 namespace ui::wayland {
 namespace {
 
-std::int64_t MonotonicNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
 template <typename T>
 T* Bind(wl_registry* registry, std::uint32_t name, const wl_interface* interface, std::uint32_t offered,
         std::uint32_t wanted) {
@@ -49,16 +43,13 @@ void ReleaseOutput(wl_output* output, zxdg_output_v1* xdg) {
 
 }  // namespace
 
-WaylandHost::WaylandHost(ProgramInfo program) : program_(std::move(program)) {
-  sound_.SetDataFolder(program_.name);
-  desktop::SoundPlayer::SetProgramName(program_.name);
-}
+WaylandHost::WaylandHost(ProgramInfo program) : DesktopHost(std::move(program)) {}
 
 WaylandHost::~WaylandHost() { Close(); }
 
 bool WaylandHost::Open(std::string& error) {
   if (open_) return true;
-  start_ns_ = MonotonicNs();
+  StartClock();
   const char* name = std::getenv("WAYLAND_DISPLAY");
   if (name == nullptr || name[0] == 0) {
     error = "WAYLAND_DISPLAY is not set";
@@ -119,6 +110,11 @@ void WaylandHost::BindGlobal(wl_registry* registry, std::uint32_t name, const ch
     xdg_wm_base_add_listener(wm_base_, &kPing, this);
   } else if (iface == zwlr_layer_shell_v1_interface.name) {
     layer_shell_ = Bind<zwlr_layer_shell_v1>(registry, name, &zwlr_layer_shell_v1_interface, version, 4);
+  } else if (iface == wp_viewporter_interface.name) {
+    viewporter_ = Bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version, 1);
+  } else if (iface == zxdg_decoration_manager_v1_interface.name) {
+    decoration_manager_ =
+        Bind<zxdg_decoration_manager_v1>(registry, name, &zxdg_decoration_manager_v1_interface, version, 1);
   } else if (iface == zxdg_output_manager_v1_interface.name) {
     output_manager_ =
         Bind<zxdg_output_manager_v1>(registry, name, &zxdg_output_manager_v1_interface, version, 3);
@@ -134,6 +130,14 @@ void WaylandHost::RemoveGlobal(std::uint32_t name) {
   for (std::size_t i = 0; i < outputs_.size(); ++i) {
     if (outputs_[i]->name != name) continue;
     Output* gone = outputs_[i].get();
+    for (std::size_t k = 0; k < leaving_.size();) {
+      if (leaving_[k]->output == gone) {
+        DestroyPane(*leaving_[k]);
+        leaving_.erase(leaving_.begin() + static_cast<std::ptrdiff_t>(k));
+      } else {
+        ++k;
+      }
+    }
     for (auto& [id, w] : windows_) {
       for (std::size_t k = 0; k < w.panes.size();) {
         if (w.panes[k]->output == gone) {
@@ -160,6 +164,7 @@ void WaylandHost::RemoveGlobal(std::uint32_t name) {
 void WaylandHost::Close() {
   if (display_ != nullptr) {
     sound_.Stop();
+    EndHandOver();
     for (auto& [id, w] : windows_) HidePanes(w);
     windows_.clear();
     for (auto& s : seats_) FreeSeat(*s);
@@ -171,6 +176,10 @@ void WaylandHost::Close() {
     if (cursor_theme_ != nullptr) wl_cursor_theme_destroy(cursor_theme_);
     cursor_theme_ = nullptr;
     if (layer_shell_ != nullptr) zwlr_layer_shell_v1_destroy(layer_shell_);
+    if (decoration_manager_ != nullptr) zxdg_decoration_manager_v1_destroy(decoration_manager_);
+    decoration_manager_ = nullptr;
+    if (viewporter_ != nullptr) wp_viewporter_destroy(viewporter_);
+    viewporter_ = nullptr;
     if (output_manager_ != nullptr) zxdg_output_manager_v1_destroy(output_manager_);
     if (wm_base_ != nullptr) xdg_wm_base_destroy(wm_base_);
     if (shm_ != nullptr) wl_shm_destroy(shm_);
@@ -191,8 +200,7 @@ void WaylandHost::Close() {
   if (xkb_context_ != nullptr) xkb_context_unref(xkb_context_);
   xkb_context_ = nullptr;
   sound_.Stop();
-  if (signal_fd_ >= 0) close(signal_fd_);
-  signal_fd_ = -1;
+  StopWatchingSignals();
   // The lock goes with the descriptor; the file stays, so that no copy ever locks a file that
   // another has just removed.
   if (lock_fd_ >= 0) close(lock_fd_);
@@ -200,14 +208,6 @@ void WaylandHost::Close() {
   open_ = false;
 }
 
-bool WaylandHost::WatchSignals(std::string& error) {
-  signal_fd_ = desktop::WatchStopSignals(error);
-  return signal_fd_ >= 0;
-}
-
-bool WaylandHost::DrainSignals() { return desktop::DrainStopSignals(signal_fd_); }
-
-std::int64_t WaylandHost::NowMs() { return (MonotonicNs() - start_ns_) / 1000000; }
 
 bool WaylandHost::Dispatch() {
   if (display_ == nullptr) return false;
@@ -224,8 +224,9 @@ bool WaylandHost::Dispatch() {
 }
 
 void WaylandHost::WaitForWork(std::optional<std::int64_t> deadline_ms) {
-  if (!open_ || display_ == nullptr || !pending_.empty() || focus_lost_) return;
-  if (wl_display_dispatch_pending(display_) < 0 || !pending_.empty()) return;
+  if (!open_ || display_ == nullptr || !pending_.empty() || focus_lost_ || hand_over_done_) return;
+  if (wl_display_dispatch_pending(display_) < 0 || !pending_.empty() || hand_over_done_) return;
+  if (!leaving_.empty() && (!deadline_ms || leaving_until_ms_ < *deadline_ms)) deadline_ms = leaving_until_ms_;
   int timeout = -1;
   if (deadline_ms) {
     const std::int64_t remaining = *deadline_ms - NowMs();
@@ -248,15 +249,14 @@ void WaylandHost::WaitForWork(std::optional<std::int64_t> deadline_ms) {
 
 std::optional<InputEvent> WaylandHost::NextInput() {
   if (!open_ || display_ == nullptr) return std::nullopt;
+  if (!leaving_.empty() && (hand_over_done_ || NowMs() >= leaving_until_ms_)) EndHandOver();
   if (DrainSignals()) {
-    InputEvent quit;
-    quit.kind = InputEvent::Kind::kQuit;
+    const InputEvent quit = desktop::QuitEvent();
     pending_.push_front(quit);
   }
   // The compositor gone (or a protocol error) ends the program like a stop signal.
   if (pending_.empty() && !Dispatch()) {
-    InputEvent quit;
-    quit.kind = InputEvent::Kind::kQuit;
+    const InputEvent quit = desktop::QuitEvent();
     return quit;
   }
   if (focus_lost_) {
@@ -268,8 +268,7 @@ std::optional<InputEvent> WaylandHost::NextInput() {
     bool ours = false;
     for (const auto& s : seats_) ours = ours || PaneOf(s->key_focus) != nullptr;
     if (!ours || !connected) {
-      InputEvent quit;
-      quit.kind = InputEvent::Kind::kQuit;
+      const InputEvent quit = desktop::QuitEvent();
       pending_.push_front(quit);
     }
   }
@@ -280,7 +279,6 @@ std::optional<InputEvent> WaylandHost::NextInput() {
 }
 
 // Baked into the program, as on X11: no font file is opened.
-std::unique_ptr<GlyphSource> WaylandHost::MakeGlyphSource() { return baked::MakeGlyphSource(); }
 
 // Wayland has no bell of its own for a client to ring; the terminal's bell is what is left.
 void WaylandHost::RingBell() {
@@ -296,9 +294,5 @@ std::optional<MessageAnswer> WaylandHost::ShowSystemMessageBox(const MessageBoxR
   return std::nullopt;
 }
 
-bool WaylandHost::StartSound(const std::string& file, SoundOptions options) {
-  if (!open_) return false;
-  return sound_.Play(file, !options.asynchronous);
-}
 
 }  // namespace ui::wayland

@@ -2,8 +2,8 @@
 // with xkbcommon for the keyboard. The saver is one overlay layer surface per output (where the
 // compositor offers layer-shell), holding the keyboard; the program's other windows are xdg
 // toplevels. Every window draws into memory (ui::SurfaceTarget) and shows what changed through
-// wl_shm buffers the compositor has given back. wayland_main.cpp builds one, opens it, and runs
-// the program on it.
+// wl_shm buffers the compositor has given back. An app's main (apps/doodlix/) picks it from its
+// table of hosts (ui/hosts/wayland/wayland_bootstrap.h), opens it, and runs the program on it.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +18,10 @@
 #include "ui/layer/host.h"
 #include "ui/layer/program_info.h"
 #include "ui/layer/surface_target.h"
+#include "ui/layer/text.h"
 #include "ui/hosts/wayland/wayland_buffers.h"
-#include "ui/kit/desktop/desktop_sound.h"
+#include "ui/hosts/wayland/wayland_scale.h"
+#include "ui/kit/desktop/desktop_host.h"
 
 struct wl_display;
 struct wl_registry;
@@ -38,13 +40,17 @@ struct zxdg_output_manager_v1;
 struct zxdg_output_v1;
 struct zwlr_layer_shell_v1;
 struct zwlr_layer_surface_v1;
+struct zxdg_decoration_manager_v1;
+struct wp_viewporter;
+struct wp_viewport;
+struct zxdg_toplevel_decoration_v1;
 struct xkb_context;
 struct xkb_keymap;
 struct xkb_state;
 
 namespace ui::wayland {
 
-class WaylandHost final : public ui::Host {
+class WaylandHost final : public desktop::DesktopHost {
  public:
   explicit WaylandHost(ProgramInfo program);
   ~WaylandHost() override;
@@ -54,13 +60,12 @@ class WaylandHost final : public ui::Host {
   // Connects to the compositor WAYLAND_DISPLAY names, binds what it offers, reads the outputs and
   // takes the display's single-copy lock. False with one line saying why when the program cannot
   // run there.
-  bool Open(std::string& error);
+  bool Open(std::string& error) override;
   // Surfaces gone, sound stopped, connection closed (and with it the keyboard given back). Called
   // by the destructor too; safe to call more than once.
-  void Close();
+  void Close() override;
 
   // ---- Host
-  std::int64_t NowMs() override;
   void WaitForWork(std::optional<std::int64_t> deadline_ms) override;
   std::optional<InputEvent> NextInput() override;
   Size ScreenSize() override { return screen_size_; }
@@ -76,14 +81,11 @@ class WaylandHost final : public ui::Host {
   void SetSystemModal(WindowId id) override { (void)id; }
   DrawTarget& WindowTarget(WindowId id) override;
   void ShowDrawn(WindowId id, const Rect& dirty) override;
-  std::unique_ptr<GlyphSource> MakeGlyphSource() override;
   void SetCursorVisible(bool visible) override;
   void SetPointerShape(PointerShape shape) override;
   bool AnotherCopyRunning() override { return another_copy_; }
   void RingBell() override;
   std::optional<MessageAnswer> ShowSystemMessageBox(const MessageBoxRequest& request) override;
-  bool EndSession() override;
-  bool StartSound(const std::string& file, SoundOptions options) override;
 
  private:
   struct Output {
@@ -96,6 +98,7 @@ class WaylandHost final : public ui::Host {
     int scale = 1;
     bool have_xdg = false;   // logical rectangle from xdg-output
     bool known = false;      // its first description is complete
+    OutputPixels pixels;     // its rectangle in design pixels and how they are drawn (ReadScreen)
   };
 
   // One wl_surface showing part of a window's client area: a layer surface of the saver on one
@@ -108,11 +111,23 @@ class WaylandHost final : public ui::Host {
     zwlr_layer_surface_v1* layer = nullptr;
     xdg_surface* xdg = nullptr;
     xdg_toplevel* toplevel = nullptr;
+    zxdg_toplevel_decoration_v1* decoration = nullptr;
+    wp_viewport* viewport = nullptr;  // a saver's buffer of an output's real size (wayland_scale.h)
+    Size logical;              // with a viewport: the surface's size in logical pixels
     Rect area;                 // the part of the window it shows, in client pixels
     int scale = 1;             // buffer pixels per design pixel, each way
     bool configured = false;   // the compositor has configured it: buffers may be attached
-    Rect damage;               // drawn since the last commit, relative to `area`
+    bool shown = false;        // a buffer has been committed: the compositor maps it
+    Rect damage;               // drawn since the last commit, in design pixels of the surface
     BufferSet buffers;
+    // A toplevel that draws its own frame (the compositor draws none): the surface is the
+    // window's outer rectangle, the frame drawn into `framed` with the client copied inside at
+    // `inset`. Without a frame of its own the surface is the client area and `inset` is (0, 0).
+    bool own_frame = false;
+    bool activated = false;    // the compositor's focus: the title bar drawn active
+    int inset_x = 0;
+    int inset_y = 0;
+    std::unique_ptr<SurfaceTarget> framed;
   };
 
   struct Window {
@@ -159,8 +174,12 @@ class WaylandHost final : public ui::Host {
   void AddToplevelPane(WindowId id, Window& w);
   void MakeToplevel(Pane& p, const std::string& title, wl_output* fullscreen_on);
   void PaneConfigured(Pane& p);
+  void SetOwnFrame(Pane& p, bool own);
+  void DrawOwnFrame(Pane& p);
   void DestroyPane(Pane& p);
   void Present(Pane& p);
+  void RetirePanes(Window& w);
+  void EndHandOver();
 
   // wayland_seat.cpp
   void AddSeat(std::uint32_t name, wl_seat* seat);
@@ -169,21 +188,20 @@ class WaylandHost final : public ui::Host {
   void KeyEvent(Seat& s, std::uint32_t key);
   int ShiftOf(const Seat& s) const;
   void PointerMoved(Seat& s);
-  void PointerButton(Seat& s, std::uint32_t button, bool press);
+  void PointerButton(Seat& s, std::uint32_t serial, std::uint32_t button, bool press);
+  // The pane's point (surface pixels) in its window's client pixels; false over a frame of its own.
+  static bool ClientPoint(const Pane& p, int x, int y, int& cx, int& cy);
   void ApplyCursor(Seat& s);
   void ForgetSurface(wl_surface* surface);
 
   // wayland_instance.cpp
   void TakeLock();
 
-  // wayland_host.cpp: the stop signals (ui/kit/desktop/desktop_signals.h)
-  bool WatchSignals(std::string& error);
-  bool DrainSignals();
+  // wayland_seat.cpp
+  bool HasKeyboard(const Window& w) const;
 
   void Push(InputEvent ev) { pending_.push_back(ev); }
 
-  ProgramInfo program_;
-  bool open_ = false;
   wl_display* display_ = nullptr;
   wl_registry* registry_ = nullptr;
   wl_compositor* compositor_ = nullptr;
@@ -191,11 +209,13 @@ class WaylandHost final : public ui::Host {
   xdg_wm_base* wm_base_ = nullptr;
   zxdg_output_manager_v1* output_manager_ = nullptr;
   zwlr_layer_shell_v1* layer_shell_ = nullptr;
+  zxdg_decoration_manager_v1* decoration_manager_ = nullptr;
+  wp_viewporter* viewporter_ = nullptr;
+  std::unique_ptr<TextRenderer> title_text_;  // the title bars of frames of our own
   bool said_no_layer_shell_ = false;
   // The saver, a toplevel where there is no layer-shell, lost the keyboard: the program ends
   // unless the focus is on one of ours again once a round trip has brought what followed.
   bool focus_lost_ = false;
-  std::int64_t start_ns_ = 0;
 
   std::vector<std::unique_ptr<Output>> outputs_;
   Size screen_size_;
@@ -204,6 +224,12 @@ class WaylandHost final : public ui::Host {
   int origin_y_ = 0;
 
   std::map<WindowId, Window> windows_;
+  // The hand-over: the saver's panes, gone from its window but kept on the screen with the
+  // keyboard until a window of ours has it (wayland_windows.cpp). Keys they get meanwhile carry
+  // no window, and the layer gives them to the active one, as on X11.
+  std::vector<std::unique_ptr<Pane>> leaving_;
+  std::int64_t leaving_until_ms_ = 0;
+  bool hand_over_done_ = false;  // let them go at the next turn of the loop
   std::vector<std::unique_ptr<Seat>> seats_;
   xkb_context* xkb_context_ = nullptr;
 
@@ -213,12 +239,8 @@ class WaylandHost final : public ui::Host {
   wl_surface* cursor_surface_ = nullptr;
 
   DoubleClickRule clicks_;
-  std::deque<InputEvent> pending_;
-  int signal_fd_ = -1;
   int lock_fd_ = -1;
   bool another_copy_ = false;
-
-  desktop::SoundPlayer sound_;
 };
 
 }  // namespace ui::wayland

@@ -35,7 +35,7 @@ class WebHost final : public Host {
   WebHost& operator=(const WebHost&) = delete;
 
   // Gives the page back its pointer, whatever the program left it as.
-  void Close();
+  void Close() override;
   // The wall-clock time (ms since 1970) when NowMs read 0, for a record of the run.
   std::int64_t EpochMs() const;
 

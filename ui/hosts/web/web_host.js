@@ -123,6 +123,8 @@ Module.doodlixHost = (function () {
     }, () => {});
   }
 
+  // Whether a script of the page made the event up rather than the user's keyboard, mouse or finger.
+  const sent = (e) => (e.isTrusted ? 0 : 1);
   // A page point (CSS pixels) as a screen point (the program's pixels).
   function point(e) {
     const r = canvas.getBoundingClientRect();
@@ -131,7 +133,7 @@ Module.doodlixHost = (function () {
   }
   window.addEventListener('keydown', (e) => {
     if (!running) return;
-    post([kKey, keyCodeOf(e), shiftOf(e), textOf(e), 0, 0]);
+    post([kKey, keyCodeOf(e), shiftOf(e), textOf(e), 0, 0, sent(e)]);
     // The program has the keyboard: no browser shortcut, focus move or scrolling on its keys.
     e.preventDefault();
   });
@@ -144,32 +146,33 @@ Module.doodlixHost = (function () {
   let touch = null;     // the finger being followed: {id, x, y, swiping}
   canvas.addEventListener('pointermove', (e) => {
     if (e.pointerType !== 'touch') {
-      post([kMove, 0, shiftOf(e), 0].concat(point(e)));
+      post([kMove, 0, shiftOf(e), 0].concat(point(e), [sent(e)]));
       return;
     }
     if (!touch || e.pointerId !== touch.id) return;
     if (!touch.swiping && Math.hypot(e.clientX - touch.x, e.clientY - touch.y) > kTapSlop) touch.swiping = true;
-    if (touch.swiping) post([kMove, 0, 0, 0].concat(point(e)));
+    if (touch.swiping) post([kMove, 0, 0, 0].concat(point(e), [sent(e)]));
   });
   canvas.addEventListener('pointerdown', (e) => {
     if (e.pointerType === 'touch') {
-      if (e.isPrimary) touch = { id: e.pointerId, x: e.clientX, y: e.clientY, swiping: false };
+      if (e.isPrimary) touch = { id: e.pointerId, x: e.clientX, y: e.clientY, swiping: false, sent: sent(e) };
       e.preventDefault();
       return;
     }
-    if (e.button === 0) post([kDown, 0, shiftOf(e), 0].concat(point(e)));
+    if (e.button === 0) post([kDown, 0, shiftOf(e), 0].concat(point(e), [sent(e)]));
   });
   canvas.addEventListener('pointerup', (e) => {
     if (e.pointerType === 'touch') {
       if (touch && e.pointerId === touch.id && !touch.swiping) {
         const at = point({ clientX: touch.x, clientY: touch.y });
-        post([kDown, 0, 0, 0].concat(at));
-        post([kUp, 0, 0, 0].concat(at));
+        const made = touch.sent | sent(e);
+        post([kDown, 0, 0, 0].concat(at, [made]));
+        post([kUp, 0, 0, 0].concat(at, [made]));
       }
       touch = null;
       return;
     }
-    if (e.button === 0) post([kUp, 0, shiftOf(e), 0].concat(point(e)));
+    if (e.button === 0) post([kUp, 0, shiftOf(e), 0].concat(point(e), [sent(e)]));
   });
   canvas.addEventListener('pointercancel', () => { touch = null; });
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
@@ -179,7 +182,7 @@ Module.doodlixHost = (function () {
     if (now[0] === size[0] && now[1] === size[1]) return;
     size = now;
     if (queue.length && queue[queue.length - 1][0] === kResize) queue.pop();
-    post([kResize, 0, 0, 0].concat(size));
+    post([kResize, 0, 0, 0].concat(size, [0]));
   });
 
   // The visit's record (?record), as the program writes it: bytes, rewritten in place at its end.

@@ -1,7 +1,8 @@
-// The desktop host: the layer's Host spoken directly to the X server through XCB, with
+// The X11 host: the layer's Host spoken directly to the X server through XCB, with
 // xkbcommon for the keyboard. It runs either as the desktop's screen saver (windows of its own,
 // grabs, a single copy per display) or as a hack inside a window somebody else owns (XScreenSaver's
-// mode: draw only). An app's main (apps/doodlix/) builds one, opens it, and runs the program on it.
+// mode: draw only). An app's main (apps/doodlix/) picks it from its table of hosts
+// (ui/hosts/x11/x11_bootstrap.h), opens it, and runs the program on it.
 #pragma once
 
 #include <xcb/xcb.h>
@@ -21,7 +22,7 @@
 #include "ui/layer/program_info.h"
 #include "ui/hosts/x11/x11_draw.h"
 #include "ui/hosts/x11/x11_pixels.h"
-#include "ui/kit/desktop/desktop_sound.h"
+#include "ui/kit/desktop/desktop_host.h"
 
 struct xkb_context;
 struct xkb_keymap;
@@ -35,7 +36,7 @@ struct HostMode {
   xcb_window_t target = XCB_NONE;  // hack mode: the window to draw in; XCB_NONE: the root window
 };
 
-class X11Host final : public ui::Host {
+class X11Host final : public desktop::DesktopHost {
  public:
   X11Host(ProgramInfo program, HostMode mode);
   ~X11Host() override;
@@ -45,15 +46,14 @@ class X11Host final : public ui::Host {
   // Connects to the display, picks the visual and, outside hack mode, takes the display's
   // single-copy selection. False with one line saying why (without the program's name) when the
   // program cannot run there.
-  bool Open(std::string& error);
+  bool Open(std::string& error) override;
   // Gives the desktop back as it was: grabs released, cursor shown, windows gone, sound stopped,
   // connection closed. Called by the destructor too; safe to call more than once.
-  void Close();
-  // True once the X server has gone away (or broken the connection) while the program ran.
-  bool ConnectionLost() const { return connection_lost_; }
+  void Close() override;
+  // Once the X server has gone away (or broken the connection) while the program ran.
+  std::string LostConnection() const override;
 
   // ---- Host
-  std::int64_t NowMs() override;
   void WaitForWork(std::optional<std::int64_t> deadline_ms) override;
   std::optional<InputEvent> NextInput() override;
   Size ScreenSize() override;
@@ -67,14 +67,11 @@ class X11Host final : public ui::Host {
   DrawTarget& WindowTarget(WindowId id) override;
   void ShowDrawn(WindowId id, const Rect& dirty) override;
   // The glyphs baked into the program: the desktop opens no font file.
-  std::unique_ptr<GlyphSource> MakeGlyphSource() override;
   void SetCursorVisible(bool visible) override;
   void SetPointerShape(PointerShape shape) override;
   bool AnotherCopyRunning() override { return another_copy_; }
   void RingBell() override;
   std::optional<MessageAnswer> ShowSystemMessageBox(const MessageBoxRequest& request) override;
-  bool EndSession() override;
-  bool StartSound(const std::string& file, SoundOptions options) override;
 
  private:
   struct Window {
@@ -96,6 +93,11 @@ class X11Host final : public ui::Host {
   void InternAtoms();
   xcb_timestamp_t ServerTime();
 
+  // x11_focus.cpp
+  void NoteFocus();
+  void GiveFocusBack();
+  bool WindowManagerRuns();
+
   // x11_monitors.cpp
   void ReadMonitors();
 
@@ -108,11 +110,13 @@ class X11Host final : public ui::Host {
   void SetAbove(const Window& w);
   void Raise(xcb_window_t xid);
   void ScreenChanged();
+  void FocusOwnerOf(const Window& box);
   void DestroyAllWindows();
 
   // x11_grab.cpp
   void TakeInput();
   void RetakeInputSoon();
+  void NoteKeyboardHeld(bool held);
   void ReleaseInput();
   void HandOver();
   void EndHandOver();
@@ -157,19 +161,16 @@ class X11Host final : public ui::Host {
   // x11_instance.cpp
   void TakeSelection();
   void RetakeSelection();
+  std::optional<xcb_timestamp_t> CopySince(xcb_window_t window);
+  void ElderCopySaysSo(xcb_window_t elder);
+  void GiveWayToElder();
 
   // x11_cursor.cpp
   void MakeCursors();
   xcb_cursor_t CurrentCursor() const;
   void ApplyCursor();
 
-  // x11_host.cpp: the stop signals (ui/kit/desktop/desktop_signals.h)
-  bool WatchSignals(std::string& error);
-  bool DrainSignals();
-
-  ProgramInfo program_;
   HostMode mode_;
-  bool open_ = false;
   xcb_connection_t* conn_ = nullptr;
   const xcb_setup_t* setup_ = nullptr;
   xcb_screen_t* screen_ = nullptr;
@@ -181,7 +182,6 @@ class X11Host final : public ui::Host {
   PixelFormat format_;
   std::unique_ptr<ServerCanvas> canvas_;  // pixmaps, glyphs and the drawing contexts
   NoTarget null_target_;
-  std::int64_t start_ns_ = 0;
 
   // The root's size and the monitors' rectangles, kept up to date from RandR and the root's
   // ConfigureNotify.
@@ -198,6 +198,8 @@ class X11Host final : public ui::Host {
   bool grabbed_ = false;                 // both grabs held on the system-modal window
   std::int64_t grab_next_try_ms_ = 0;     // the next try to take them; 0 when none is due
   std::int64_t grab_failing_since_ms_ = 0;
+  std::int64_t keyboard_held_since_ms_ = 0;  // another client's grab seen since; 0 when not
+  bool keyboard_held_said_ = false;           // said once a run (x11_grab.cpp)
   bool holding_keyboard_ = false;         // held on the root across a hand-over (x11_grab.cpp)
   // The screen locker given way to (x11_locker.cpp), and the end of its moment to take the
   // keyboard (0 once it has, or when there is none).
@@ -220,25 +222,27 @@ class X11Host final : public ui::Host {
   std::int32_t keyboard_device_ = -1;
   std::uint8_t xkb_event_base_ = 0;
 
+  // Where the keyboard focus was when the program started, given back when it ends.
+  std::optional<xcb_window_t> focus_before_;
+  std::uint8_t focus_revert_before_ = XCB_INPUT_FOCUS_POINTER_ROOT;
+
   // The window last shown that should have the keyboard focus: set again once it is mapped, for
   // desktops without a window manager, where nobody else gives it the focus.
   xcb_window_t focus_on_map_ = XCB_NONE;
 
   DoubleClickRule clicks_;
 
-  std::deque<InputEvent> pending_;
   // Whether the last wait said the X connection or the signal descriptor has something to read
   // (x11_host.cpp's WaitForWork).
   bool x_readable_ = true;
   bool signals_readable_ = true;
   bool connection_lost_ = false;
-  int signal_fd_ = -1;
   bool another_copy_ = false;
+  xcb_timestamp_t since_ = 0;  // when this copy took the selection (x11_instance.cpp)
+  bool gave_way_ = false;      // an elder copy was found running: this one ends
 
   std::array<xcb_atom_t, kAtomCount> atoms_{};
   xcb_atom_t Atom(AtomId id) const;
-
-  desktop::SoundPlayer sound_;
 };
 
 }  // namespace ui::x11
