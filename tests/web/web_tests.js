@@ -673,6 +673,8 @@ async function placedAgain(browser) {
   await waitForStrip(opened, strip, Math.floor((800 - f.w) / 2), 0, 'opened at 800 x 300 the title bar is not at the top');
   expect(opened.problems.length === 0, `page errors: ${opened.problems.join('; ')}`);
   await opened.close();
+  await page.close();
+}
 
 // Keys, moves and clicks a script of the page makes up (dispatchEvent: not isTrusted) do nothing:
 // the saver runs on through a burst of them, the configure window's Enter and OK do not end it;

@@ -31,6 +31,7 @@ void WebHost::ReadClock() { now_ms_ = std::max(now_ms_, PageNowMs() - start_ms_)
 
 void WebHost::WaitForWork(std::optional<std::int64_t> deadline_ms) {
   Flush();
+  screen_changed_ = false;
   ReadClock();
   // To the deadline exactly, not to the whole millisecond the clock shows.
   const double left = deadline_ms ? static_cast<double>(*deadline_ms) - now_ms_ : -1;
@@ -80,8 +81,21 @@ void WebHost::RemoveWindow(WindowId id) {
 
 void WebHost::SetWindowLayout(WindowId id, const WindowLayout& layout) {
   const WindowStack::Window& w = windows_.At(id);
-  asked_[id] = {layout, screen_size_};
-  const WindowLayout placed = Placed(layout, screen_size_);
+  Asked& asked = asked_[id];
+  const Rect& was = asked.layout.outer;
+  if (screen_changed_ && layout.outer.w == was.w && layout.outer.h == was.h) {
+    // The layer keeping the window on the new screen: the host has placed it there already, from
+    // where the program put it, which stays the place to follow.
+    const int dx = was.x - layout.outer.x, dy = was.y - layout.outer.y;
+    asked.layout = layout;
+    asked.layout.outer.x += dx;
+    asked.layout.outer.y += dy;
+    asked.layout.client.x += dx;
+    asked.layout.client.y += dy;
+  } else {
+    asked = {layout, screen_size_};
+  }
+  const WindowLayout placed = Placed(asked.layout, asked.screen);
   if (w.visible) Dirty(w.layout.outer.Union(w.layout.client).Union(placed.outer).Union(placed.client), true);
   windows_.SetLayout(id, placed);
 }

@@ -96,6 +96,9 @@ class WebHost final : public Host {
     Size screen;
   };
   std::unordered_map<WindowId, Asked> asked_;
+  // The screen's size changed since the loop last waited: a move of a window's frame that keeps
+  // its size is then the layer keeping it on the screen.
+  bool screen_changed_ = false;
   WindowId system_modal_ = kNoWindow;
   SurfaceTarget screen_;                 // the composed screen, as the canvas shows it
   Rect dirty_;                           // what the canvas does not show yet, in screen pixels
