@@ -486,10 +486,16 @@ async function failureShown(browser, kind) {
     });
   } else if (kind === 'policy') {
     url = `${policyBase}/`;
+  } else if (kind === 'memory') {
+    // What chromium says when it cannot give a new instance its memory.
+    await page.evaluateOnNewDocument(() => {
+      WebAssembly.instantiate = () => Promise.reject(
+        new RangeError('WebAssembly.instantiate(): Out of memory: Cannot allocate Wasm memory for new instance'));
+    });
   }
   await page.goto(url);
   const want = { file: /tools\/run --web/, 'no-wasm': /cannot run WebAssembly/, missing: /doodlix\.wasm.*404/,
-    refused: /doodlix\.wasm.*refused/, policy: /wasm-unsafe-eval/ }[kind];
+    refused: /doodlix\.wasm.*refused/, policy: /wasm-unsafe-eval/, memory: /not enough memory/ }[kind];
   await page.waitForFunction(() => !document.getElementById('failed').hidden, { timeout: kDeadlineMs });
   const seen = await page.evaluate(() => ({ text: document.getElementById('failed').innerText,
     controls: Array.from(document.querySelectorAll('button')).filter((e) => e.getClientRects().length > 0).length }));
@@ -755,6 +761,7 @@ const shortCases = [
   ['the program file answered 404: the page says so', (b) => failureShown(b, 'missing')],
   ['the program file refused: the page says so', (b) => failureShown(b, 'refused')],
   ['a policy without wasm-unsafe-eval: the page says so', (b) => failureShown(b, 'policy')],
+  ['too little memory for the program: the page says so', (b) => failureShown(b, 'memory')],
   ['a slow network shows progress within a second', slowNetwork],
   ['device pixel ratio 1.5: whole device pixels', wholePixels],
   ['a recorded visit replays in the simulation to the page trace', recordReplays],
