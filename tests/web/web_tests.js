@@ -451,8 +451,8 @@ async function noScript(browser) {
   await page.close();
 }
 
-// A phone (390 x 844, touch, DPR 3): a tap on the start control, a swipe ends the saver, a tap
-// on OK ends the program.
+// A phone (390 x 844, touch, DPR 3): a tap on the start control, a swipe ends the saver, a double
+// tap on the emblem is a double click, a tap on OK ends the program.
 async function phone(browser) {
   const page = await openPage(browser, 390, 844, '', { touch: true, dpr: 3, start: false });
   await page.waitForSelector('#controls:not([hidden])', { timeout: kDeadlineMs });
@@ -464,8 +464,12 @@ async function phone(browser) {
   await page.touchscreen.touchEnd();
   const about = await waitForRecord(page, isRecord('paint', { form: 'frmAboutDoodlix' }), at.index + 1);
   const o = clientOrigin(about.trace);
+  // A double tap on the emblem (picUfoGo: 4170, 180, 480 x 480 twips) is its double click.
+  await page.touchscreen.tap(o.x + 278 + 16, o.y + 12 + 16);
+  await page.touchscreen.tap(o.x + 278 + 16, o.y + 12 + 16);
+  const toggled = await waitForRecord(page, isRecord('picture', { control: 'picUfoGo', image: 'picShmiley' }), about.index + 1);
   await page.touchscreen.tap(o.x + 194 + 20, o.y + 181 + 12);
-  await expectEnded(page, about.index + 1);
+  await expectEnded(page, toggled.index + 1);
   await page.close();
 }
 
@@ -755,7 +759,7 @@ const shortCases = [
   ['a character typed with AltGr ends the saver: the euro sign', (b) => altGr(b, '\u20ac')],
   ['full screen by the mouse leaves the saver running', (b) => fullScreen(b, 'mouse')],
   ['full screen by Tab and Enter leaves the saver running', (b) => fullScreen(b, 'keyboard')],
-  ['a phone: a tap starts, a swipe ends the saver, a tap on OK ends the program', phone],
+  ['a phone: a tap starts, a swipe ends the saver, a double tap on the emblem, a tap on OK ends the program', phone],
   ['opened from a file: the page says to serve it', (b) => failureShown(b, 'file')],
   ['no WebAssembly: the page says so', (b) => failureShown(b, 'no-wasm')],
   ['the program file answered 404: the page says so', (b) => failureShown(b, 'missing')],
