@@ -265,7 +265,8 @@ TEST(RecordTest, RecordCutAfterAnyEntryHoldsEveryEntrySoFar) {
   }
   const std::string path = ::testing::TempDir() + "record_cut.rec";
   std::string problem;
-  std::unique_ptr<RecordWriter> to_file = RecordToFile(path, "/s", 1234, problem);
+  std::unique_ptr<RecordWriter> to_file =
+      RecordToFile(path, "/s", 1234, [&problem](const std::string& line) { problem += line; });
   ASSERT_NE(to_file, nullptr) << problem;
   std::string record;
   bool shorter = false;

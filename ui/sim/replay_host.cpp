@@ -29,7 +29,7 @@ std::string AskOf(const RecordEntry& e) {
     case Kind::kCopy: return "whether another copy runs";
     case Kind::kBox: return "a system message box";
     case Kind::kSession: return "the session ended";
-    case Kind::kSound: return "sound '" + e.text + "' played (flags " + std::to_string(e.value) + ")";
+    case Kind::kSound: return "sound '" + RecordExcerpt(e.text) + "' played (flags " + std::to_string(e.value) + ")";
     case Kind::kEnd: return "nothing more";
   }
   return "?";
@@ -162,13 +162,19 @@ Size ReplayHost::ScreenSize() {
   asked.size = screen_.ScreenSize();
   const RecordEntry e = Take(asked);
   screen_.SetScreenSize(e.size);
+  screen_known_ = true;
   return e.size;
 }
 
 Rect ReplayHost::PrimaryArea() {
   RecordEntry asked = Ask(Kind::kPrimary);
   asked.rect = screen_.PrimaryArea();
-  return Take(asked).rect;
+  const Rect primary = Take(asked).rect;
+  // A run that asked only for the primary monitor (/c) was on a screen at least as large: the
+  // replay's screen holds it, so that its screenshots are the run's size.
+  if (!screen_known_ && primary.w > 0 && primary.h > 0)
+    screen_.SetScreenSize({std::max(primary.x, 0) + primary.w, std::max(primary.y, 0) + primary.h});
+  return primary;
 }
 
 bool ReplayHost::OpenWindow(WindowId id, const WindowLayout& layout) {

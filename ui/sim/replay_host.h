@@ -80,6 +80,7 @@ class ReplayHost final : public Host {
   // The record ran out, or the replay stopped on a divergence: the teardown gets plain answers.
   bool stopped_ = false;
   SimHost screen_;
+  bool screen_known_ = false;  // the record has told the screen's size
   std::int64_t last_now_ms_ = 0;
   struct Shot {
     std::int64_t at_ms = 0;
