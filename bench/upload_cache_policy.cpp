@@ -1,4 +1,4 @@
-// Which bounded cache the native drawing targets keep their uploads in (ui/upload_cache.h): the
+// Which bounded cache the native drawing targets keep their uploads in (ui/kit/upload_cache.h): the
 // program runs on the simulation host, a minute of saver and half a minute of about window in
 // turn, until it ends (the about window's long time-out) or an hour has passed, while every bitmap
 // and glyph mask drawn is noted by its id; the sequence is then played through the
@@ -16,10 +16,10 @@
 #include "apps/doodlix-sim/doodlix_sim.h"
 #include "ui/app.h"
 #include "ui/entry.h"
-#include "ui/layer.h"
-#include "ui/sim/scenario.h"
-#include "ui/sim/sim_host.h"
-#include "ui/upload_cache.h"
+#include "ui/layer/layer.h"
+#include "ui/hosts/sim/scenario.h"
+#include "ui/hosts/sim/sim_host.h"
+#include "ui/kit/upload_cache.h"
 
 namespace {
 

@@ -4,11 +4,13 @@
 # environment, files, the console and threads there. What is left are the system's own headers,
 # which every target reaches, and the source root, which the layer and the hosts share:
 # - the core (core/) includes no window system and no system header (<filesystem>, <unistd.h>, ...);
-# - the layer's own files (ui/*, ui/include/ui/*) include no host header (ui/<host>/...; ui/icons/
-#   holds the layer's images) and no window system;
-# - a host (ui/<host>/) includes no other host's header; ui/desktop/ (sound, session, keys) is shared
-#   by the desktop hosts, and includes no host itself;
+# - the pure layer (ui/layer/, ui/include/ui/) includes nothing of the run boundary (ui/run/), the
+#   host kit (ui/kit/) or a host (ui/hosts/), and no window system;
+# - the run boundary (ui/run/) includes no host kit, no host and no window system;
+# - the host kit (ui/kit/) includes no host;
+# - a host (ui/hosts/<host>/) includes no other host's header;
 # - nothing under ui/ includes the program (core/) or an app (apps/).
+# The rules name parts, not hosts: a new host folder under ui/hosts/ is covered as it is.
 # Prints every violation as "FILE: RULE" and fails when there is one.
 
 cmake_minimum_required(VERSION 3.25)
@@ -28,34 +30,54 @@ endmacro()
 
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/core/*.h ${SOURCE_DIR}/core/*.cpp
      ${SOURCE_DIR}/ui/*.h ${SOURCE_DIR}/ui/*.cpp)
+# The part of ui/ a path is in: layer (with the public face), run, kit, or hosts/<host>.
+function(ui_part path out)
+  if(path MATCHES "^ui/hosts/([^/]+)/")
+    set(${out} "hosts/${CMAKE_MATCH_1}" PARENT_SCOPE)
+  elseif(path MATCHES "^ui/(layer|include|run|kit)/")
+    set(part ${CMAKE_MATCH_1})
+    if(part STREQUAL "include")
+      set(part layer)
+    endif()
+    set(${out} ${part} PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
 foreach(file IN LISTS sources)
   file(STRINGS ${SOURCE_DIR}/${file} lines REGEX "^[ \t]*#[ \t]*include")
   string(REGEX MATCH "^[^/]+" top ${file})
-  string(REGEX MATCH "^ui/[^/]+/" host_folder ${file})
-  if(host_folder STREQUAL "ui/include/" OR host_folder STREQUAL "ui/icons/")
-    set(host_folder "")
-  endif()
+  ui_part(${file} part)
   foreach(line IN LISTS lines)
     if(NOT line MATCHES "#[ \t]*include[ \t]*[<\"]([^>\"]+)[>\"]")
       continue()
     endif()
     set(inc ${CMAKE_MATCH_1})
-    string(REGEX MATCH "^ui/[^/]+/" inc_host ${inc})
-    if(inc_host STREQUAL "ui/icons/")  # the layer's own images, not a host
-      set(inc_host "")
-    endif()
+    ui_part(${inc} inc_part)
     if(top STREQUAL "ui")
       if(inc MATCHES "^(core|apps)/")
         violation(${file} "ui/ includes the program or an app: ${inc}")
       endif()
-      if(NOT host_folder)
-        if(inc_host)
+      if(part STREQUAL "layer")
+        if(inc_part MATCHES "^(run|kit|hosts/)")
           violation(${file} "a layer file includes a host header: ${inc}")
         endif()
         if(inc MATCHES "${window_systems}")
           violation(${file} "a layer file includes a window system: ${inc}")
         endif()
-      elseif(inc_host AND NOT inc_host STREQUAL host_folder AND NOT inc_host STREQUAL "ui/desktop/")
+      elseif(part STREQUAL "run")
+        if(inc_part MATCHES "^(kit|hosts/)")
+          violation(${file} "the run boundary includes a host header: ${inc}")
+        endif()
+        if(inc MATCHES "${window_systems}")
+          violation(${file} "the run boundary includes a window system: ${inc}")
+        endif()
+      elseif(part STREQUAL "kit")
+        if(inc_part MATCHES "^hosts/")
+          violation(${file} "the host kit includes a host header: ${inc}")
+        endif()
+      elseif(inc_part MATCHES "^hosts/" AND NOT inc_part STREQUAL part)
         violation(${file} "a host includes another host's header: ${inc}")
       endif()
     else()

@@ -4,7 +4,8 @@
 #   ui/include     the layer's public face (ui/app.h, ui/form.h, ...): all the core may include;
 #   core/          the program's own headers (startup/, saver/, about/, resources/);
 #   the source root, for the layer itself, the hosts, the apps, the tools and the tests only
-#                  (ui/host.h, ui/draw_target.h, ui/<host>/..., apps/...); the core never gets it.
+#                  (ui/layer/host.h, ui/run/..., ui/kit/..., ui/hosts/<host>/..., apps/...);
+#                  the core never gets it.
 # The core is compiled with core/forbidden.h forced in, which poisons the clock, random numbers,
 # the environment, files, the console and threads there.
 
@@ -23,7 +24,8 @@ endfunction()
 
 # The layer's sources that need neither a glyph source nor the forms: what the build machine's
 # tools of the Windows build draw with.
-set(DOODLIX_DRAWING_SOURCES ui/image.cpp ui/surface.cpp ui/surface_target.cpp ui/text.cpp)
+set(DOODLIX_DRAWING_SOURCES ui/layer/image.cpp ui/layer/surface.cpp ui/layer/surface_target.cpp
+    ui/layer/text.cpp)
 
 # doodlix_ui: the layer (forms, controls, timers, the one loop, drawing through the hosts' targets).
 # Public: ui/include. Its own headers and the host interface are for the libraries that link
@@ -36,9 +38,11 @@ function(doodlix_add_layer_from sources)
   target_link_libraries(doodlix_ui_internal INTERFACE doodlix_ui)
 endfunction()
 
-# The whole layer, for the programs.
+# The whole layer, for the programs: the pure layer (ui/layer/), the run boundary (ui/run/) and
+# what the hosts share (ui/kit/).
 function(doodlix_add_layer)
-  file(GLOB sources CONFIGURE_DEPENDS ${DOODLIX_ROOT}/ui/*.cpp)
+  file(GLOB sources CONFIGURE_DEPENDS ${DOODLIX_ROOT}/ui/layer/*.cpp ${DOODLIX_ROOT}/ui/run/*.cpp
+       ${DOODLIX_ROOT}/ui/kit/*.cpp)
   # The glyph sources are libraries of their own; each host links the one it draws with.
   list(FILTER sources EXCLUDE REGEX "/text_(freetype|baked)\\.cpp$")
   doodlix_add_layer_from("${sources}")
@@ -52,7 +56,7 @@ endfunction()
 
 # Text through FreeType over the font files: the simulation host's, and the font baker's.
 function(doodlix_add_text_freetype font_dir)
-  add_library(doodlix_text_freetype STATIC ${DOODLIX_ROOT}/ui/text_freetype.cpp)
+  add_library(doodlix_text_freetype STATIC ${DOODLIX_ROOT}/ui/run/text_freetype.cpp)
   target_compile_definitions(doodlix_text_freetype PRIVATE DOODLIX_FONT_DIR="${font_dir}")
   target_link_libraries(doodlix_text_freetype PUBLIC doodlix_ui_internal PkgConfig::FREETYPE)
 endfunction()
@@ -68,7 +72,7 @@ function(doodlix_add_text_baked baker font_dir)
     DEPENDS ${baker} ${ARGN}
     COMMENT "Baking the program's glyphs"
     VERBATIM)
-  add_library(doodlix_text_baked STATIC ${DOODLIX_ROOT}/ui/text_baked.cpp ${baked})
+  add_library(doodlix_text_baked STATIC ${DOODLIX_ROOT}/ui/kit/text_baked.cpp ${baked})
   target_link_libraries(doodlix_text_baked PUBLIC doodlix_ui_internal)
 endfunction()
 
@@ -112,12 +116,12 @@ function(doodlix_keep_core_boundary target)
   target_compile_options(${target} PRIVATE -include ${DOODLIX_ROOT}/core/forbidden.h)
 endfunction()
 
-# A host: doodlix_<name>_host from ui/<name>/*.cpp, linking the layer's internal side and the
+# A host: doodlix_<name>_host from ui/hosts/<name>/*.cpp, linking the layer's internal side and the
 # libraries given after LIBRARIES (its glyph source among them). Its headers are reached by the
-# apps and tests as ui/<name>/...; the core cannot reach them.
+# apps and tests as ui/hosts/<name>/...; the core cannot reach them.
 function(doodlix_add_host name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LIBRARIES")
-  file(GLOB sources CONFIGURE_DEPENDS ${DOODLIX_ROOT}/ui/${name}/*.cpp)
+  file(GLOB sources CONFIGURE_DEPENDS ${DOODLIX_ROOT}/ui/hosts/${name}/*.cpp)
   add_library(doodlix_${name}_host STATIC ${sources})
   target_link_libraries(doodlix_${name}_host PUBLIC doodlix_ui_internal ${arg_LIBRARIES})
 endfunction()

@@ -25,7 +25,7 @@ doodlix_add_app(doodlix_web doodlix-web web_main.cpp LIBRARIES doodlix_web_host)
 
 # Asyncify lets the one loop (and the loop inside a message box) wait as on any host: the wait
 # unwinds to the browser and comes back when the page's event or timer wakes it.
-set(DOODLIX_WEB_HOST_JS ${CMAKE_SOURCE_DIR}/ui/web/web_host.js)
+set(DOODLIX_WEB_HOST_JS ${CMAKE_SOURCE_DIR}/ui/hosts/web/web_host.js)
 target_link_options(doodlix_web PRIVATE
   -fexceptions -sASYNCIFY -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web -sFILESYSTEM=0
   "SHELL:--pre-js ${DOODLIX_WEB_HOST_JS}")

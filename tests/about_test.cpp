@@ -15,8 +15,8 @@
 #include "startup/program.h"
 #include "tests/golden.h"
 #include "tests/trace_query.h"
-#include "ui/control_side.h"
-#include "ui/form_side.h"
+#include "ui/layer/control_side.h"
+#include "ui/layer/form_side.h"
 
 namespace doodlix {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "ui/block_transfer.h"
-#include "ui/surface.h"
+#include "ui/kit/block_transfer.h"
+#include "ui/layer/surface.h"
 
 namespace ui {
 namespace {

@@ -13,8 +13,8 @@
 #include "apps/doodlix-sim/doodlix_sim.h"
 #include "startup/program.h"
 #include "tests/trace_query.h"
-#include "ui/control_side.h"
-#include "ui/form_side.h"
+#include "ui/layer/control_side.h"
+#include "ui/layer/form_side.h"
 
 namespace doodlix {
 namespace {

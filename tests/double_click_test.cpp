@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/double_click.h"
+#include "ui/kit/double_click.h"
 
 namespace ui {
 namespace {

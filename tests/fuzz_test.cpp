@@ -19,9 +19,9 @@
 #include "startup/program.h"
 #include "tests/fuzz/fuzz_run.h"
 #include "tests/fuzz/rng.h"
-#include "ui/control_side.h"
-#include "ui/form_side.h"
-#include "ui/sim/scenario.h"
+#include "ui/layer/control_side.h"
+#include "ui/layer/form_side.h"
+#include "ui/hosts/sim/scenario.h"
 
 namespace doodlix::fuzz {
 namespace {

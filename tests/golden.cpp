@@ -9,9 +9,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "ui/sim/png_write.h"
+#include "ui/hosts/sim/png_write.h"
 
-#include "ui/paint.h"
+#include "ui/layer/paint.h"
 
 namespace doodlix::testing {
 

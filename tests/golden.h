@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ui/surface.h"
+#include "ui/layer/surface.h"
 
 namespace doodlix::testing {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ui/image.h"
-#include "ui/surface.h"
+#include "ui/layer/surface.h"
 
 namespace ui {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ui/geometry.h"
-#include "ui/keys.h"
+#include "ui/kit/keys.h"
 
 namespace ui {
 namespace {

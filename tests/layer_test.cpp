@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "ui/app.h"
-#include "ui/control_side.h"
+#include "ui/layer/control_side.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 #include "ui/image.h"
-#include "ui/layer.h"
-#include "ui/sim/sim_host.h"
+#include "ui/layer/layer.h"
+#include "ui/hosts/sim/sim_host.h"
 #include "ui/winapi.h"
 
 namespace ui {

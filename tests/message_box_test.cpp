@@ -10,9 +10,9 @@
 #include "apps/doodlix-sim/doodlix_sim.h"
 #include "tests/golden.h"
 #include "tests/trace_query.h"
-#include "ui/control_side.h"
-#include "ui/form_side.h"
-#include "ui/sim/scenario.h"
+#include "ui/layer/control_side.h"
+#include "ui/layer/form_side.h"
+#include "ui/hosts/sim/scenario.h"
 
 namespace doodlix {
 namespace {

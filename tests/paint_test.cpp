@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "ui/paint.h"
-#include "ui/sim/png_write.h"
-#include "ui/dialog_frame.h"
-#include "ui/surface_target.h"
+#include "ui/layer/paint.h"
+#include "ui/hosts/sim/png_write.h"
+#include "ui/kit/dialog_frame.h"
+#include "ui/layer/surface_target.h"
 
 namespace ui {
 namespace {

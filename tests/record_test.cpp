@@ -1,4 +1,4 @@
-// Checks the record of a run (ui/host_record.h) and its replay (ui/sim/replay_host.h): each entry's
+// Checks the record of a run (ui/run/host_record.h) and its replay (ui/hosts/sim/replay_host.h): each entry's
 // line and back, as a table; that the writer's folding of repeated stretches unfolds to exactly what
 // was written, and keeps a steadily ticking run to a few lines; that a record cut after any entry
 // holds every entry so far; malformed lines named by line; %p and %% in the file names; a table of
@@ -22,11 +22,11 @@
 
 #include "tests/golden.h"
 #include "apps/doodlix-sim/doodlix_sim.h"
-#include "ui/host_record.h"
-#include "ui/record_host.h"
-#include "ui/trace_file.h"
-#include "ui/sim/replay_run.h"
-#include "ui/surface.h"
+#include "ui/run/host_record.h"
+#include "ui/run/record_host.h"
+#include "ui/run/trace_file.h"
+#include "ui/hosts/sim/replay_run.h"
+#include "ui/layer/surface.h"
 
 namespace ui {
 namespace {

@@ -16,7 +16,7 @@
 
 #include "startup/program.h"
 #include "tests/trace_query.h"
-#include "ui/paint.h"
+#include "ui/layer/paint.h"
 #include "apps/doodlix-sim/doodlix_sim.h"
 
 namespace doodlix {

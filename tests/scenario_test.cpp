@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/sim/scenario.h"
+#include "ui/hosts/sim/scenario.h"
 
 namespace ui::sim {
 namespace {

@@ -14,13 +14,13 @@
 #include "startup/program.h"
 #include "tests/trace_query.h"
 #include "apps/doodlix-sim/doodlix_sim.h"
-#include "ui/message_box.h"
-#include "ui/paint.h"
-#include "ui/sim/scenario.h"
-#include "ui/dialog_frame.h"
-#include "ui/sim/sim_host.h"
-#include "ui/surface_target.h"
-#include "ui/text.h"
+#include "ui/layer/message_box.h"
+#include "ui/layer/paint.h"
+#include "ui/hosts/sim/scenario.h"
+#include "ui/kit/dialog_frame.h"
+#include "ui/hosts/sim/sim_host.h"
+#include "ui/layer/surface_target.h"
+#include "ui/layer/text.h"
 
 namespace ui::sim {
 namespace {

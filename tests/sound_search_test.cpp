@@ -1,9 +1,9 @@
-// Checks the sound file search order (ui/sound_search.cpp) over a table of places: the current
+// Checks the sound file search order (ui/run/sound_search.cpp) over a table of places: the current
 // folder, the program's folder, the XDG data folders with their defaults and the rules for unset,
 // empty and relative values, the Windows media folder and separator, names with a folder part,
 // and the letter-case variants without repeats. And that the desktop's places come from the
 // environment.
-#include "ui/sound_search.h"
+#include "ui/run/sound_search.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The memory target skips black fills over what is still black and says which part may not be
 // black: its pixels must stay those of a target that skips nothing.
-#include "ui/surface_target.h"
+#include "ui/layer/surface_target.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/surface.h"
+#include "ui/layer/surface.h"
 
 namespace ui {
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/trace.h"
+#include "ui/layer/trace.h"
 
 namespace doodlix::testing {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/trace.h"
+#include "ui/layer/trace.h"
 
 namespace ui {
 namespace {

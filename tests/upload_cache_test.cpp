@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "ui/upload_cache.h"
+#include "ui/kit/upload_cache.h"
 
 namespace ui {
 namespace {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "ui/wait_timeout.h"
+#include "ui/kit/wait_timeout.h"
 
 namespace ui {
 namespace {

@@ -3,7 +3,7 @@
 // that factor.
 #include <gtest/gtest.h>
 
-#include "ui/win32/win32_scale.h"
+#include "ui/hosts/win32/win32_scale.h"
 
 namespace ui::win32 {
 namespace {

@@ -1,5 +1,5 @@
-// Checks that the glyphs baked for the Windows build (ui/text_baked.cpp over the table that
-// tools/bake_font.cpp generates) draw the very pixels that the FreeType renderer of ui/text.cpp
+// Checks that the glyphs baked for the Windows build (ui/kit/text_baked.cpp over the table that
+// tools/bake_font.cpp generates) draw the very pixels that the FreeType renderer of ui/layer/text.cpp
 // draws: sample strings in each baked font, at several positions, clips and underlines, compared
 // pixel for pixel and by their metrics; and which baked font an unbaked size falls back to.
 #include <gtest/gtest.h>
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "ui/surface.h"
-#include "ui/surface_target.h"
-#include "ui/text.h"
-#include "ui/text_baked.h"
+#include "ui/layer/surface.h"
+#include "ui/layer/surface_target.h"
+#include "ui/layer/text.h"
+#include "ui/kit/text_baked.h"
 
 namespace ui {
 namespace {

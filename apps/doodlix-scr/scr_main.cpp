@@ -6,9 +6,9 @@
 
 #include "apps/doodlix-scr/scr_command_line.h"
 #include "doodlix_version.h"
-#include "ui/program_info.h"
-#include "ui/run_program.h"
-#include "ui/win32/win32_host.h"
+#include "ui/layer/program_info.h"
+#include "ui/run/run_program.h"
+#include "ui/hosts/win32/win32_host.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // What doodlix-sim and the tests need to know of Doodlix'N Tavs! to run it on the simulated
 // machine: how to make it, which form `expose` uncovers, which file `wav present` means. The
-// machine itself (ui/sim/) knows no program.
+// machine itself (ui/hosts/sim/) knows no program.
 #pragma once
 
 #include "startup/program.h"
-#include "ui/sim/sim_session.h"
+#include "ui/hosts/sim/sim_session.h"
 
 namespace doodlix::sim {
 

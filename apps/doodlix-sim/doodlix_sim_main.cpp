@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "apps/doodlix-sim/doodlix_sim.h"
-#include "ui/sim/replay_run.h"
-#include "ui/sim/scenario.h"
-#include "ui/sim/sim_session.h"
-#include "ui/trace.h"
+#include "ui/hosts/sim/replay_run.h"
+#include "ui/hosts/sim/scenario.h"
+#include "ui/hosts/sim/sim_session.h"
+#include "ui/layer/trace.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// The page around the program: its settings for the web host (ui/web/web_host.js), the full-screen
-// control, and what the page shows when the program has ended. Query: ?c opens the configure
+// The page around the program: its settings for the web host (ui/hosts/web/web_host.js), the
+// full-screen control, and what the page shows when the program has ended. Query: ?c opens the configure
 // window; ?trace keeps the program's trace in window.doodlixPage.trace for the tests.
 (function () {
   'use strict';

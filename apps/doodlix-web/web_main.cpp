@@ -5,10 +5,10 @@
 #include <new>
 #include <string>
 
-#include "ui/run_program.h"
-#include "ui/web/web_host.h"
-#include "ui/web/web_page.h"
-#include "ui/web/web_trace.h"
+#include "ui/run/run_program.h"
+#include "ui/hosts/web/web_host.h"
+#include "ui/hosts/web/web_page.h"
+#include "ui/hosts/web/web_trace.h"
 
 int main() {
   std::string error;

@@ -10,10 +10,10 @@
 
 #include "apps/doodlix/options.h"
 #include "doodlix_version.h"
-#include "ui/program_info.h"
-#include "ui/run_program.h"
-#include "ui/wayland/wayland_host.h"
-#include "ui/x11/x11_host.h"
+#include "ui/layer/program_info.h"
+#include "ui/run/run_program.h"
+#include "ui/hosts/wayland/wayland_host.h"
+#include "ui/hosts/x11/x11_host.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "startup/program.h"
-#include "ui/control_side.h"
+#include "ui/layer/control_side.h"
 #include "ui/controls.h"
 #include "ui/form.h"
-#include "ui/form_side.h"
+#include "ui/layer/form_side.h"
 
 namespace doodlix::fuzz {
 

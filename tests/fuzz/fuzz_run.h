@@ -11,7 +11,7 @@
 
 #include "tests/fuzz/invariants.h"
 #include "tests/fuzz/scenario_gen.h"
-#include "ui/sim/scenario.h"
+#include "ui/hosts/sim/scenario.h"
 #include "apps/doodlix-sim/doodlix_sim.h"
 
 namespace doodlix::fuzz {

@@ -3,15 +3,15 @@
 // does not carry (window sizes, the OK button's place, what the text boxes show now).
 #include "tests/fuzz/invariants.h"
 
-#include "ui/layer.h"
+#include "ui/layer/layer.h"
 
 #include <variant>
 
 #include "startup/program.h"
-#include "ui/control_side.h"
+#include "ui/layer/control_side.h"
 #include "ui/controls.h"
 #include "ui/form.h"
-#include "ui/form_side.h"
+#include "ui/layer/form_side.h"
 
 namespace doodlix::fuzz {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "ui/geometry.h"
-#include "ui/sim/scenario.h"
+#include "ui/hosts/sim/scenario.h"
 #include "apps/doodlix-sim/doodlix_sim.h"
-#include "ui/trace.h"
+#include "ui/layer/trace.h"
 
 namespace doodlix::fuzz {
 

@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "tests/fuzz/fuzz_run.h"
-#include "ui/sim/scenario.h"
+#include "ui/hosts/sim/scenario.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// libFuzzer target: the desktop hosts' sound path (SoundPlayer, ui/desktop/desktop_sound.cpp) on arbitrary
+// libFuzzer target: the desktop hosts' sound path (SoundPlayer, ui/kit/desktop/desktop_sound.cpp) on arbitrary
 // bytes as TADA.WAV, played on the calling thread so that its answer can be checked; no display
 // is needed. By default it has no audio driver: the player then finds, reads and frees the file
 // and plays nothing, thousands of times a second. With DOODLIX_WAV_FUZZ_AUDIO=1 it gets SDL's dummy
@@ -17,8 +17,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "ui/desktop/desktop_sound.h"
-#include "ui/desktop/desktop_wav.h"
+#include "ui/kit/desktop/desktop_sound.h"
+#include "ui/kit/desktop/desktop_wav.h"
 
 namespace {
 

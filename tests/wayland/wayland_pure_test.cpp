@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui/surface.h"
-#include "ui/wayland/wayland_buffers.h"
-#include "ui/wayland/wayland_lock.h"
+#include "ui/layer/surface.h"
+#include "ui/hosts/wayland/wayland_buffers.h"
+#include "ui/hosts/wayland/wayland_lock.h"
 #include "apps/doodlix/options.h"
 
 namespace ui::wayland {

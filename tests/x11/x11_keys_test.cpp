@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <xkbcommon/xkbcommon-keysyms.h>
 
-#include "ui/desktop/desktop_keys.h"
-#include "ui/x11/x11_keys.h"
+#include "ui/kit/desktop/desktop_keys.h"
+#include "ui/hosts/x11/x11_keys.h"
 
 namespace ui::x11 {
 namespace {

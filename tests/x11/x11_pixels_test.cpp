@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "ui/x11/x11_pixels.h"
+#include "ui/hosts/x11/x11_pixels.h"
 
 namespace ui::x11 {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/desktop/desktop_wav.h"
+#include "ui/kit/desktop/desktop_wav.h"
 
 namespace ui::desktop {
 namespace {

@@ -1,2 +1,2 @@
 // A core file that reaches for the layer's own side; it must not compile.
-#include "ui/layer.h"
+#include "ui/layer/layer.h"

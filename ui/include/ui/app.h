@@ -1,7 +1,7 @@
 // The program object of the layer as the program sees it: command line, previous-instance flag,
 // ending the program, the yield, beep, message box, the screen object and the Windows functions.
 // What the layer and the hosts use besides (the loop, the form registry, the handles) is the
-// Layer that LayerOf(app) gives, declared in ui/layer.h, which the program cannot include.
+// Layer that LayerOf(app) gives, declared in ui/layer/layer.h, which the program cannot include.
 #pragma once
 
 #include <cstdint>
@@ -70,7 +70,7 @@ class App {
   WinApi& Api() { return *api_; }
 
  private:
-  // The layer's own side of the program object, for the layer and the hosts (ui/layer.h).
+  // The layer's own side of the program object, for the layer and the hosts (ui/layer/layer.h).
   friend Layer& LayerOf(App& app);
 
   std::string command_line_;

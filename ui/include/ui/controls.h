@@ -23,7 +23,7 @@ class Form;
 struct Image;
 class PictureBox;
 class TextRenderer;
-// A picture the layer rendered once (ui/draw_target.h).
+// A picture the layer rendered once (ui/layer/draw_target.h).
 using BitmapRef = std::shared_ptr<const Bitmap>;
 
 // Position and size of a control in twips, as set at design time.
@@ -45,7 +45,7 @@ class Control {
   Form& form() const { return form_; }
 
  private:
-  // ---- The layer's side, reached through ControlSide (ui/control_side.h), which the program
+  // ---- The layer's side, reached through ControlSide (ui/layer/control_side.h), which the program
   // cannot include.
   friend class ControlSide;
   virtual void ResetToDesign() = 0;     // at every load of the form

@@ -1,6 +1,6 @@
 // The program an executable runs: the layer declares it here, the program (outside ui/) defines
 // CreateProgram, and each executable links both. Hosts start the program through RunProgram
-// (ui/run_program.h) without knowing which program it is; the simulation takes it as an argument.
+// (ui/run/run_program.h) without knowing which program it is; the simulation takes it as an argument.
 #pragma once
 
 #include <memory>

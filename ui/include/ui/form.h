@@ -78,7 +78,7 @@ class Form {
   }
 
  private:
-  // ---- The layer's side, reached through FormSide (ui/form_side.h), which the program cannot
+  // ---- The layer's side, reached through FormSide (ui/layer/form_side.h), which the program cannot
   // include.
   friend class FormSide;
   Layer& layer() const { return LayerOf(app_); }

@@ -1,4 +1,0 @@
-// A layer file that breaks the layer's rules, for the include check's own test.
-#include "core/startup/program.h"
-#include "ui/sim/sim_host.h"
-#include <X11/Xlib.h>

@@ -1,0 +1,224 @@
+// The Wayland host: the layer's Host spoken to a Wayland compositor through libwayland-client,
+// with xkbcommon for the keyboard. The saver is one overlay layer surface per output (where the
+// compositor offers layer-shell), holding the keyboard; the program's other windows are xdg
+// toplevels. Every window draws into memory (ui::SurfaceTarget) and shows what changed through
+// wl_shm buffers the compositor has given back. wayland_main.cpp builds one, opens it, and runs
+// the program on it.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/kit/double_click.h"
+#include "ui/layer/host.h"
+#include "ui/layer/program_info.h"
+#include "ui/layer/surface_target.h"
+#include "ui/hosts/wayland/wayland_buffers.h"
+#include "ui/kit/desktop/desktop_sound.h"
+
+struct wl_display;
+struct wl_registry;
+struct wl_compositor;
+struct wl_shm;
+struct wl_seat;
+struct wl_keyboard;
+struct wl_pointer;
+struct wl_output;
+struct wl_surface;
+struct wl_cursor_theme;
+struct xdg_wm_base;
+struct xdg_surface;
+struct xdg_toplevel;
+struct zxdg_output_manager_v1;
+struct zxdg_output_v1;
+struct zwlr_layer_shell_v1;
+struct zwlr_layer_surface_v1;
+struct xkb_context;
+struct xkb_keymap;
+struct xkb_state;
+
+namespace ui::wayland {
+
+class WaylandHost final : public ui::Host {
+ public:
+  explicit WaylandHost(ProgramInfo program);
+  ~WaylandHost() override;
+  WaylandHost(const WaylandHost&) = delete;
+  WaylandHost& operator=(const WaylandHost&) = delete;
+
+  // Connects to the compositor WAYLAND_DISPLAY names, binds what it offers, reads the outputs and
+  // takes the display's single-copy lock. False with one line saying why when the program cannot
+  // run there.
+  bool Open(std::string& error);
+  // Surfaces gone, sound stopped, connection closed (and with it the keyboard given back). Called
+  // by the destructor too; safe to call more than once.
+  void Close();
+
+  // ---- Host
+  std::int64_t NowMs() override;
+  void WaitForWork(std::optional<std::int64_t> deadline_ms) override;
+  std::optional<InputEvent> NextInput() override;
+  Size ScreenSize() override { return screen_size_; }
+  Rect PrimaryArea() override { return primary_; }
+  bool OpenWindow(WindowId id, const WindowLayout& layout) override;
+  void RemoveWindow(WindowId id) override;
+  void SetWindowLayout(WindowId id, const WindowLayout& layout) override;
+  void SetWindowVisible(WindowId id, bool visible) override;
+  // A compositor keeps its own stacking: layer surfaces are above every toplevel already, and a
+  // toplevel cannot ask to stay on top.
+  void SetTopmost(WindowId id) override { (void)id; }
+  // The saver's layer surface holds the keyboard by its own kind; a toplevel cannot hold input.
+  void SetSystemModal(WindowId id) override { (void)id; }
+  DrawTarget& WindowTarget(WindowId id) override;
+  void ShowDrawn(WindowId id, const Rect& dirty) override;
+  std::unique_ptr<GlyphSource> MakeGlyphSource() override;
+  void SetCursorVisible(bool visible) override;
+  void SetPointerShape(PointerShape shape) override;
+  bool AnotherCopyRunning() override { return another_copy_; }
+  void RingBell() override;
+  std::optional<MessageAnswer> ShowSystemMessageBox(const MessageBoxRequest& request) override;
+  bool EndSession() override;
+  bool StartSound(const std::string& file, SoundOptions options) override;
+
+ private:
+  struct Output {
+    WaylandHost* host = nullptr;
+    std::uint32_t name = 0;  // the registry's
+    wl_output* output = nullptr;
+    zxdg_output_v1* xdg = nullptr;
+    Rect logical;            // in the compositor's logical pixels (xdg-output)
+    Size mode;               // the current mode, for compositors without xdg-output
+    int scale = 1;
+    bool have_xdg = false;   // logical rectangle from xdg-output
+    bool known = false;      // its first description is complete
+  };
+
+  // One wl_surface showing part of a window's client area: a layer surface of the saver on one
+  // output, or a toplevel (the whole client area).
+  struct Pane {
+    WaylandHost* host = nullptr;
+    WindowId window = kNoWindow;
+    Output* output = nullptr;  // the saver's output; null for a toplevel
+    wl_surface* surface = nullptr;
+    zwlr_layer_surface_v1* layer = nullptr;
+    xdg_surface* xdg = nullptr;
+    xdg_toplevel* toplevel = nullptr;
+    Rect area;                 // the part of the window it shows, in client pixels
+    int scale = 1;             // buffer pixels per design pixel, each way
+    bool configured = false;   // the compositor has configured it: buffers may be attached
+    Rect damage;               // drawn since the last commit, relative to `area`
+    BufferSet buffers;
+  };
+
+  struct Window {
+    WindowLayout layout;
+    bool visible = false;
+    bool saver = false;  // borderless: covers the screen
+    std::unique_ptr<SurfaceTarget> target;
+    std::vector<std::unique_ptr<Pane>> panes;
+  };
+
+  struct Seat {
+    WaylandHost* host = nullptr;
+    std::uint32_t name = 0;
+    wl_seat* seat = nullptr;
+    wl_keyboard* keyboard = nullptr;
+    wl_pointer* pointer = nullptr;
+    xkb_keymap* keymap = nullptr;
+    xkb_state* state = nullptr;
+    wl_surface* key_focus = nullptr;
+    wl_surface* pointer_focus = nullptr;
+    std::uint32_t enter_serial = 0;
+    int pointer_x = 0;  // surface-local, in design pixels
+    int pointer_y = 0;
+  };
+
+  // wayland_host.cpp
+  void BindGlobal(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version);
+  void RemoveGlobal(std::uint32_t name);
+  bool Dispatch();  // reads and dispatches what is there without blocking; false when the display is gone
+
+  // wayland_outputs.cpp
+  void AddOutput(std::uint32_t name, wl_output* output);
+  void WatchOutput(Output& o);
+  void OutputDone(Output& o);
+  void ReadScreen();
+  void ScreenChanged();
+
+  // wayland_windows.cpp
+  Window* Find(WindowId id);
+  Pane* PaneOf(wl_surface* surface);
+  void ShowPanes(WindowId id, Window& w);
+  void HidePanes(Window& w);
+  void AddSaverPane(WindowId id, Window& w, Output& o);
+  void AddToplevelPane(WindowId id, Window& w);
+  void MakeToplevel(Pane& p, const std::string& title, wl_output* fullscreen_on);
+  void PaneConfigured(Pane& p);
+  void DestroyPane(Pane& p);
+  void Present(Pane& p);
+
+  // wayland_seat.cpp
+  void AddSeat(std::uint32_t name, wl_seat* seat);
+  void SeatCapabilities(Seat& s, std::uint32_t caps);
+  void FreeSeat(Seat& s);
+  void KeyEvent(Seat& s, std::uint32_t key);
+  int ShiftOf(const Seat& s) const;
+  void PointerMoved(Seat& s);
+  void PointerButton(Seat& s, std::uint32_t button, bool press);
+  void ApplyCursor(Seat& s);
+  void ForgetSurface(wl_surface* surface);
+
+  // wayland_instance.cpp
+  void TakeLock();
+
+  // wayland_host.cpp: the stop signals (ui/kit/desktop/desktop_signals.h)
+  bool WatchSignals(std::string& error);
+  bool DrainSignals();
+
+  void Push(InputEvent ev) { pending_.push_back(ev); }
+
+  ProgramInfo program_;
+  bool open_ = false;
+  wl_display* display_ = nullptr;
+  wl_registry* registry_ = nullptr;
+  wl_compositor* compositor_ = nullptr;
+  wl_shm* shm_ = nullptr;
+  xdg_wm_base* wm_base_ = nullptr;
+  zxdg_output_manager_v1* output_manager_ = nullptr;
+  zwlr_layer_shell_v1* layer_shell_ = nullptr;
+  bool said_no_layer_shell_ = false;
+  // The saver, a toplevel where there is no layer-shell, lost the keyboard: the program ends
+  // unless the focus is on one of ours again once a round trip has brought what followed.
+  bool focus_lost_ = false;
+  std::int64_t start_ns_ = 0;
+
+  std::vector<std::unique_ptr<Output>> outputs_;
+  Size screen_size_;
+  Rect primary_;
+  int origin_x_ = 0;  // the logical position of the screen's (0, 0)
+  int origin_y_ = 0;
+
+  std::map<WindowId, Window> windows_;
+  std::vector<std::unique_ptr<Seat>> seats_;
+  xkb_context* xkb_context_ = nullptr;
+
+  bool cursor_visible_ = true;
+  bool wait_pointer_ = false;
+  wl_cursor_theme* cursor_theme_ = nullptr;
+  wl_surface* cursor_surface_ = nullptr;
+
+  DoubleClickRule clicks_;
+  std::deque<InputEvent> pending_;
+  int signal_fd_ = -1;
+  int lock_fd_ = -1;
+  bool another_copy_ = false;
+
+  desktop::SoundPlayer sound_;
+};
+
+}  // namespace ui::wayland

@@ -1,0 +1,292 @@
+// The host's windows. Each draws into a memory target of its client size; a shown window is one
+// or more panes (wl_surfaces) that show it. A borderless form (the saver) is an overlay layer
+// surface on every output, anchored to all its edges, over every exclusive zone, holding the
+// keyboard: each shows the part of the saver over its output, so the saver covers the union of
+// the outputs as one window. A framed form or the layer's message box is an xdg toplevel of the
+// client size, fixed in size; where the compositor sits its position, frame and stacking are its
+// own. Without layer-shell the saver is a fullscreen toplevel on each output, which ends the
+// program when it loses the keyboard (wayland_seat.cpp).
+#include <wayland-client.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "ui/hosts/wayland/wayland_host.h"
+#include "ui/hosts/wayland/wayland_protocols.h"
+
+namespace ui::wayland {
+
+WaylandHost::Window* WaylandHost::Find(WindowId id) {
+  const auto it = windows_.find(id);
+  return it == windows_.end() ? nullptr : &it->second;
+}
+
+WaylandHost::Pane* WaylandHost::PaneOf(wl_surface* surface) {
+  if (surface == nullptr) return nullptr;
+  for (auto& [id, w] : windows_) {
+    for (auto& p : w.panes) {
+      if (p->surface == surface) return p.get();
+    }
+  }
+  return nullptr;
+}
+
+bool WaylandHost::OpenWindow(WindowId id, const WindowLayout& layout) {
+  // A second copy never bound the compositor's globals: it opens nothing.
+  if (!open_ || compositor_ == nullptr || windows_.count(id) != 0) return false;
+  Window w;
+  w.layout = layout;
+  w.saver = !layout.dialog_frame && layout.role == WindowRole::kForm;
+  w.target = std::make_unique<SurfaceTarget>(std::max(1, layout.client.w), std::max(1, layout.client.h),
+                                             layout.dialog_frame ? kLightGrey : kBlack);
+  windows_.emplace(id, std::move(w));
+  return true;
+}
+
+void WaylandHost::RemoveWindow(WindowId id) {
+  Window* w = Find(id);
+  if (w == nullptr) return;
+  HidePanes(*w);
+  windows_.erase(id);
+}
+
+void WaylandHost::SetWindowLayout(WindowId id, const WindowLayout& layout) {
+  Window* w = Find(id);
+  if (w == nullptr) return;
+  const bool resized = !(Size{layout.client.w, layout.client.h} == Size{w->layout.client.w, w->layout.client.h});
+  const bool moved = !(layout.client == w->layout.client);
+  w->layout = layout;
+  if (resized) {
+    w->target = std::make_unique<SurfaceTarget>(std::max(1, layout.client.w), std::max(1, layout.client.h),
+                                                layout.dialog_frame ? kLightGrey : kBlack);
+  }
+  if (!w->visible) return;
+  if (w->saver) {
+    if (resized || moved) ShowPanes(id, *w);
+    return;
+  }
+  for (auto& p : w->panes) {
+    if (p->toplevel != nullptr) xdg_toplevel_set_title(p->toplevel, layout.title.c_str());
+  }
+  if (resized) {
+    HidePanes(*w);
+    ShowPanes(id, *w);
+  }
+}
+
+void WaylandHost::SetWindowVisible(WindowId id, bool visible) {
+  Window* w = Find(id);
+  if (w == nullptr || w->visible == visible) return;
+  w->visible = visible;
+  if (visible) {
+    ShowPanes(id, *w);
+  } else {
+    HidePanes(*w);
+  }
+}
+
+DrawTarget& WaylandHost::WindowTarget(WindowId id) {
+  Window* w = Find(id);
+  if (w == nullptr) throw std::logic_error("WindowTarget of a window that is not open");
+  return *w->target;
+}
+
+void WaylandHost::ShowDrawn(WindowId id, const Rect& dirty) {
+  Window* w = Find(id);
+  if (w == nullptr || !w->visible) return;
+  for (auto& p : w->panes) {
+    const Rect d = dirty.Intersect(p->area);
+    if (d.Empty()) continue;
+    const Rect local{d.x - p->area.x, d.y - p->area.y, d.w, d.h};
+    p->damage = p->damage.Union(local);
+    p->buffers.Damage(local);
+    Present(*p);
+  }
+}
+
+// The panes the window needs now: the saver one per output (made anew where an output's place or
+// scale changed, dropped where the output went), any other window one toplevel.
+void WaylandHost::ShowPanes(WindowId id, Window& w) {
+  if (!w.saver) {
+    if (w.panes.empty()) AddToplevelPane(id, w);
+    return;
+  }
+  for (std::size_t k = 0; k < w.panes.size();) {
+    Pane& p = *w.panes[k];
+    bool keep = false;
+    for (const auto& o : outputs_) {
+      if (o.get() != p.output || !o->known) continue;
+      const Rect area{o->logical.x - origin_x_ - w.layout.client.x, o->logical.y - origin_y_ - w.layout.client.y,
+                      o->logical.w, o->logical.h};
+      keep = area == p.area && o->scale == p.scale;
+    }
+    if (keep) {
+      ++k;
+      continue;
+    }
+    DestroyPane(p);
+    w.panes.erase(w.panes.begin() + static_cast<std::ptrdiff_t>(k));
+  }
+  for (const auto& o : outputs_) {
+    if (!o->known) continue;
+    bool has = false;
+    for (const auto& p : w.panes) has = has || p->output == o.get();
+    if (!has) AddSaverPane(id, w, *o);
+  }
+}
+
+void WaylandHost::HidePanes(Window& w) {
+  for (auto& p : w.panes) DestroyPane(*p);
+  w.panes.clear();
+  if (display_ != nullptr) wl_display_flush(display_);
+}
+
+void WaylandHost::AddSaverPane(WindowId id, Window& w, Output& o) {
+  auto p = std::make_unique<Pane>();
+  p->window = id;
+  p->output = &o;
+  p->area = {o.logical.x - origin_x_ - w.layout.client.x, o.logical.y - origin_y_ - w.layout.client.y,
+             o.logical.w, o.logical.h};
+  p->scale = o.scale;
+  p->surface = wl_compositor_create_surface(compositor_);
+  p->buffers.Reset({p->area.w, p->area.h}, p->scale);
+  Pane* raw = p.get();
+  if (layer_shell_ != nullptr) {
+    p->layer = zwlr_layer_shell_v1_get_layer_surface(layer_shell_, p->surface, o.output,
+                                                     ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, program_.name.c_str());
+    zwlr_layer_surface_v1_set_anchor(p->layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                                                   ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
+                                                   ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+    zwlr_layer_surface_v1_set_size(p->layer, 0, 0);
+    zwlr_layer_surface_v1_set_exclusive_zone(p->layer, -1);
+    zwlr_layer_surface_v1_set_keyboard_interactivity(p->layer,
+                                                     ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
+    static const zwlr_layer_surface_v1_listener kListener = {
+        [](void* data, zwlr_layer_surface_v1* layer, std::uint32_t serial, std::uint32_t, std::uint32_t) {
+          auto* pane = static_cast<Pane*>(data);
+          zwlr_layer_surface_v1_ack_configure(layer, serial);
+          pane->host->PaneConfigured(*pane);
+        },
+        // The compositor took it away (its output is going): the output's removal drops it.
+        [](void* data, zwlr_layer_surface_v1*) { static_cast<Pane*>(data)->configured = false; },
+    };
+    p->host = this;
+    zwlr_layer_surface_v1_add_listener(p->layer, &kListener, raw);
+  } else {
+    if (!said_no_layer_shell_) {
+      std::fprintf(stderr,
+                   "%s: this Wayland compositor does not let a screen saver hold the screen (no layer-shell): "
+                   "the saver runs full-screen and ends when it loses the keyboard\n",
+                   program_.name.c_str());
+      said_no_layer_shell_ = true;
+    }
+    p->host = this;
+    MakeToplevel(*p, program_.name, o.output);
+  }
+  wl_surface_set_buffer_scale(p->surface, p->scale);
+  wl_surface_commit(p->surface);
+  w.panes.push_back(std::move(p));
+}
+
+void WaylandHost::AddToplevelPane(WindowId id, Window& w) {
+  auto p = std::make_unique<Pane>();
+  p->window = id;
+  p->host = this;
+  p->area = {0, 0, w.layout.client.w, w.layout.client.h};
+  p->surface = wl_compositor_create_surface(compositor_);
+  p->buffers.Reset({p->area.w, p->area.h}, 1);
+  MakeToplevel(*p, w.layout.title, nullptr);
+  xdg_toplevel_set_min_size(p->toplevel, p->area.w, p->area.h);
+  xdg_toplevel_set_max_size(p->toplevel, p->area.w, p->area.h);
+  if (w.layout.role == WindowRole::kMessageBox) {
+    if (const Window* owner = Find(w.layout.owner); owner != nullptr && !owner->panes.empty() &&
+                                                     owner->panes.front()->toplevel != nullptr) {
+      xdg_toplevel_set_parent(p->toplevel, owner->panes.front()->toplevel);
+    }
+  }
+  wl_surface_commit(p->surface);
+  w.panes.push_back(std::move(p));
+}
+
+// An xdg toplevel on the pane's surface; fullscreen on `output` when one is given.
+void WaylandHost::MakeToplevel(Pane& p, const std::string& title, wl_output* output) {
+  p.xdg = xdg_wm_base_get_xdg_surface(wm_base_, p.surface);
+  static const xdg_surface_listener kSurface = {
+      [](void* data, xdg_surface* xdg, std::uint32_t serial) {
+        auto* pane = static_cast<Pane*>(data);
+        xdg_surface_ack_configure(xdg, serial);
+        pane->host->PaneConfigured(*pane);
+      },
+  };
+  xdg_surface_add_listener(p.xdg, &kSurface, &p);
+  p.toplevel = xdg_surface_get_toplevel(p.xdg);
+  static const xdg_toplevel_listener kToplevel = {
+      [](void*, xdg_toplevel*, std::int32_t, std::int32_t, wl_array*) {},
+      // The compositor's close: the program has no other way out of a window.
+      [](void* data, xdg_toplevel*) {
+        InputEvent quit;
+        quit.kind = InputEvent::Kind::kQuit;
+        static_cast<Pane*>(data)->host->Push(quit);
+      },
+      [](void*, xdg_toplevel*, std::int32_t, std::int32_t) {},  // configure_bounds (version 4)
+      [](void*, xdg_toplevel*, wl_array*) {},                   // wm_capabilities (version 5)
+  };
+  xdg_toplevel_add_listener(p.toplevel, &kToplevel, &p);
+  xdg_toplevel_set_title(p.toplevel, title.c_str());
+  xdg_toplevel_set_app_id(p.toplevel, program_.name.c_str());
+  if (output != nullptr) xdg_toplevel_set_fullscreen(p.toplevel, output);
+}
+
+void WaylandHost::PaneConfigured(Pane& p) {
+  const bool first = !p.configured;
+  p.configured = true;
+  if (first) {
+    p.damage = {0, 0, p.area.w, p.area.h};
+    p.buffers.Damage(p.damage);
+    Present(p);
+  }
+}
+
+void WaylandHost::DestroyPane(Pane& p) {
+  ForgetSurface(p.surface);
+  p.buffers.Reset({0, 0}, 1);
+  if (p.layer != nullptr) zwlr_layer_surface_v1_destroy(p.layer);
+  if (p.toplevel != nullptr) xdg_toplevel_destroy(p.toplevel);
+  if (p.xdg != nullptr) xdg_surface_destroy(p.xdg);
+  if (p.surface != nullptr) wl_surface_destroy(p.surface);
+  p.layer = nullptr;
+  p.toplevel = nullptr;
+  p.xdg = nullptr;
+  p.surface = nullptr;
+}
+
+// What changed since the last commit, into a buffer the compositor does not hold; when both are
+// held, the next release brings it.
+void WaylandHost::Present(Pane& p) {
+  if (!p.configured || p.damage.Empty() || p.surface == nullptr) return;
+  Window* w = Find(p.window);
+  if (w == nullptr) return;
+  Pane* raw = &p;
+  ShmBuffer* b = p.buffers.Acquire(shm_, [this, raw] { Present(*raw); });
+  if (b == nullptr) return;
+  // Where both the window and the buffer are black nothing needs copying: a new buffer's pages
+  // stay untouched (and not resident) until something is drawn there.
+  const SurfaceTarget& target = *w->target;
+  const Rect painted = target.Painted().Intersect(p.area);
+  const Rect painted_local{painted.x - p.area.x, painted.y - p.area.y, painted.w, painted.h};
+  const Rect copy = b->stale.Intersect(painted_local.Union(b->painted));
+  CopyScaled(target.surface(), {copy.x + p.area.x, copy.y + p.area.y, copy.w, copy.h}, p.area.x, p.area.y,
+             b->pixels(), b->width(), p.scale);
+  const Rect copied_paint = painted_local.Intersect(copy);
+  b->painted = b->painted.Intersect(copy) == b->painted ? copied_paint : b->painted.Union(copied_paint);
+  b->stale = {};
+  b->busy = true;
+  wl_surface_attach(p.surface, b->buffer(), 0, 0);
+  wl_surface_set_buffer_scale(p.surface, p.scale);
+  wl_surface_damage_buffer(p.surface, p.damage.x * p.scale, p.damage.y * p.scale, p.damage.w * p.scale,
+                           p.damage.h * p.scale);
+  wl_surface_commit(p.surface);
+  p.damage = {};
+}
+
+}  // namespace ui::wayland
