@@ -530,8 +530,12 @@ std::optional<RecordEntry> RecordReader::Next() {
     if (last_now_ms_ && e.value < *last_now_ms_)
       throw RecordError(entry_line_, "the clock goes back from " + std::to_string(*last_now_ms_) + " ms to " +
                                          std::to_string(e.value) + " ms");
+    if (!last_now_ms_ || e.value > *last_now_ms_) still_ = 0;
     last_now_ms_ = e.value;
   }
+  if (++still_ > kRecordMaxStill)
+    throw RecordError(entry_line_, "more than " + std::to_string(kRecordMaxStill) + " entries at " +
+                                       std::to_string(last_now_ms_.value_or(0)) + " ms without the clock moving on");
   return e;
 }
 

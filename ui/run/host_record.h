@@ -36,6 +36,10 @@ inline constexpr std::int64_t kRecordMaxClockMs = std::int64_t{1} << 40;
 inline constexpr int kRecordMaxScreen = 16384;
 inline constexpr int kRecordMaxPosition = 2 * kRecordMaxScreen;
 inline constexpr std::int64_t kRecordMaxRepeat = std::int64_t{1} << 32;
+// And no more entries in a row than this while the clock does not move on: a real run waits for
+// its next moment long before (a record that has its program ask a million times at one moment
+// would keep its replay busy for as long as its counts say, and replay no run).
+inline constexpr std::int64_t kRecordMaxStill = std::int64_t{1} << 16;
 
 // A record line that is not what a record holds; what() is "record line N: <reason>", the
 // reason quoting the record's text only as a short, escaped excerpt.
@@ -194,6 +198,7 @@ class RecordReader {
   std::int64_t epoch_ms_ = 0;
   RecordClock clock_;
   std::optional<std::int64_t> last_now_ms_;
+  std::int64_t still_ = 0;  // entries since the clock last moved on
   std::string stop_reason_;
   RecordLines lines_;
   std::int64_t repeat_distance_ = 0;

@@ -132,6 +132,10 @@ std::int64_t ReplayHost::NowMs() {
   RecordEntry asked = Ask(Kind::kNow);
   asked.value = last_now_ms_;
   const RecordEntry e = Take(asked);
+  if (stop_at_ms_ && e.value > *stop_at_ms_) {
+    stopped_ = true;
+    throw ReplayRecordCut{};
+  }
   // What the screen showed up to this moment is what it showed at every time before this reading.
   while (!shots_.empty() && shots_.front().at_ms < e.value) {
     screen_.Screenshot(shots_.front().path);
