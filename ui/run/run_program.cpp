@@ -14,6 +14,13 @@
 
 namespace ui {
 
+namespace {
+class NoTrace final : public TraceSink {
+ public:
+  void Record(const TraceRecord&) override {}
+};
+}  // namespace
+
 bool RunProgram(Host& host, const ProgramInfo& info, const std::string& command_line, std::string& error) {
   // A record or trace that cannot be written is worth a word, but the program runs without it
   // (unrecorded, on the host itself).
@@ -31,7 +38,11 @@ bool RunProgram(Host& host, const ProgramInfo& info, const std::string& command_
   } else {
     trace = TraceFromEnvironment(info.trace_env, say);
   }
-  return RunProgram(recorder ? static_cast<Host&>(*recorder) : host, command_line, trace.get(), error);
+  // The layer reads the clock for each trace record, and a replay traces: a recorded run is traced
+  // too, into nothing when no trace is written, so that it asks its host what its replay will.
+  NoTrace no_trace;
+  TraceSink* sink = trace ? static_cast<TraceSink*>(trace.get()) : recorder ? &no_trace : nullptr;
+  return RunProgram(recorder ? static_cast<Host&>(*recorder) : host, command_line, sink, error);
 }
 
 bool RunProgram(Host& host, const std::string& command_line, TraceSink* trace, std::string& error) {
