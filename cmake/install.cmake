@@ -1,6 +1,6 @@
 # Install rules and the Debian package of the desktop build: the program and its idle-start helper,
 # the XScreenSaver hack link and settings file, manual pages, the menu entry and its icons in the
-# hicolor theme, TADA.WAV, the licence and the changelog, and `cpack -G DEB` for doodlix_1.34.
+# hicolor theme, the AppStream metainfo, TADA.WAV, the licence and the changelog, and `cpack -G DEB` for doodlix_1.34.
 # The developer tools (doodlix-sim, doodlix-fuzz) are in the component "devtools", installed only
 # when asked for: `cmake --install BUILD --component devtools`.
 # Included from CMakeLists.txt when DOODLIX_BUILD_DESKTOP is on.
@@ -101,8 +101,11 @@ else()
   install(FILES ${CMAKE_SOURCE_DIR}/CHANGELOG DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME changelog)
 endif()
 
-# The menu entry, and the guide to the desktop beside the manual pages.
+# The menu entry, its AppStream description for software centres, and the guide to the desktop
+# beside the manual pages.
 install(FILES ${CMAKE_SOURCE_DIR}/apps/doodlix/doodlix.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${CMAKE_SOURCE_DIR}/apps/doodlix/doodlix.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
+        RENAME invalid.doodlix.doodlix.metainfo.xml)
 install(FILES ${CMAKE_SOURCE_DIR}/docs/desktop.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/docs/doodlix-sim.md DESTINATION ${CMAKE_INSTALL_DOCDIR}
         COMPONENT devtools EXCLUDE_FROM_ALL)
@@ -140,6 +143,10 @@ install(CODE [[
   endif()
 ]] ALL_COMPONENTS)
 
+# `sudo cmake -P BUILD/uninstall.cmake` takes away what `cmake --install` put in place (both
+# manifests' files, and doodlix's own folders).
+configure_file(${CMAKE_SOURCE_DIR}/cmake/uninstall.cmake.in ${CMAKE_BINARY_DIR}/uninstall.cmake @ONLY)
+
 # ---- The Debian package: `cpack -G DEB` in the build folder writes doodlix_1.34_<arch>.deb.
 set(DOODLIX_DEB_MAINTAINER "Doodlix'N Tavs! maintainers <maintainers@doodlix.invalid>"
     CACHE STRING "The Maintainer field of the Debian package")
@@ -165,7 +172,9 @@ through doodlix-idle, which uses the X server's own screen-saver timer and
 xss-lock.")
 
 # The linked libraries come from dpkg-shlibdeps, which knows the versions the programs were linked
-# against; without dpkg-shlibdeps (dpkg-dev) they are listed by name. The font is not a
+# against; without dpkg-shlibdeps (dpkg-dev, or -DDOODLIX_DPKG_SHLIBDEPS=OFF) they are listed by
+# name: the packages of every library doodlix links (readelf -d), which the citizen tests compare
+# with dpkg-shlibdeps' list. The font is not a
 # dependency: its glyphs are baked into doodlix at build time.
 find_program(DOODLIX_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DOODLIX_DPKG_SHLIBDEPS)
@@ -173,7 +182,7 @@ if(DOODLIX_DPKG_SHLIBDEPS)
 else()
   message(STATUS "dpkg-shlibdeps not found: the package's library dependencies are listed by name")
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "libc6, libstdc++6, libgcc-s1, libxcb1, libxcb-randr0, libxcb-xinerama0, libxcb-xkb1, libxkbcommon0, libxkbcommon-x11-0")
+      "libc6, libstdc++6, libgcc-s1, libxcb1, libxcb-randr0, libxcb-xinerama0, libxcb-xkb1, libxkbcommon0, libxkbcommon-x11-0, libwayland-client0, libwayland-cursor0")
 endif()
 # SDL2 and libdbus are loaded (dlopen) only to play the sound of /c and to end the session, and
 # the program runs without them: recommended, not required. doodlix-idle needs xset and xss-lock;
@@ -186,8 +195,10 @@ set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver, xautolock")
 # commit's at that moment, not at configure time.
 configure_file(${CMAKE_SOURCE_DIR}/cmake/cpack_epoch.cmake.in ${CMAKE_BINARY_DIR}/cpack_epoch.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/cpack_epoch.cmake)
-# And the same whatever the builder's umask: the folders get their modes from the install rule
-# above, the archive's members from this script.
-set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/debian/ar_member_modes.cmake)
+# The Installed-Size as dpkg counts it (cpack's own is too large); and the same package whatever
+# the builder's umask: the folders get their modes from the install rule above, the archive's
+# members from the second script.
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/debian/installed_size.cmake
+                             ${CMAKE_SOURCE_DIR}/cmake/debian/ar_member_modes.cmake)
 
 include(CPack)

@@ -159,8 +159,15 @@ function(doodlix_add_app target folder main)
   string(REPLACE "-" "_" lib doodlix_app_${folder})
   if(arg_WIN32)
     add_executable(${target} WIN32 ${DOODLIX_ROOT}/apps/${folder}/${main} ${arg_SOURCES})
+    target_link_libraries(${target} PRIVATE ${lib} doodlix_entry)
   else()
-    add_executable(${target} ${DOODLIX_ROOT}/apps/${folder}/${main} ${arg_SOURCES})
+    # The main is an object library too, linked before the entry's: Ninja puts linked object
+    # libraries' objects before a target's own and Make after them, so with the main as the
+    # target's own source the two generators linked the objects in another order and made
+    # different programs (and Debian packages) of one commit.
+    add_library(${lib}_main OBJECT ${DOODLIX_ROOT}/apps/${folder}/${main})
+    target_link_libraries(${lib}_main PRIVATE ${lib} doodlix_entry)
+    add_executable(${target} ${arg_SOURCES})
+    target_link_libraries(${target} PRIVATE ${lib}_main doodlix_entry ${lib})
   endif()
-  target_link_libraries(${target} PRIVATE ${lib} doodlix_entry)
 endfunction()

@@ -61,9 +61,10 @@ target_link_options(doodlix_destroy_hook PRIVATE -static -static-libgcc -static-
 set_target_properties(doodlix_destroy_hook PROPERTIES OUTPUT_NAME destroy-hook PREFIX "")
 
 # The download: DOODLIX.SCR, its TADA.WAV, the licence and a short README.txt (both with the line
-# ends of Windows, which older Notepads need to show more than one long line) in one zip, build/windows/doodlix-<version>-windows-x64.zip. Every entry gets the
-# time of the last commit (as the build was configured), so that one commit always gives the same
-# file.
+# ends of Windows, which older Notepads need to show more than one long line) in one zip,
+# build/windows/doodlix-<version>-windows-x64.zip. Every entry gets the time of the last commit
+# (as the build was configured) and a mode of its own, so that one commit always gives the same
+# file, whatever the builder's umask.
 set(DOODLIX_ZIP_DIR ${CMAKE_BINARY_DIR}/zip)
 set(DOODLIX_ZIP ${CMAKE_BINARY_DIR}/doodlix-${PROJECT_VERSION}-windows-x64.zip)
 configure_file(${CMAKE_SOURCE_DIR}/apps/doodlix-scr/README.txt ${DOODLIX_ZIP_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
@@ -78,16 +79,14 @@ else()
     set(DOODLIX_ZIP_EPOCH 1767225600)  # 2026-01-01, for a tree without its history
   endif()
 endif()
+# The files are packed by cmake/windows_zip.cmake, which sets their modes and times (see there).
+set(DOODLIX_ZIP_FILES $<TARGET_FILE:doodlix_scr> ${CMAKE_BINARY_DIR}/TADA.WAV ${DOODLIX_ZIP_DIR}/LICENSE
+                      ${DOODLIX_ZIP_DIR}/README.txt)
 add_custom_command(
   OUTPUT ${DOODLIX_ZIP}
-  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:doodlix_scr> ${CMAKE_BINARY_DIR}/TADA.WAV ${DOODLIX_ZIP_DIR}
-  # zip -X leaves out the extra fields (access and change times among them), so each entry has just
-  # the time set here, in UTC; -D adds no folder entries.
-  COMMAND touch -d @${DOODLIX_ZIP_EPOCH} DOODLIX.SCR TADA.WAV LICENSE README.txt
-  COMMAND ${CMAKE_COMMAND} -E rm -f ${DOODLIX_ZIP}
-  COMMAND ${CMAKE_COMMAND} -E env TZ=UTC zip -X -D -q ${DOODLIX_ZIP} DOODLIX.SCR TADA.WAV LICENSE README.txt
-  WORKING_DIRECTORY ${DOODLIX_ZIP_DIR}
-  DEPENDS doodlix_scr ${CMAKE_BINARY_DIR}/TADA.WAV ${DOODLIX_ZIP_DIR}/README.txt ${DOODLIX_ZIP_DIR}/LICENSE
+  COMMAND ${CMAKE_COMMAND} -DZIP=${DOODLIX_ZIP} -DSTAGE=${CMAKE_BINARY_DIR}/zip-stage -DEPOCH=${DOODLIX_ZIP_EPOCH}
+          "-DFILES=${DOODLIX_ZIP_FILES}" -P ${CMAKE_SOURCE_DIR}/cmake/windows_zip.cmake
+  DEPENDS doodlix_scr ${DOODLIX_ZIP_FILES} ${CMAKE_SOURCE_DIR}/cmake/windows_zip.cmake
   COMMENT "Packing the Windows download"
   VERBATIM)
 add_custom_target(doodlix_windows_zip ALL DEPENDS ${DOODLIX_ZIP})

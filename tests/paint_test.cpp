@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/temp_folder.h"
 #include "ui/layer/paint.h"
 #include "ui/hosts/sim/png_write.h"
 #include "ui/kit/dialog_frame.h"
@@ -331,7 +332,8 @@ TEST(PaintTest, WritePngRoundTrips) {
   Surface s(7, 5);
   for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 7; ++x) s.Set(x, y, Rgb(x * 36, y * 60, (x * y * 13) & 0xFF));
-  const std::string path = testing::TempDir() + "/paint_test_roundtrip.png";
+  const doodlix::testing::TempFolder folder;
+  const std::string path = folder.File("roundtrip.png");
   sim::WritePng(path, s);
   png_image image{};
   image.version = PNG_IMAGE_VERSION;

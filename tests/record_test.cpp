@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tests/golden.h"
+#include "tests/temp_folder.h"
 #include "apps/doodlix-sim/doodlix_sim.h"
 #include "ui/run/host_record.h"
 #include "ui/run/record_host.h"
@@ -264,7 +265,8 @@ TEST(RecordTest, RecordCutAfterAnyEntryHoldsEveryEntrySoFar) {
     entries.push_back(Now(i * 10 + 10 + (i == 150 ? 1 : 0)));
     entries.push_back(NoInput());
   }
-  const std::string path = ::testing::TempDir() + "record_cut.rec";
+  const doodlix::testing::TempFolder folder;
+  const std::string path = folder.File("record_cut.rec");
   std::string problem;
   std::unique_ptr<RecordWriter> to_file =
       RecordToFile(path, "/s", 1234, [&problem](const std::string& line) { problem += line; });
@@ -506,7 +508,8 @@ Replayed Replay(const std::string& record, std::int64_t shot_ms = -1, const std:
 TEST(ReplayTest, RecordedSimulatedRunReplaysToTheIdenticalTraceAndScreen) {
   const Recorded recorded = RecordSimulatedRun();
   ASSERT_GT(recorded.trace.size(), 100u);
-  const std::string shot = ::testing::TempDir() + "replay_4200.png";
+  const doodlix::testing::TempFolder folder;
+  const std::string shot = folder.File("replay_4200.png");
   // The recorded screen was taken at the first tick past 4200 ms, before anything at that moment ran.
   const Replayed replayed = Replay(recorded.record, 4200, shot);
   ASSERT_EQ(replayed.error, "");

@@ -61,7 +61,12 @@ Options ParseOptions(const std::vector<std::string>& args, const char* xscreensa
     } else if (a.rfind("--window-id=", 0) == 0) {
       value = a.substr(12);
     } else {
+      // An unknown option is named without its value; one of ours that takes none is shown as
+      // typed, since its name alone would not say what was wrong.
       const std::string name = a.substr(0, a.find('='));
+      if (name == "--help" || name == "--version" || name == "--root" || name == "--x11" || name == "--wayland") {
+        return usage_error("option " + name + " takes no value: '" + a + "'");
+      }
       return usage_error("unknown option " + name + " (doodlix --help lists the options)");
     }
     window_id = ParseWindowId(value);
@@ -119,12 +124,15 @@ Display server (with WAYLAND_DISPLAY set the program speaks Wayland, else X11):
   --x11               speak X11 to the server DISPLAY names (under XWayland the saver
                       cannot keep the keyboard from the compositor's own windows)
 
-Keys in the about window:
-  Enter, Space        OK (it has the focus): end the program
-  Ctrl+Shift+R        back to the saver
-  Ctrl+Shift+S        stop or start the emblem's animation
+Keys and clicks in the about window:
+  Enter, Space, Alt+O OK (it has the focus): end the program; so does a click on
+                      the OK button
+  Ctrl+Shift+R        back to the saver (not in the /c window)
+  Ctrl+Shift+S        stop or start the emblem's animation; so does a double click
+                      on the emblem
   Ctrl+Shift+Q        end the program
-  Ctrl+Shift+W        end the desktop session, after asking
+  Ctrl+Shift+W        end the desktop session, after asking "Exit Windows?"
+                      (answered with Y, N, Enter, Esc, Tab or a click)
 
 Hack options (X11 only, for XScreenSaver and desktops built like it; the saver only draws
 there: no grabs, no cursor changes, no input, no about window; SIGTERM ends it):

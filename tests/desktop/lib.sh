@@ -628,10 +628,9 @@ desktop_prepare() {
     command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
   done
   if ((${#missing[@]} > 0)); then
-    echo "missing tools: ${missing[*]}" >&2
     echo "install: apt-get install -y xvfb openbox xdotool wmctrl x11-utils imagemagick dbus-daemon" \
       "gcc pkg-config libx11-dev libxfixes-dev libxss-dev libdbus-1-dev" >&2
-    exit 2
+    skip_test "missing tools: ${missing[*]}"
   fi
   if [[ ! -x "$DOODLIX" ]]; then
     echo "no doodlix program at $DOODLIX (build it, or pass its path)" >&2

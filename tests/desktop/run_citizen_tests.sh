@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Tests of doodlix as a Linux desktop citizen. First the builds a packager or another compiler
 # makes, each with its unit tests: the plain Release build, Debian's own flags (dpkg-buildflags,
-# build type None) and clang. On a private Xvfb with openbox (or none, DOODLIX_TEST_WM=none as in
+# build type None) and clang; the plain build's whole ctest as a packager runs it (no X server,
+# Wine, compositor, browser, Windows build or web page: every test passes or is skipped with its
+# reason); the README's doodlix-sim example as written; tools/test as another user. On a private Xvfb with openbox (or none, DOODLIX_TEST_WM=none as in
 # lib.sh): idle start through
 # the X server's own screen-saver timer (tools/doodlix-idle running xss-lock, with a stand-in
 # systemd-logind on a private bus), the saver seen in a screenshot, a key ending it as usual, the
@@ -9,8 +11,10 @@
 # timer still running out while the saver is up (the program never suspends the screen saver);
 # and doodlix-idle refusing to start where xss-lock has no logind. Then `cmake --install` into a
 # staging folder (the user's files, and the developer tools' component apart), the manual pages
-# under mandoc -Tlint (and every variable the page names read by the program), two package builds
-# of one commit (under umask 022 and 077) compared byte for byte, and the Debian
+# under mandoc -Tlint (and every variable the page names read by the program, every page of ours
+# they point to shipped), the AppStream metainfo under appstreamcli validate, uninstall.cmake, the
+# package's Depends without dpkg-shlibdeps and its Installed-Size, two package builds of one
+# commit (Ninja under umask 022, Make under 077) compared byte for byte, and the Debian
 # package: checked by lintian and for hardening, installed with apt-get, its programs, hack link,
 # settings file, icons, TADA.WAV (played by doodlix /c through SDL's disk audio driver), manual
 # pages and menu entry checked, removed with nothing left behind. The package part needs root and
@@ -18,8 +22,8 @@
 #
 # Usage: tests/desktop/run_citizen_tests.sh [BUILD_DIR]   (default: build/release)
 # Needs the Debian packages xvfb openbox xdotool wmctrl imagemagick x11-xserver-utils xss-lock
-# dbus-daemon man-db mandoc desktop-file-utils dpkg-dev clang lintian git, a C compiler with
-# libdbus-1-dev, and cmake. DOODLIX_JOBS sets the builds' parallel jobs (default: every core).
+# dbus-daemon man-db mandoc desktop-file-utils dpkg-dev clang lintian appstream jq git, a C
+# compiler with libdbus-1-dev, and cmake; without them it is skipped (tests/harness/common.sh). DOODLIX_JOBS sets the builds' parallel jobs (default: every core).
 # Prints one line per check, then "N passed, N failed"; exits non-zero on any failure.
 # DOODLIX_CITIZEN_KEEP=1 keeps the screenshots and logs; DOODLIX_CITIZEN_CASES="case_a case_b"
 # runs only the cases named.
@@ -30,6 +34,8 @@
 
 # shellcheck source=tests/desktop/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+# shellcheck source=tools/lib/ctest_skips.sh
+source "$ROOT/tools/lib/ctest_skips.sh"
 BUILD=${1:-$ROOT/build/release}
 BUILD=$(cd "$BUILD" 2>/dev/null && pwd) || { echo "no build folder ${1:-$ROOT/build/release}" >&2; exit 2; }
 DOODLIX=$BUILD/doodlix
@@ -39,14 +45,13 @@ DEB_INSTALLED=0   # set while the package this script installed is on the system
 
 missing=()
 for tool in Xvfb openbox xdotool wmctrl xset xsetroot xss-lock import convert dbus-daemon cc \
-  pkg-config timeout cmake man desktop-file-validate; do
+  pkg-config timeout cmake man desktop-file-validate jq; do
   command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
 done
 if ((${#missing[@]} > 0)); then
-  echo "missing tools: ${missing[*]}" >&2
   echo "install: apt-get install -y xvfb openbox xdotool wmctrl imagemagick x11-xserver-utils" \
-    "xss-lock dbus-daemon man-db desktop-file-utils dpkg-dev gcc pkg-config libdbus-1-dev cmake" >&2
-  exit 2
+    "xss-lock dbus-daemon man-db desktop-file-utils dpkg-dev gcc pkg-config libdbus-1-dev cmake jq" >&2
+  skip_test "missing tools: ${missing[*]}"
 fi
 if [[ ! -x $DOODLIX ]]; then
   echo "no doodlix program at $DOODLIX (build it, or pass the build folder)" >&2
@@ -327,12 +332,141 @@ build_and_unit_test() {
   check "$label: unit tests: exit status" 0 "$status"
   check_match "$label: unit tests all pass" '100% tests passed, 0 tests failed out of [1-9][0-9]*' \
     "$(grep -E 'tests passed' <<<"$out")"
-  rm -rf "$dir"
+  ((${keep_build:-0})) || rm -rf "$dir"
 }
 
-# The first build of any packager or IDE: the defaults and a Release build type.
+# The first build of any packager or IDE: the defaults and a Release build type, without the
+# Windows build and the web page (they are other builds, which a packager's tree does not have).
+# Kept for case_packager_ctest.
+PLAIN_BUILD=$WORK/build-plain
 case_plain_build() {
-  build_and_unit_test "plain Release build" "$WORK/build-plain" -DCMAKE_BUILD_TYPE=Release
+  local keep_build=1
+  build_and_unit_test "plain Release build" "$PLAIN_BUILD" -DCMAKE_BUILD_TYPE=Release \
+    -DDOODLIX_WINDOWS_BUILD="$WORK/no-windows-build" -DDOODLIX_WEB_SITE="$WORK/no-web-site"
+}
+
+# The README's doodlix-sim example as a new user follows it after tools/run: its build command
+# (the preset's build folder given as this build's), then its scenario and command line as
+# written, in a fresh folder; the two screenshots are the README's pictures of them.
+case_readme_sim() {
+  local readme=$ROOT/README.md dir=$WORK/readme-sim command status
+  check_match "README: says to build doodlix-sim after tools/run" \
+    'cmake --build --preset release --target doodlix-sim' "$(cat "$readme")"
+  cmake --build "$BUILD" --target doodlix-sim >"$WORK/readme-build.log" 2>&1
+  check "README: its doodlix-sim build command: exit status" 0 "$?"
+  mkdir -p "$dir"
+  sed -n '/^\$ cat first-page.txt$/,/^\$ build\/release\/doodlix-sim /{/^\$ /d;p}' "$readme" >"$dir/first-page.txt"
+  command=$(sed -n 's/^\$ build\/release\/doodlix-sim //p' "$readme")
+  check "README: the scenario and command line found" "yes yes" \
+    "$([[ -s $dir/first-page.txt ]] && echo yes || echo no) $([[ -n $command ]] && echo yes || echo no)"
+  # shellcheck disable=SC2086  # the README's arguments are words
+  (cd "$dir" && "$BUILD/doodlix-sim" $command) >"$dir/out.log" 2>&1
+  status=$?
+  check "README: doodlix-sim $command: exit status" 0 "$status"
+  check_match "README: the trace has the saver's stamps" '"ev":"blit","dst":"frmDoodlix"' "$(head -n 50 "$dir/trace.jsonl" 2>&1)"
+  local shot picture
+  for shot in "page:saver-page" "about:about_after_saver"; do
+    picture=$ROOT/docs/images/${shot#*:}.png
+    check "README: shots/${shot%%:*}.png is the README's picture (differing pixels)" 0 \
+      "$(compare -metric AE "$dir/shots/${shot%%:*}.png" "$picture" null: 2>&1)"
+  done
+}
+
+# tools/test as another user says at once that it needs root and why, and stops before it does
+# anything (it would install nothing and fail later, at the tests that need root).
+case_test_command_as_user() {
+  if ((EUID != 0)); then
+    skip "tools/test as another user: skipped: needs root to become another user"
+    return
+  fi
+  local out status
+  out=$(cd / && timeout 20 setpriv --reuid=65534 --regid=65534 --clear-groups env HOME=/nonexistent \
+    bash "$ROOT/tools/test" 2>&1 </dev/null)
+  status=$?
+  check "tools/test as nobody: exit status" 1 "$status"
+  check_match "tools/test as nobody: says first that it needs root, and why" \
+    '^tools/test needs root: it installs the Debian packages.*Xorg.*installs and removes the Debian package' \
+    "$(tr '\n' ' ' <<<"$out")"
+  check_match "tools/test as nobody: says how to run it" 'not root \(uid 65534\); run it as root' "$out"
+  check "tools/test as nobody: no step started" "" "$(grep -E '^== ' <<<"$out")"
+}
+
+# packager_path DIR: a PATH folder DIR of links to every program on PATH but the X servers, Wine,
+# the compositors, the browsers and node: a packager's build machine (dh_auto_test runs ctest).
+PACKAGER_ABSENT="Xvfb Xorg X wine wine64 wineserver wineboot sway swaymsg weston chromium firefox-esr node nodejs npm"
+packager_path() {
+  local dir=$1 bin f name
+  mkdir -p "$dir"
+  for bin in ${PATH//:/ }; do
+    for f in "$bin"/*; do
+      name=${f##*/}
+      [[ -x $f && ! -d $f && ! -e $dir/$name && " $PACKAGER_ABSENT " != *" $name "* ]] && ln -s "$f" "$dir/$name"
+    done
+  done
+}
+
+# The plain build's whole ctest as a packager runs it: no X server, no Wine, no compositor, no
+# browser or node on PATH, no Windows build, no web page. Every test passes or is skipped, and
+# each skipped one says why; the unit and simulation tests all run and pass, and leave nothing in
+# TMPDIR; what tools/test reads (tools/lib/ctest_skips.sh) counts those skips as failures there,
+# and every test has a label that one of tools/test's steps runs.
+case_packager_ctest() {
+  [[ -f $PLAIN_BUILD/CTestTestfile.cmake ]] || case_plain_build
+  if [[ ! -f $PLAIN_BUILD/CTestTestfile.cmake ]]; then
+    fail "packager's ctest" "no plain build in $PLAIN_BUILD"
+    return
+  fi
+  local bin=$WORK/packager-bin out=$WORK/packager-ctest.out status reasons name
+  packager_path "$bin"
+  check "packager's PATH: none of the absent programs found" "" \
+    "$(for name in $PACKAGER_ABSENT; do PATH=$bin command -v "$name"; done)"
+  # The tests' temporary files go below a folder of this case's, which they leave empty.
+  local tmp=$WORK/packager-tmp
+  mkdir -p "$tmp"
+  env -u TEST_TMPDIR PATH="$bin" TMPDIR="$tmp" ctest --test-dir "$PLAIN_BUILD" --parallel "$JOBS" \
+    --timeout 300 --no-tests=error >"$out" 2>&1 </dev/null
+  status=$?
+  check "packager's ctest: the tests leave nothing in TMPDIR" "" "$(cd "$tmp" && find . -mindepth 1 | head -n 5)"
+  check "packager's ctest: exit status" 0 "$status"
+  check_match "packager's ctest: no test failed" '100% tests passed, 0 tests failed out of [1-9][0-9]*' \
+    "$(grep -E 'tests passed' "$out")"
+  reasons=$(ctest_skips "$PLAIN_BUILD" "$out")
+  check "packager's ctest: some tests skipped, which tools/test takes for a failure (ctest_skips status)" 1 "$?"
+  check "packager's ctest: every skipped test says why (those without a reason)" "" \
+    "$(grep -F '(no reason given)' <<<"$reasons")"
+  # What each kind of test was skipped for: the program, server or build it lacks.
+  local entry expected
+  for entry in "desktop|Xvfb" "desktop.no-wm|Xvfb" "fixture.desktop.x-openbox.start|no Xvfb" "citizen|Xvfb" \
+    "wayland|need sway" "wine.file|Xvfb|Windows build" "fixture.wine-prefix.start|Xvfb|Windows build" \
+    "web|no web page in $WORK/no-web-site"; do
+    name=${entry%%|*} expected=${entry#*|}
+    check_match "packager's ctest: $name skipped for what is absent" "^  $name: .*($expected)" \
+      "$(grep -F -- "  $name: " <<<"$reasons")"
+  done
+  # Only tests of a real host or another build skip: the unit and simulation tests all ran.
+  local unit skipped_unit=""
+  unit=$(ctest --test-dir "$PLAIN_BUILD" -N -L '^(unit|sim)$' | sed -n 's/^ *Test *#[0-9]*: //p')
+  for name in $(sed -n 's/^  \([^:]*\): .*/\1/p' <<<"$reasons"); do
+    grep -qxF -- "$name" <<<"$unit" && skipped_unit+=" $name"
+  done
+  check_match "packager's ctest: the unit and simulation tests are there" '[1-9][0-9]' "$(wc -l <<<"$unit")"
+  check "packager's ctest: no unit or simulation test skipped" "" "$skipped_unit"
+
+  # And tools/test runs every test: each has a label one of its steps selects (the fixtures' start
+  # and stop tests run with the tests that need them).
+  local regexes unlabelled="" test labels label regex found
+  regexes=$(sed -n 's/^  "[^|]*|ctest_label [a-z]* \([^ "]*\).*/\1/p' "$ROOT/tools/test" | sort -u)
+  check_match "tools/test's steps select labels" 'unit' "$regexes"
+  while IFS=$'\t' read -r test labels; do
+    [[ $test == fixture.* ]] && continue
+    found=0
+    for label in ${labels//,/ }; do
+      for regex in $regexes; do [[ $label =~ $regex ]] && found=1; done
+    done
+    ((found)) || unlabelled+=" $test${labels:+ ($labels)}"
+  done < <(ctest --test-dir "$PLAIN_BUILD" --show-only=json-v1 |
+    jq -r '.tests[] | [.name, ([.properties[]? | select(.name == "LABELS") | .value[]] | join(","))] | @tsv')
+  check "every test has a label a step of tools/test runs (those without)" "" "$unlabelled"
 }
 
 # Debian's own flags (dpkg-buildflags with every hardening feature), as a Debian package build
@@ -367,6 +501,7 @@ INSTALLED_FILES=$(
   printf '%s\n' bin/doodlix-idle games/doodlix libexec/xscreensaver/doodlix \
     share/applications/doodlix.desktop share/doc/doodlix/changelog.gz share/doc/doodlix/copyright \
     share/doc/doodlix/desktop.md share/doodlix/TADA.WAV share/man/man1/doodlix-idle.1.gz \
+    share/metainfo/invalid.doodlix.doodlix.metainfo.xml \
     share/man/man6/doodlix.6.gz share/xscreensaver/config/doodlix.xml
   for size in $HICOLOR_SIZES; do echo "share/icons/hicolor/${size}x$size/apps/doodlix.png"; done
 )
@@ -418,6 +553,7 @@ case_cmake_install() {
     check "man page $page renders without warnings" "" "$warnings"
   done
   check "staged menu entry passes desktop-file-validate" "" "$(desktop-file-validate "$prefix/share/applications/doodlix.desktop" 2>&1)"
+  check_metainfo "staged" "$prefix/share/metainfo/invalid.doodlix.doodlix.metainfo.xml"
 
   local dev=$WORK/prefix-dev
   cmake --install "$BUILD" --prefix "$dev" --component devtools >>"$WORK/install.log" 2>&1
@@ -425,6 +561,37 @@ case_cmake_install() {
   check "cmake --install --component devtools: the developer tools" "$DEVTOOL_FILES" "$(files_below "$dev")"
   check "staged doodlix-sim --help" $'usage: doodlix-sim SCENARIO [--trace FILE] [--png-dir DIR]\n       doodlix-sim --replay RECORD [--trace FILE] [--png-dir DIR] [--png NAME@MS]...' \
     "$("$dev/bin/doodlix-sim" --help 2>&1)"
+
+  # Both installs into one prefix that has another program's icon, then the build's
+  # uninstall.cmake: nothing of doodlix's is left, nor its own folders; the other file stays.
+  local both=$WORK/prefix-both other=share/icons/hicolor/16x16/apps/other.png
+  mkdir -p "$both/${other%/*}" && echo other >"$both/$other"
+  cmake --install "$BUILD" --prefix "$both" >>"$WORK/install.log" 2>&1 &&
+    cmake --install "$BUILD" --prefix "$both" --component devtools >>"$WORK/install.log" 2>&1
+  check "both installs into one prefix: exit status" 0 "$?"
+  cmake -P "$BUILD/uninstall.cmake" >"$WORK/uninstall.log" 2>&1
+  check "uninstall.cmake: exit status" 0 "$?"
+  check "uninstall.cmake: the files and links left below the prefix" "$other" "$(files_below "$both")"
+  check "uninstall.cmake: doodlix's own folders are gone" "" "$(cd "$both" && find . -type d -name doodlix)"
+}
+
+# check_metainfo NAME FILE: the AppStream metainfo passes appstreamcli validate with no warning or
+# error (offline: its links are not fetched), launches the installed menu entry and names the
+# changelog's newest release.
+check_metainfo() {
+  if ! command -v appstreamcli >/dev/null 2>&1; then
+    fail "$1 metainfo: appstreamcli validate" "appstreamcli not found (appstream)"
+    return
+  fi
+  local out status
+  out=$(appstreamcli validate --no-net --no-color "$2" 2>&1)
+  status=$?
+  check "$1 metainfo: appstreamcli validate: exit status" 0 "$status"
+  check "$1 metainfo: appstreamcli validate: no warnings or errors" "" "$(grep -E '^[EW]: ' <<<"$out")"
+  check_match "$1 metainfo: launches the menu entry" '<launchable type="desktop-id">doodlix.desktop</launchable>' "$(cat "$2")"
+  check_match "$1 metainfo: its release is the changelog's" \
+    "<release version=\"$(dpkg-parsechangelog -l "$ROOT/CHANGELOG" -S Version)\" date=\"$(
+      date -u -d "$(dpkg-parsechangelog -l "$ROOT/CHANGELOG" -S Date)" +%F)\"" "$(cat "$2")"
 }
 
 # Every manual page passes mandoc's checks with nothing above style level (full dates among
@@ -459,6 +626,22 @@ case_man_pages() {
   done
   check_match "man 6 doodlix: its ENVIRONMENT names variables" 'DISPLAY' "$names"
   check "man 6 doodlix: every variable of its ENVIRONMENT is read by the program (not read)" "" "$unread"
+
+  # The pages the package installs point only to pages of ours that it installs too (doodlix-sim's
+  # is the developer tools', which the package leaves out).
+  local installed_page ref pages_named="" not_shipped=""
+  for installed_page in $(grep -oE '^share/man/man[1-9]/doodlix[^/]*\.[1-9]\.gz$' <<<"$INSTALLED_FILES"); do
+    page=${installed_page##*/}
+    page=${page%.gz}
+    while read -r ref; do
+      [[ -n $ref ]] || continue
+      pages_named+=" $ref"
+      grep -qx "share/man/man${ref##*.}/$ref.gz" <<<"$INSTALLED_FILES" || not_shipped+=" $page: $ref"
+    done < <(sed -n '/^\.SH "SEE ALSO"/,/^\.SH /p' "$ROOT/docs/man/$page" |
+      sed -n 's/^\.BR \(doodlix[^ ]*\) (\([1-9]\)).*/\1.\2/p' | sed 's/\\-/-/g')
+  done
+  check_match "the installed pages' SEE ALSO name pages of ours" 'doodlix-idle\.1' "$pages_named"
+  check "the installed pages' SEE ALSO name only pages of ours the package installs (others)" "" "$not_shipped"
 }
 
 # cpack_into DIR [BUILD]: packages the build (default $BUILD) into DIR; prints the .deb's path.
@@ -468,9 +651,47 @@ cpack_into() {
   [[ -f ${debs[0]} ]] && echo "${debs[0]}"
 }
 
-# Two package builds of one commit are the same, byte for byte, whatever the builder's umask: one
-# packaged from this build under umask 022, one built from scratch in another folder, at another
-# time, and packaged under umask 077 (the time stamps come from the last commit, the folders leave
+# deb_kib DEB: what the package's files take as dpkg-gencontrol counts Installed-Size, in KiB:
+# each regular file its size in whole KiB rounded up, each folder and link 1.
+deb_kib() {
+  dpkg-deb -c "$1" | awk '{ if (substr($1, 1, 1) == "-") kib += int(($3 + 1023) / 1024); else kib += 1 }
+                          END { print kib + 0 }'
+}
+# depends_names DEB: the package names of its Depends field, versions left out, sorted.
+depends_names() { dpkg-deb -f "$1" Depends | tr ',' '\n' | sed 's/([^)]*)//; s/ //g' | sort | tr '\n' ' '; }
+
+# Without dpkg-shlibdeps (a packager's machine without dpkg-dev) the package names its libraries
+# itself: the same packages as dpkg-shlibdeps finds for the programs, versions aside; both
+# packages' Installed-Size is what their files take, as dpkg counts it.
+case_fallback_depends() {
+  [[ -f $PLAIN_BUILD/CPackConfig.cmake ]] || case_plain_build
+  local with without
+  if ! with=$(cpack_into "$WORK/deb-shlibdeps" "$PLAIN_BUILD"); then
+    fail "package with dpkg-shlibdeps" "$(tail -n 3 "$WORK/deb-shlibdeps.log")"
+    return
+  fi
+  check_match "dpkg-shlibdeps gave the Depends (versions in it)" 'libxcb1 \(>= [0-9.]+\)' "$(dpkg-deb -f "$with" Depends)"
+  if ! cmake -DDOODLIX_DPKG_SHLIBDEPS=OFF "$PLAIN_BUILD" >"$WORK/fallback-configure.log" 2>&1 ||
+    ! without=$(cpack_into "$WORK/deb-fallback" "$PLAIN_BUILD"); then
+    fail "package without dpkg-shlibdeps" "$(tail -n 3 "$WORK/fallback-configure.log" "$WORK/deb-fallback.log" 2>&1)"
+    return
+  fi
+  check "without dpkg-shlibdeps: the libraries named by name, no versions" "" \
+    "$(dpkg-deb -f "$without" Depends | grep -o '(.*)')"
+  check "without dpkg-shlibdeps: Depends names the packages dpkg-shlibdeps finds" \
+    "$(depends_names "$with")" "$(depends_names "$without")"
+  check_match "Depends has the Wayland client libraries" 'libwayland-client0 libwayland-cursor0 ' "$(depends_names "$with")"
+  local deb
+  for deb in "$with" "$without"; do
+    check "Installed-Size is what the files take, as dpkg counts it (${deb#"$WORK"/})" \
+      "$(deb_kib "$deb")" "$(dpkg-deb -f "$deb" Installed-Size)"
+  done
+  cmake -UDOODLIX_DPKG_SHLIBDEPS "$PLAIN_BUILD" >>"$WORK/fallback-configure.log" 2>&1
+}
+
+# Two package builds of one commit are the same, byte for byte, whatever the builder's umask and
+# generator: one packaged from this build (Ninja) under umask 022, one built from scratch by Make
+# in another folder, at another time, and packaged under umask 077 (the time stamps come from the last commit, the folders leave
 # no trace in the programs, and the modes of the package's folders and archive members are set
 # rather than taken from the umask). That second build is also a packager's: configured with
 # BUILD_TESTING=OFF and without Xlib's pkg-config file (libx11-dev is only the benchmarks'), it
@@ -497,18 +718,18 @@ case_reproducible() {
     return
   fi
   if ! ( umask 077 && export PKG_CONFIG_LIBDIR=$pc PKG_CONFIG_PATH='' &&
-    cmake -S "$ROOT" -B "$again" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DBUILD_TESTING=OFF &&
+    cmake -S "$ROOT" -B "$again" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE="$type" -DBUILD_TESTING=OFF &&
       cmake --build "$again" -j"$JOBS" ) >"$WORK/build-again.log" 2>&1; then
-    fail "reproducible package: a second build (umask 077, BUILD_TESTING=OFF, no x11.pc)" \
+    fail "reproducible package: a second build (Make, umask 077, BUILD_TESTING=OFF, no x11.pc)" \
       "$(grep -m 3 -iE 'error|failed|x11' "$WORK/build-again.log")"
     return
   fi
-  pass "a build without x11.pc, BUILD_TESTING=OFF, umask 077: configure and build"
+  pass "a Make build without x11.pc, BUILD_TESTING=OFF, umask 077: configure and build"
   check "BUILD_TESTING=OFF: no test registered, no test program built" "0 none" \
     "$(ctest --test-dir "$again" -N 2>/dev/null | sed -n 's/^Total Tests: //p' | grep . || echo 0) $(
       find "$again" -name 'doodlix_*tests' -type f | head -n 1 | grep . || echo none)"
   check "without Xlib: the Xlib benchmarks are left out" "" \
-    "$(ninja -C "$again" -t targets all 2>/dev/null | grep -oE 'doodlix-(xlib-floor|first-frame)' | sort -u)"
+    "$(make -C "$again" help 2>/dev/null | grep -oE 'doodlix-(xlib-floor|first-frame)' | sort -u)"
   if ! second=$( umask 077 && cpack_into "$WORK/deb-second" "$again"); then
     fail "reproducible package: the second package" "$(tail -n 3 "$WORK/deb-second.log")"
     return
@@ -517,7 +738,7 @@ case_reproducible() {
     "$(dpkg-deb -c "$second" | awk '$1 ~ /^d/ && $1 != "drwxr-xr-x" { printf "%s %s; ", $1, $6 }')"
   check "package built under umask 077: its archive members are rw-r--r--" "rw-r--r-- rw-r--r-- rw-r--r--" \
     "$(ar tv "$second" | awk '{ print $1 }' | tr '\n' ' ' | sed 's/ $//')"
-  check "two package builds of one commit (umask 022 and 077) have the same SHA-256" \
+  check "two package builds of one commit ($(sed -n 's/^CMAKE_GENERATOR:INTERNAL=//p' "$BUILD/CMakeCache.txt") under umask 022, Make under 077) have the same SHA-256" \
     "$(sha256sum <"$first")" "$(sha256sum <"$second")"
   check "the package's files are stamped with the last commit's time" \
     "$(date -u -d "@$(git -C "$ROOT" log -1 --format=%ct)" '+%Y-%m-%d %H:%M')" \
@@ -630,6 +851,7 @@ case_deb() {
   check_match "man 1 doodlix-idle renders" 'doodlix-idle - start the doodlix screen saver' "$text"
   check "desktop-file-validate accepts the installed entry" "" \
     "$(desktop-file-validate /usr/share/applications/doodlix.desktop 2>&1)"
+  check_metainfo "installed" /usr/share/metainfo/invalid.doodlix.doodlix.metainfo.xml
 
   local listed files=() f
   listed=$(dpkg -L doodlix)
@@ -648,8 +870,8 @@ case_deb() {
   check "no file, link or folder of the package left after remove" "" "${left[*]}"
 }
 
-ALL_CASES="case_plain_build case_debian_flags_build case_clang_build
+ALL_CASES="case_plain_build case_packager_ctest case_readme_sim case_test_command_as_user case_debian_flags_build case_clang_build
   case_idle_start case_forced_start case_desktop_timer_runs case_idle_without_logind
-  case_cmake_install case_man_pages case_reproducible case_deb"
+  case_cmake_install case_man_pages case_fallback_depends case_reproducible case_deb"
 DOODLIX_DESKTOP_CASES=${DOODLIX_CITIZEN_CASES:-}
 desktop_run_cases "$ALL_CASES"

@@ -64,3 +64,13 @@ kill_own() {
   for pid in "$@"; do own_process "$pid" && kill "-$sig" "$pid" 2>/dev/null; done
   return 0
 }
+
+# skip_test REASON...: ends a test script that cannot run here, for want of a program, a server or
+# another build, as skipped (status 77, CTest's SKIP_RETURN_CODE for these scripts), saying why
+# on its output, where `ctest -V` and the build's Testing/Temporary/LastTest.log show it. Only
+# for what a packager's plain build may lack: a fault of this build's own is a failure.
+DOODLIX_SKIP_STATUS=77
+skip_test() {
+  echo "skipped: $*"
+  exit "$DOODLIX_SKIP_STATUS"
+}

@@ -2,7 +2,11 @@
 # under Wine and in a browser, each with a label (`desktop`, `citizen`, `wine`, `web`; the unit and
 # simulation tests are `unit` and `sim`) and the fixtures it needs, which CTest starts before the first test that
 # needs one and ends after the last (FIXTURES_SETUP / FIXTURES_REQUIRED). How to add one:
-# docs/testing.md.
+# docs/testing.md. A script or fixture that cannot run here, for want of a program, a server or
+# another build, exits with status 77 (tests/harness/common.sh's skip_test, which prints the
+# reason): CTest counts it as skipped, not failed, so a packager's plain build without Xvfb,
+# Wine or the web page passes; tools/test fails a step in which anything was skipped.
+set(DOODLIX_SKIP_STATUS 77)
 
 set(DOODLIX_FIXTURE_DIR ${CMAKE_BINARY_DIR}/test-fixtures)
 
@@ -32,13 +36,15 @@ function(doodlix_fixture_tests fixture instance)
   set(dir ${DOODLIX_FIXTURE_DIR}/${instance})
   add_test(NAME fixture.${instance}.start COMMAND bash ${CMAKE_SOURCE_DIR}/${script} start ${dir} ${args})
   add_test(NAME fixture.${instance}.stop COMMAND bash ${CMAKE_SOURCE_DIR}/${script} stop ${dir})
-  set_tests_properties(fixture.${instance}.start PROPERTIES FIXTURES_SETUP ${instance} TIMEOUT ${timeout})
+  set_tests_properties(fixture.${instance}.start PROPERTIES FIXTURES_SETUP ${instance} TIMEOUT ${timeout}
+                       SKIP_RETURN_CODE ${DOODLIX_SKIP_STATUS})
   set_tests_properties(fixture.${instance}.stop PROPERTIES FIXTURES_CLEANUP ${instance} TIMEOUT 60)
 endfunction()
 
 # doodlix_host_test(NAME LABEL SCRIPT [ARGS args...] [NEEDS fixtures...] [ENV VAR=VALUE...]
 #                   [TIMEOUT seconds]): runs `bash SCRIPT ARGS` (SCRIPT from the source folder)
-# with the fixtures' folders in its environment. A script passes when it exits with status 0.
+# with the fixtures' folders in its environment. A script passes when it exits with status 0, and
+# is skipped when it exits with status 77.
 function(doodlix_host_test name label script)
   cmake_parse_arguments(PARSE_ARGV 3 T "" "TIMEOUT" "ARGS;NEEDS;ENV")
   if(NOT T_TIMEOUT)
@@ -64,7 +70,8 @@ function(doodlix_host_test name label script)
     list(APPEND required ${instance})
   endforeach()
   set_tests_properties(${name} PROPERTIES LABELS "${label}" TIMEOUT ${T_TIMEOUT}
-                       FIXTURES_REQUIRED "${required}" ENVIRONMENT "${env}")
+                       FIXTURES_REQUIRED "${required}" ENVIRONMENT "${env}"
+                       SKIP_RETURN_CODE ${DOODLIX_SKIP_STATUS})
 endfunction()
 
 # doodlix_wine_tests(SCRIPT [ARGS args...]): one test, labelled `wine` and needing the Wine prefix,

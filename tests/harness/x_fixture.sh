@@ -9,7 +9,8 @@
 # start writes DIR/display (":N"), DIR/wm and DIR/pids, and ends once the desktop answers (status
 # 1, with the server's log, when it does not); the processes run on in a session of their own, so
 # that CTest, which waits for a test's output to close, is not held. stop ends those processes and
-# removes DIR. lib.sh's desktop_setup takes the desktop from DOODLIX_TEST_X=DIR.
+# removes DIR. lib.sh's desktop_setup takes the desktop from DOODLIX_TEST_X=DIR. Without Xvfb (or
+# openbox, when asked for) start is skipped, and so are the tests, which check the same tools.
 set -u
 
 # shellcheck source=tests/harness/common.sh
@@ -68,6 +69,11 @@ try_start() {
 start() {
   local dir=$1 wm=$2 try
   [[ $wm == openbox || $wm == none ]] || { echo "x_fixture: window manager '$wm': openbox or none" >&2; return 2; }
+  local tool need=(Xvfb xdpyinfo)
+  [[ $wm == openbox ]] && need+=(openbox wmctrl)
+  for tool in "${need[@]}"; do
+    command -v "$tool" >/dev/null 2>&1 || skip_test "x_fixture: no $tool on PATH (tools/lib/deps.sh lists the packages)"
+  done
   stop "$dir"  # what an interrupted run left
   for try in 1 2 3; do
     mkdir -p "$dir"

@@ -24,10 +24,7 @@ wl_setup() {
     fi
   done
   for tool in sway swaymsg grim jq compare convert import flock Xvfb xdotool xwininfo; do
-    if ! command -v "$tool" >/dev/null; then
-      echo "the Wayland tests need $tool (tools/lib/deps.sh lists the packages)" >&2
-      exit 2
-    fi
+    command -v "$tool" >/dev/null || skip_test "the Wayland tests need $tool (tools/lib/deps.sh lists the packages)"
   done
   WORK=$(mktemp -d "${TMPDIR:-/tmp}/doodlix-wayland.XXXXXX")
   chmod 711 "$WORK"

@@ -14,9 +14,14 @@ if (($# != 2)); then
 fi
 site=$1
 sim=$2
-[[ -f $site/index.html && -f $site/doodlix.wasm ]] || { echo "no web page in $site: run tools/build-web" >&2; exit 1; }
+# shellcheck source=tests/harness/common.sh
+source "$root/tests/harness/common.sh"  # skip_test
+# The page is another build than this one's, and the browser and node may not be there (a
+# packager's build): skipped, with the reason. doodlix-sim is this build's own.
+[[ -f $site/index.html && -f $site/doodlix.wasm ]] || skip_test "no web page in $site: run tools/build-web"
 [[ -x $sim ]] || { echo "no doodlix-sim at $sim" >&2; exit 1; }
-chromium=$(command -v chromium) || { echo "chromium is not installed (Debian package chromium)" >&2; exit 1; }
+chromium=$(command -v chromium) || skip_test "chromium is not installed (Debian package chromium)"
+command -v node >/dev/null || skip_test "node is not installed (Debian package nodejs)"
 
 # shellcheck source=tools/lib/web_node_modules.sh
 source "$root/tools/lib/web_node_modules.sh"

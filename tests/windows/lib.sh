@@ -51,15 +51,16 @@ wine_setup() {
     command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
   done
   if ((${#missing[@]} > 0)); then
-    echo "missing tools: ${missing[*]}" >&2
     echo "install: apt-get install -y wine64 xvfb openbox xdotool wmctrl x11-utils imagemagick icoutils libasound2 file binutils-mingw-w64-x86-64" >&2
-    exit 2
+    skip_test "missing tools: ${missing[*]}"
   fi
-  # The stand-in's hook for destroying a window of the saver, built beside it.
+  # The stand-in's hook for destroying a window of the saver, built beside it. Those three are the
+  # Windows build's, another build than this one's (tools/build-windows); doodlix-sim is this one's.
   HOOK_DLL=$(dirname "$STANDIN")/destroy-hook.dll
-  for f in "$SCR" "$SIM" "$STANDIN" "$HOOK_DLL"; do
-    if [[ ! -f "$f" ]]; then echo "no file at $f (build it, or pass its path)" >&2; exit 2; fi
+  for f in "$SCR" "$STANDIN" "$HOOK_DLL"; do
+    [[ -f "$f" ]] || skip_test "no Windows build: no file at $f (tools/build-windows makes it)"
   done
+  if [[ ! -f "$SIM" ]]; then echo "no file at $SIM (build it, or pass its path)" >&2; exit 2; fi
   SCR=$(cd "$(dirname "$SCR")" && pwd)/$(basename "$SCR")
   SIM=$(cd "$(dirname "$SIM")" && pwd)/$(basename "$SIM")
   STANDIN=$(cd "$(dirname "$STANDIN")" && pwd)/$(basename "$STANDIN")

@@ -80,6 +80,30 @@ case_file() {
     "$(tr -d '\r' <"$WORK/zip/LICENSE" | cmp - "$ROOT/LICENSE" 2>&1)"
   check "Windows download: TADA.WAV is a WAV file" "RIFF WAVE" \
     "$(head -c 4 "$WORK/zip/TADA.WAV") $(tail -c +9 "$WORK/zip/TADA.WAV" | head -c 4)"
+  # The zip holds the files alone, so README.txt cannot tell to unpack "this folder".
+  check_match "Windows download: README.txt says to unpack the zip into a folder" \
+    'Unpack the zip into a folder of its own' "$(tr -d '\r' <"$WORK/zip/README.txt" | tr '\n' ' ')"
+  check "Windows download: README.txt speaks of no folder in the zip" "" \
+    "$(grep -io 'unpack this folder' "$WORK/zip/README.txt")"
+
+  # The same files packed under umask 022 and 077, by the build's own rule, give the same zip,
+  # and the build's: each member's mode is set, not taken from the packer's umask.
+  local mask zips=() epoch
+  epoch=$(TZ=UTC zipinfo -T "$zip" DOODLIX.SCR 2>/dev/null | awk '{ print $(NF-1) }')
+  for mask in 022 077; do
+    ( umask "$mask" && mkdir -p "$WORK/repack-$mask" && cp "$WORK/zip/"* "$WORK/repack-$mask/" &&
+      cmake -DZIP="$WORK/zip-$mask.zip" -DSTAGE="$WORK/stage-$mask" \
+        -DEPOCH="$(TZ=UTC date -d "${epoch:0:8} ${epoch:9:2}:${epoch:11:2}:${epoch:13:2}" +%s 2>/dev/null)" \
+        "-DFILES=$WORK/repack-$mask/DOODLIX.SCR;$WORK/repack-$mask/TADA.WAV;$WORK/repack-$mask/LICENSE;$WORK/repack-$mask/README.txt" \
+        -P "$ROOT/cmake/windows_zip.cmake" ) >"$WORK/repack-$mask.log" 2>&1
+    zips+=("$WORK/zip-$mask.zip")
+  done
+  check "Windows download: packed under umask 022 and 077, the same file" \
+    "$(sha256sum <"${zips[0]}")" "$(sha256sum <"${zips[1]}" 2>&1)"
+  check "Windows download: the build's zip is that file" "$(sha256sum <"$zip")" "$(sha256sum <"${zips[1]}" 2>&1)"
+  check "Windows download: its members' modes" \
+    "-rwxr-xr-x DOODLIX.SCR -rw-r--r-- TADA.WAV -rw-r--r-- LICENSE -rw-r--r-- README.txt" \
+    "$(zipinfo "${zips[1]}" 2>&1 | awk '$1 ~ /^[-d]/ { printf "%s%s %s", sep, $1, $NF; sep = " " }')"
 }
 
 # Each case (without "case_") and the size of its display ("-": none).

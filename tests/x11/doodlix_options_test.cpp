@@ -81,10 +81,22 @@ TEST(X11Options, UnknownOptionIsNamedWithoutItsValue) {
   EXPECT_EQ(o.error.find("=3"), std::string::npos) << o.error;
 }
 
+// Our options that take no value, given one, are refused naming what was typed: "--version" alone
+// would not tell the user that "=1" is what is wrong.
+TEST(X11Options, OurOptionWithAValueIsRefusedAsTyped) {
+  for (const char* typed : {"--version=1", "--help=all", "--root=0x1", "--x11=yes", "--wayland="}) {
+    const Options o = ParseOptions({typed}, nullptr);
+    EXPECT_EQ(static_cast<int>(o.action), static_cast<int>(Action::kUsageError)) << typed;
+    const std::string name = std::string(typed).substr(0, std::string(typed).find('='));
+    EXPECT_EQ(o.error, "option " + name + " takes no value: '" + typed + "'") << typed;
+  }
+}
+
 TEST(X11Options, UsageNamesModesKeysHackOptionsAndEnvironment) {
   const std::string usage = UsageText();
   for (const char* part : {"/c", "Ctrl+Shift+R", "Ctrl+Shift+W", "--root", "--window-id", "--version",
-                           "DISPLAY", "XSCREENSAVER_WINDOW", "DOODLIX_TRACE", "DOODLIX_RECORD"}) {
+                           "DISPLAY", "XSCREENSAVER_WINDOW", "DOODLIX_TRACE", "DOODLIX_RECORD", "Alt+O",
+                           "the OK button", "double click", "(not in the /c window)", "Exit Windows?"}) {
     EXPECT_NE(usage.find(part), std::string::npos) << "usage lacks " << part;
   }
 }

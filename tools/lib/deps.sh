@@ -34,8 +34,8 @@ DOODLIX_DESKTOP_TEST_PACKAGES+=(i3lock xscreensaver util-linux)
 # And for the citizen tests (run_citizen_tests.sh): idle start through xss-lock with a private
 # bus, the manual pages (man-db, and mandoc's checks), the menu entry, dpkg-shlibdeps for the
 # package's dependencies and dpkg-buildflags for the Debian-flags build, clang for the clang
-# build, lintian for the package.
-DOODLIX_DESKTOP_TEST_PACKAGES+=(xss-lock dbus-daemon man-db mandoc desktop-file-utils dpkg-dev clang lintian)
+# build, lintian for the package, appstream's appstreamcli for its metainfo, jq for CTest's list of tests.
+DOODLIX_DESKTOP_TEST_PACKAGES+=(xss-lock dbus-daemon man-db mandoc desktop-file-utils dpkg-dev clang lintian appstream jq)
 
 # What the Wayland tests need (tests/wayland/run_wayland_tests.sh): a headless sway and weston, run as an
 # unprivileged user through util-linux's setpriv, grim for its screenshots, jq for its window
@@ -52,9 +52,10 @@ DOODLIX_WINDOWS_BUILD_PACKAGES=(
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 zip
 )
 # What the Wine tests need on top: Wine, an X server with a window manager and X tools, image
-# comparison, resource reading, and ALSA (Wine's sound goes to a file through it).
+# comparison, resource reading, ALSA (Wine's sound goes to a file through it), and zipinfo
+# (unzip) for the download's member modes.
 DOODLIX_WINE_TEST_PACKAGES=(
-  wine64 xvfb openbox xdotool wmctrl x11-utils imagemagick icoutils libasound2 file
+  wine64 xvfb openbox xdotool wmctrl x11-utils imagemagick icoutils libasound2 file unzip
 )
 
 # The web page (tools/build-web): Debian's emscripten and the node it runs on, and the build
