@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "apps/doodlix-sim/doodlix_sim.h"
+#include "tests/temp_folder.h"
 #include "ui/hosts/sim/replay_run.h"
 #include "ui/run/host_record.h"
 #include "ui/run/output_file.h"
@@ -41,14 +42,6 @@ std::string FileText(const std::string& path) {
 
 void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
-// A fresh folder of the test's own.
-std::string Folder(const std::string& name) {
-  const std::string dir = ::testing::TempDir() + "record_file_" + name + "_" + std::to_string(getpid());
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
 // What a writer said, line by line.
 struct Said {
   std::vector<std::string> lines;
@@ -64,7 +57,8 @@ struct Opened {
 };
 
 TEST(RecordFileTest, OnlyRegularFilesAreWrittenTheRestRefusedWithOneLine) {
-  const std::string dir = Folder("kinds");
+  const doodlix::testing::TempFolder folder;
+  const std::string& dir = folder.Path();
   // Holds the FIFO readers open for the test's length, and their descriptors to read back from.
   std::vector<int> readers;
   struct Kind {
@@ -136,7 +130,8 @@ TEST(RecordFileTest, OnlyRegularFilesAreWrittenTheRestRefusedWithOneLine) {
 }
 
 TEST(RecordFileTest, AnEarlierFileIsReplacedWholeAndTheNewOneIsPrivate) {
-  const std::string dir = Folder("earlier");
+  const doodlix::testing::TempFolder folder;
+  const std::string& dir = folder.Path();
   const mode_t umask_was = umask(0);  // the file's mode is its own, not the umask's
   struct Case {
     std::string earlier;  // what the name held before; "-" for nothing
@@ -181,7 +176,8 @@ TEST(RecordFileTest, AnEarlierFileIsReplacedWholeAndTheNewOneIsPrivate) {
 }
 
 TEST(RecordFileTest, ASecondCopyLeavesTheFileOfARunningOneAlone) {
-  const std::string dir = Folder("copies");
+  const doodlix::testing::TempFolder folder;
+  const std::string& dir = folder.Path();
   for (const std::string what : {"record", "trace"}) {
     const std::string path = dir + "/one-name." + what;
     const auto open_one = [&](Said& said) {
@@ -227,7 +223,8 @@ TEST(RecordFileTest, ASecondCopyLeavesTheFileOfARunningOneAlone) {
 // so a plain build run by a user skips it.
 class SmallDisk {
  public:
-  explicit SmallDisk(long pages) : dir_(Folder("disk")) {
+  explicit SmallDisk(long pages) : dir_(folder_.File("disk")) {
+    std::filesystem::create_directories(dir_);
     const std::string size = "size=" + std::to_string(pages * sysconf(_SC_PAGESIZE));
     mounted_ = mount("tmpfs", dir_.c_str(), "tmpfs", 0, size.c_str()) == 0;
     if (!mounted_) error_ = std::strerror(errno);
@@ -235,6 +232,8 @@ class SmallDisk {
   ~SmallDisk() {
     if (mounted_) umount2(dir_.c_str(), MNT_DETACH);
   }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
   bool mounted() const { return mounted_; }
   const std::string& error() const { return error_; }
   const std::string& dir() const { return dir_; }
@@ -251,6 +250,7 @@ class SmallDisk {
   void Free() { unlink((dir_ + "/filler").c_str()); }
 
  private:
+  doodlix::testing::TempFolder folder_;
   std::string dir_;
   bool mounted_ = false;
   std::string error_;

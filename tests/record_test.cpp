@@ -542,7 +542,8 @@ TEST(ReplayTest, AboutAloneReplaysOnTheRunsScreen) {
   session.RunToEnd("/c");
   ASSERT_TRUE(session.Ended());
   ASSERT_EQ(record.find("\nscreen "), std::string::npos) << "the run asked for the screen:\n" << record;
-  const std::string shot = ::testing::TempDir() + "replay_about_1000.png";
+  const doodlix::testing::TempFolder folder;
+  const std::string shot = folder.File("replay_about_1000.png");
   const Replayed replayed = Replay(record, 1000, shot);
   ASSERT_EQ(replayed.error, "");
   const Surface replay_screen = doodlix::testing::ReadPng(shot);
