@@ -175,9 +175,10 @@ Rect ReplayHost::PrimaryArea() {
   asked.rect = screen_.PrimaryArea();
   const Rect primary = Take(asked).rect;
   // A run that asked only for the primary monitor (/c) was on a screen at least as large: the
-  // replay's screen holds it, so that its screenshots are the run's size.
+  // replay's screen holds it (within a screen's bounds), so that its screenshots are the run's size.
+  const auto edge = [](int at, int length) { return std::min(std::max(at, 0) + length, kRecordMaxScreen); };
   if (!screen_known_ && primary.w > 0 && primary.h > 0)
-    screen_.SetScreenSize({std::max(primary.x, 0) + primary.w, std::max(primary.y, 0) + primary.h});
+    screen_.SetScreenSize({edge(primary.x, primary.w), edge(primary.y, primary.h)});
   return primary;
 }
 
