@@ -8,16 +8,20 @@
 
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -328,6 +332,76 @@ TEST(RecordFileTest, AFullDiskEndsTheRecordOnAWholeLineThatReplaysAndLeavesNoHol
   file->Put(text.size() + 100, "now\n");
   EXPECT_EQ(FileText(path), text);
   EXPECT_EQ(said.lines.size(), 1u);
+}
+
+TEST(RecordFileTest, AWriteCutShortAnywhereLeavesTheRecordWholeUpToThere) {
+  // A file size limit stops the writing at every byte in turn, in a child process of its own: in
+  // the middle of an appended line, and in the middle of an "again" line rewritten in place. The
+  // record left must read without an error to a prefix of the entries, end on a whole line, and
+  // the failure must have been said once.
+  std::vector<RecordEntry> entries;
+  for (int i = 0; i < 150; ++i) {
+    RecordEntry wait;
+    wait.kind = RecordEntry::Kind::kWait;
+    wait.value = i * 10 + 10;
+    RecordEntry now;
+    now.kind = RecordEntry::Kind::kNow;
+    now.value = i * 10 + 10 + (i % 50 == 49 ? 1 : 0);
+    entries.push_back(wait);
+    entries.push_back(now);
+  }
+  std::string whole;
+  {
+    RecordWriter writer(RecordIntoString(whole), "/s", 0);
+    for (const RecordEntry& e : entries) writer.Add(e);
+  }
+  std::vector<std::string> all;
+  {
+    RecordClock clock;
+    for (const RecordEntry& e : entries) all.push_back(FormatRecordEntry(e, clock));
+  }
+  const doodlix::testing::TempFolder folder;
+  int rewrites_cut = 0;
+  for (std::size_t limit = 1; limit < whole.size(); ++limit) {
+    const std::string path = folder.File("limit-" + std::to_string(limit) + ".rec");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit cap{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+      setrlimit(RLIMIT_FSIZE, &cap);
+      int said = 0;
+      {
+        std::unique_ptr<RecordWriter> writer = RecordToFile(path, "/s", 0, [&said](const std::string&) { ++said; });
+        if (!writer) _exit(90);
+        for (const RecordEntry& e : entries) writer->Add(e);
+      }
+      _exit(said);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "lines said at a limit of " << limit << " bytes";
+    const std::string text = FileText(path);
+    ASSERT_LE(text.size(), limit);
+    if (text.empty()) continue;  // not even the first line fitted
+    EXPECT_EQ(text.back(), '\n') << "limit " << limit << ":\n" << text;
+    // Where the writer was rewriting an "again" line, the file holds its last whole count.
+    if (whole.compare(0, text.size(), text) != 0) ++rewrites_cut;
+    try {
+      RecordReader reader(text);
+      RecordClock clock;
+      std::size_t n = 0;
+      while (const std::optional<RecordEntry> e = reader.Next()) {
+        ASSERT_LT(n, all.size());
+        EXPECT_EQ(FormatRecordEntry(*e, clock), all[n]) << "entry " << n << ", limit " << limit;
+        ++n;
+      }
+    } catch (const RecordError& e) {
+      ADD_FAILURE() << "limit " << limit << ": " << e.what() << "\n" << text;
+    }
+  }
+  EXPECT_GT(rewrites_cut, 0) << "no limit fell inside a rewritten line";
 }
 
 TEST(RecordFileTest, AFullDiskEndsTheTraceOnAWholeRecord) {

@@ -213,15 +213,12 @@ void OutputFile::Fail(int error, std::size_t at) {
   const std::string why = std::strerror(error);
   say_(Cannot(what_, path_, why) + "; it ends at its last whole line and the run goes on without it");
   // Back to the last whole text: what a failed write left of its own text goes, and a text it
-  // was to replace (which held as much room) is written back.
-  if (at == last_at_ && at < end_) {
-    CutTo(fd_, end_);
-    WriteAll(last_at_, last_);
-  } else {
-    CutTo(fd_, end_);
-  }
-  if (stop_note_.empty()) return;
-  // Why it ends there, for its reader, when there is room for the line.
+  // was to replace (whose room the file still has) is written back.
+  CutTo(fd_, end_);
+  if (at < end_) WriteAll(last_at_, last_);
+  // Why it ends there, for its reader, when there is room for the line (and something before it:
+  // a file of the note alone would be of no format).
+  if (stop_note_.empty() || end_ == 0) return;
   const std::string note = stop_note_ + why + "\n";
   if (!WriteAll(end_, note)) CutTo(fd_, end_);
 }
