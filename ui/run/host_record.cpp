@@ -73,7 +73,13 @@ std::vector<std::string_view> Words(std::string_view line) {
 
 [[noreturn]] void Bad(const std::string& what) { throw std::invalid_argument(what); }
 
-std::string Quoted(std::string_view text) { return "'" + RecordExcerpt(text) + "'"; }
+std::string Quoted(std::string_view text) {
+  // Appended, not added up: GCC's -O3 warns of an overlap in "'" + std::string.
+  std::string out(1, '\'');
+  out += RecordExcerpt(text);
+  out += '\'';
+  return out;
+}
 
 std::int64_t Number(std::string_view word) {
   std::int64_t v = 0;
