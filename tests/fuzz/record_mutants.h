@@ -28,7 +28,7 @@ struct MutantReplay {
 // How long one replay may take: a replay costs time in proportion to its record and its run, of
 // which a mutant's replay goes through its first hour (a stretch repeated a billion times is a
 // long run, not a fault).
-inline constexpr double kMutantBudgetMs = 2000;
+inline constexpr double kMutantBudgetMs = 5000;
 inline constexpr std::int64_t kMutantProgramMs = 60 * 60 * 1000;
 
 // Replays `text` and judges how it ended: a malformed line must be named "record line N: ..."

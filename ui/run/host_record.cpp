@@ -116,7 +116,8 @@ std::int64_t ClockStep(std::int64_t from, std::string_view word, const char* wha
   return from + d;
 }
 
-constexpr int kMaxWindow = 65535;
+// Forms' windows are numbered from 1, the layer's message boxes from 2^30.
+constexpr int kMaxWindow = std::numeric_limits<int>::max();
 constexpr int kMaxCode = 0xffff;
 constexpr int kMaxChar = 0x10ffff;
 constexpr int kMaxCursorCount = 65536;

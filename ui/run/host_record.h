@@ -39,7 +39,7 @@ inline constexpr std::int64_t kRecordMaxRepeat = std::int64_t{1} << 32;
 // And no more entries in a row than this while the clock does not move on: a real run waits for
 // its next moment long before (a record that has its program ask a million times at one moment
 // would keep its replay busy for as long as its counts say, and replay no run).
-inline constexpr std::int64_t kRecordMaxStill = std::int64_t{1} << 16;
+inline constexpr std::int64_t kRecordMaxStill = std::int64_t{1} << 14;
 
 // A record line that is not what a record holds; what() is "record line N: <reason>", the
 // reason quoting the record's text only as a short, escaped excerpt.
