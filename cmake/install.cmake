@@ -185,9 +185,11 @@ else()
       "libc6, libstdc++6, libgcc-s1, libxcb1, libxcb-randr0, libxcb-xinerama0, libxcb-xkb1, libxkbcommon0, libxkbcommon-x11-0, libwayland-client0, libwayland-cursor0")
 endif()
 # SDL2 and libdbus are loaded (dlopen) only to play the sound of /c and to end the session, and
-# the program runs without them: recommended, not required. doodlix-idle needs xset and xss-lock;
-# the program runs without them, and without XScreenSaver.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libsdl2-2.0-0, libdbus-1-3, xss-lock, x11-xserver-utils")
+# the program runs without them: recommended, not required. doodlix-idle needs xset and xss-lock
+# on X11, swayidle on Wayland (sway, KDE), python3-gi on GNOME; the program runs without them, and
+# without XScreenSaver.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "libsdl2-2.0-0, libdbus-1-3, xss-lock, x11-xserver-utils, swayidle, python3-gi, libglib2.0-bin")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver, xautolock")
 
 # The same commit gives the same package: every time stamp in it is the last commit's, unless the

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "ui/form.h"
 #include "ui/image.h"
 #include "ui/layer/layer.h"
+#include "ui/hosts/sim/scenario.h"
 #include "ui/hosts/sim/sim_host.h"
 #include "ui/winapi.h"
 
@@ -356,6 +358,94 @@ TEST(LayerScreenChanges, AMaximizedFormFollowsTheScreen) {
   EXPECT_EQ(host.ClientPixels(full.hWnd()).At(199, 149), Rgb(0, 0, 255)) << "drawn anew at the new size";
   EXPECT_EQ(full.paints, paints + 1) << "and repainted";
   EXPECT_EQ(host.WindowInfo(dialog.hWnd()).outer, dialog_before) << "a dialog keeps its place";
+}
+
+
+// A host whose primary monitor the test moves, noting the last rectangle each window was given.
+class MonitorsHost : public sim::SimHost {
+ public:
+  Rect PrimaryArea() override { return primary_; }
+  void SetWindowLayout(WindowId id, const WindowLayout& layout) override {
+    placed[id] = layout.outer;
+    SimHost::SetWindowLayout(id, layout);
+  }
+  // A new layout, and the host's news of it.
+  void Change(Size screen, Rect primary) {
+    SetScreenSize(screen);
+    primary_ = primary;
+    InputEvent changed;
+    changed.kind = InputEvent::Kind::kScreenChanged;
+    QueueInput(changed);
+  }
+  std::map<WindowId, Rect> placed;
+
+ private:
+  Rect primary_{0, 0, 640, 480};
+};
+
+// A dialog that a new layout leaves partly off the primary monitor is moved back onto it by the
+// least move (to its corner when the monitor is smaller than the dialog); one wholly on it stays.
+TEST(LayerScreenChanges, ADialogIsKeptOnThePrimaryMonitor) {
+  struct Case {
+    const char* what;
+    int x, y;          // the dialog's corner before, in pixels from the primary monitor's
+    Size screen;       // the new layout
+    Rect primary;
+    int want_x, want_y;  // its corner afterwards; -1: the far edge less its size
+  };
+  const std::vector<Case> cases = {
+      {"the screen shrunk under it", 500, 380, {320, 240}, {0, 0, 320, 240}, -1, -1},
+      {"a screen smaller than it", 100, 100, {80, 60}, {0, 0, 80, 60}, 0, 0},
+      {"the primary monitor now the right one", 300, 200, {960, 480}, {640, 0, 320, 240}, -1, -1},
+      {"above and left of a monitor that moved", -50, -20, {640, 480}, {100, 50, 400, 300}, 100, 50},
+      {"still on it", 10, 10, {1024, 768}, {0, 0, 1024, 768}, 10, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MonitorsHost host;
+    host.SetScreenSize({640, 480});
+    App app{host, ""};
+    TestForm dialog{app};
+    LayerOf(app).Start([&] {
+      dialog.Move(PixelsToTwips(c.x), PixelsToTwips(c.y));
+      dialog.Show();
+    });
+    const Rect before = host.WindowInfo(dialog.hWnd()).outer;
+    host.placed.clear();
+    host.Change(c.screen, c.primary);
+    LayerOf(app).RunUntil(host.NowMs());
+    const int want_x = c.want_x >= 0 ? c.want_x : c.primary.x + c.primary.w - before.w;
+    const int want_y = c.want_y >= 0 ? c.want_y : c.primary.y + c.primary.h - before.h;
+    const Rect after = host.WindowInfo(dialog.hWnd()).outer;
+    EXPECT_EQ(after, (Rect{want_x, want_y, before.w, before.h}));
+    const bool stays = after == Rect{c.primary.x + c.x, c.primary.y + c.y, before.w, before.h};
+    EXPECT_EQ(host.placed.count(dialog.hWnd()), stays ? 0u : 1u) << "moved only when it had to be";
+  }
+}
+
+// The layer's message box, open when the layout changes, is centred on the new primary monitor.
+TEST(LayerScreenChanges, TheOpenBoxIsCentredOnTheNewPrimaryMonitor) {
+  MonitorsHost host;
+  host.SetScreenSize({640, 480});
+  App app{host, ""};
+  TestForm dialog{app};
+  const Rect primary{640, 100, 320, 240};
+  Rect box_size;
+  WindowId box = kNoWindow;
+  host.SetMessageBoxUser([&](WindowId id) {
+    box = id;
+    box_size = host.WindowInfo(id).outer;
+    host.Change({960, 480}, primary);
+    host.QueueInput(sim::KeyEvents("Enter").front());
+  });
+  dialog.on_key = [&] { app.MsgBox("Sure?", 4, "Box"); };
+  LayerOf(app).Start([&] { dialog.Show(); });
+  host.QueueInput(sim::KeyEvents("a").front());
+  LayerOf(app).RunUntil(host.NowMs());
+  ASSERT_NE(box, kNoWindow) << "the box opened";
+  ASSERT_EQ(host.placed.count(box), 1u) << "the box was placed anew";
+  EXPECT_EQ(host.placed[box], (Rect{primary.x + (primary.w - box_size.w) / 2,
+                                    primary.y + (primary.h - box_size.h) / 2, box_size.w, box_size.h}));
 }
 
 }  // namespace

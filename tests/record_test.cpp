@@ -140,6 +140,15 @@ TEST(RecordTest, EachEntryHasItsLineAndReadsBack) {
   add(e, "input key code=65 shift=1 char=65 window=2");
   e.input = click;
   add(e, "input dblclick window=-1 x=300 y=-4 shift=2");
+  InputEvent sent_key = key;
+  sent_key.sent = true;  // made up by another program: the layer drops it, the replay must too
+  e.input = sent_key;
+  add(e, "input key code=65 shift=1 char=65 window=2 sent=1");
+  InputEvent sent_move = click;
+  sent_move.kind = InputEvent::Kind::kMouseMove;
+  sent_move.sent = true;
+  e.input = sent_move;
+  add(e, "input move window=-1 x=300 y=-4 shift=2 sent=1");
   e.input = quit;
   add(e, "input quit");
   add(NoInput(), "input none");
@@ -211,6 +220,7 @@ TEST(RecordTest, EachEntryHasItsLineAndReadsBack) {
       EXPECT_EQ(back.input.window, entry.input.window) << line;
       EXPECT_EQ(back.input.x, entry.input.x) << line;
       EXPECT_EQ(back.input.y, entry.input.y) << line;
+      EXPECT_EQ(back.input.sent, entry.input.sent) << line;
     }
     EXPECT_EQ(read_clock.base_ms, write_clock.base_ms) << "the clocks part after '" << line << "'";
     EXPECT_EQ(read_clock.deadline_ms, write_clock.deadline_ms) << "the clocks part after '" << line << "'";

@@ -118,6 +118,10 @@ Modes:
                       which counts down and ends
   doodlix /c          the about window alone (configure mode), with its sound
   A second copy on the same display ends at once.
+  On X11 the saver keeps keys and clicks from the programs of an ordinary desktop, and
+  does nothing on those another program sends it; a program written to get at the
+  keyboard can still take or read it (X11 lets any client grab it or watch it through
+  XInput2): where that matters, use Wayland and a screen locker.
 
 Display server (with WAYLAND_DISPLAY set the program speaks Wayland, else X11):
   --wayland           speak Wayland to the compositor WAYLAND_DISPLAY names

@@ -34,6 +34,22 @@
  *   hostile close WIN         sends WM_PROTOCOLS / WM_DELETE_WINDOW to window WIN, then moves it
  *                             (so that the move undone shows that the message was read before
  *                             it) and prints "close sent".
+ * The modes below map no window and take no focus; they print "ready 0x0" first.
+ *   hostile clear-selection S MS  sets the selection DOODLIX_S<S> to no owner every millisecond
+ *                             for MS ms ("clearing" at its start), then prints "cleared N".
+ *   hostile send-keys WIN KEY...  sends WIN a press and a release of each KEY (a keysym name, with
+ *                             ctrl+, shift+ or alt+ before it for the modifiers held) with
+ *                             XSendEvent, as xdotool --window does; prints "sent N" and exits.
+ *   hostile send-clicks WIN STEP  sends WIN a press and a release of button 1 at every STEP-th
+ *                             pixel across and down it, then a second press and release at each
+ *                             point (a double click); prints "sent N" (the presses) and exits.
+ *   hostile send-moves WIN N      sends WIN N pointer motions, each at another point; prints
+ *                             "sent N" and exits.
+ *   hostile send-lies WIN     sends what only the server should say: the root window resized to
+ *                             100 x 100 (a ConfigureNotify to the root's listeners), WIN
+ *                             destroyed (a DestroyNotify to WIN's), WIN's focus lost, then one
+ *                             key press to WIN, after which the others have been delivered;
+ *                             prints "sent 1" (the key) and exits.
  * Exit status 2 when the display cannot be opened, 1 for a bad command line. */
 #define _POSIX_C_SOURCE 200809L
 #include <stdio.h>
@@ -220,10 +236,152 @@ static int Raise(int ms) {
   return 0;
 }
 
+/* An event as the server would report it on `win`, with the pointer at (x, y) in it. */
+static XEvent InputOn(Window win, int type, int x, int y, unsigned int state) {
+  XEvent ev = {0};
+  ev.xkey.type = type;
+  ev.xkey.display = d;
+  ev.xkey.window = win;
+  ev.xkey.root = root;
+  ev.xkey.subwindow = None;
+  ev.xkey.time = CurrentTime;
+  ev.xkey.x = x;
+  ev.xkey.y = y;
+  ev.xkey.x_root = x;
+  ev.xkey.y_root = y;
+  ev.xkey.state = state;
+  ev.xkey.same_screen = True;
+  return ev;
+}
+
+static int SendKeys(Window win, int count, char** keys) {
+  int sent = 0;
+  for (int i = 0; i < count; ++i) {
+    char chord[64];
+    snprintf(chord, sizeof chord, "%s", keys[i]);
+    unsigned int state = 0;
+    char* name = chord;
+    for (char* plus; (plus = strchr(name, '+')) != NULL && plus[1] != 0; name = plus + 1) {
+      *plus = 0;
+      if (strcmp(name, "ctrl") == 0) state |= ControlMask;
+      else if (strcmp(name, "shift") == 0) state |= ShiftMask;
+      else if (strcmp(name, "alt") == 0) state |= Mod1Mask;
+    }
+    const KeyCode code = XKeysymToKeycode(d, XStringToKeysym(name));
+    if (code == 0) {
+      fprintf(stderr, "hostile: no key %s\n", name);
+      continue;
+    }
+    XEvent press = InputOn(win, KeyPress, 1, 1, state);
+    press.xkey.keycode = code;
+    XEvent release = press;
+    release.xkey.type = KeyRelease;
+    XSendEvent(d, win, False, KeyPressMask, &press);
+    XSendEvent(d, win, False, KeyReleaseMask, &release);
+    ++sent;
+  }
+  XSync(d, False);
+  return sent;
+}
+
+static int SendClicks(Window win, int step) {
+  XWindowAttributes at;
+  if (!XGetWindowAttributes(d, win, &at) || step < 1) return 0;
+  int sent = 0;
+  for (int y = step / 2; y < at.height; y += step) {
+    for (int x = step / 2; x < at.width; x += step) {
+      for (int twice = 0; twice < 2; ++twice) {
+        XEvent press = InputOn(win, ButtonPress, x, y, 0);
+        press.xbutton.button = Button1;
+        XEvent release = InputOn(win, ButtonRelease, x, y, Button1Mask);
+        release.xbutton.button = Button1;
+        XSendEvent(d, win, False, ButtonPressMask, &press);
+        XSendEvent(d, win, False, ButtonReleaseMask, &release);
+        ++sent;
+      }
+    }
+  }
+  XSync(d, False);
+  return sent;
+}
+
+static int SendMoves(Window win, int count) {
+  for (int i = 0; i < count; ++i) {
+    XEvent move = InputOn(win, MotionNotify, 10 + 7 * i % 600, 10 + 5 * i % 400, 0);
+    move.xmotion.is_hint = NotifyNormal;
+    XSendEvent(d, win, False, PointerMotionMask, &move);
+  }
+  XSync(d, False);
+  return count;
+}
+
+static int SendLies(Window win) {
+  XEvent ev = {0};
+  ev.xconfigure.type = ConfigureNotify;
+  ev.xconfigure.event = root;
+  ev.xconfigure.window = root;
+  ev.xconfigure.width = 100;
+  ev.xconfigure.height = 100;
+  XSendEvent(d, root, False, StructureNotifyMask, &ev);
+  memset(&ev, 0, sizeof ev);
+  ev.xdestroywindow.type = DestroyNotify;
+  ev.xdestroywindow.event = win;
+  ev.xdestroywindow.window = win;
+  XSendEvent(d, win, False, StructureNotifyMask, &ev);
+  memset(&ev, 0, sizeof ev);
+  ev.xfocus.type = FocusOut;
+  ev.xfocus.window = win;
+  ev.xfocus.mode = NotifyNormal;
+  ev.xfocus.detail = NotifyNonlinear;
+  XSendEvent(d, win, False, FocusChangeMask, &ev);
+  char* marker[] = {"x"};
+  return SendKeys(win, 1, marker);
+}
+
+static void ClearSelection(const char* screen, int ms) {
+  char name[32];
+  snprintf(name, sizeof name, "DOODLIX_S%s", screen);
+  const Atom selection = XInternAtom(d, name, False);
+  Say("clearing");
+  long cleared = 0;
+  for (const long end = NowMs() + ms; NowMs() < end; ++cleared) {
+    XSetSelectionOwner(d, selection, None, CurrentTime);
+    XSync(d, False);
+    Pump(1, NULL);
+  }
+  printf("cleared %ld\n", cleared);
+  fflush(stdout);
+}
+
+/* The modes that act from outside, with no window of their own; 1 when `mode` was one. */
+static int ActFromOutside(const char* mode, int argc, char** argv) {
+  const Window target = argc > 2 ? (Window)strtoul(argv[2], NULL, 0) : None;
+  int sent = -1;
+  if (strcmp(mode, "clear-selection") == 0 && argc == 4) {
+    Say("ready 0x0");
+    ClearSelection(argv[2], atoi(argv[3]));
+    return 1;
+  } else if (strcmp(mode, "send-keys") == 0 && argc > 3) {
+    sent = SendKeys(target, argc - 3, argv + 3);
+  } else if (strcmp(mode, "send-clicks") == 0 && argc == 4) {
+    sent = SendClicks(target, atoi(argv[3]));
+  } else if (strcmp(mode, "send-lies") == 0 && argc == 3) {
+    sent = SendLies(target);
+  } else if (strcmp(mode, "send-moves") == 0 && argc == 4) {
+    sent = SendMoves(target, atoi(argv[3]));
+  } else {
+    return 0;
+  }
+  printf("ready 0x0\nsent %d\n", sent);
+  fflush(stdout);
+  return 1;
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) {
     fprintf(stderr, "usage: hostile focus|grab MS|inputonly-locker|locker-gone MS|unmap WIN|destroy WIN|move WIN|"
-                    "raise MS|steal-selection S|pixmap|close WIN\n");
+                    "raise MS|steal-selection S|pixmap|close WIN|clear-selection S MS|send-keys WIN KEY...|"
+                    "send-clicks WIN STEP|send-moves WIN N|send-lies WIN\n");
     return 1;
   }
   const char* mode = argv[1];
@@ -236,6 +394,7 @@ int main(int argc, char** argv) {
   XSetErrorHandler(IgnoreErrors);
   root = DefaultRootWindow(d);
   sync_atom = XInternAtom(d, "HOSTILE_SYNC", False);
+  if (ActFromOutside(mode, argc, argv)) return 0;
   const int sw = DisplayWidth(d, DefaultScreen(d)), sh = DisplayHeight(d, DefaultScreen(d));
   Window own = MakeWindow(50, 50, 200, 100, 0, InputOutput, 0x0000FF, "probe-hostile");
   MapAndWait(own);

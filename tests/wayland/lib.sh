@@ -23,7 +23,7 @@ wl_setup() {
       exit 2
     fi
   done
-  for tool in sway swaymsg grim jq compare convert import flock Xvfb xdotool xwininfo; do
+  for tool in sway swaymsg grim jq compare convert import flock Xvfb xdotool xwininfo weston kwin_wayland mutter cage dbus-daemon; do
     command -v "$tool" >/dev/null || skip_test "the Wayland tests need $tool (tools/lib/deps.sh lists the packages)"
   done
   WORK=$(mktemp -d "${TMPDIR:-/tmp}/doodlix-wayland.XXXXXX")
@@ -32,6 +32,8 @@ wl_setup() {
   cp "$DOODLIX" "$WORK/bin/doodlix"
   cp "$input" "$WORK/bin/wl-test-input"
   cp "$(dirname "${BASH_SOURCE[0]}")/../../tools/doodlix-idle" "$WORK/bin/doodlix-idle"
+  # A copy runs unprivileged where the installed file, with its capability, is refused.
+  cp "$(command -v kwin_wayland)" "$WORK/bin/kwin_wayland"
   chmod 755 "$WORK/bin" "$WORK/bin/"*
   if ((EUID == 0)); then
     AS_USER=(setpriv --reuid=65534 --regid=65534 --clear-groups)
@@ -109,9 +111,9 @@ nested_start() {
 # unplug OUTPUT: the outer window of a nested session's output closed, and with it the output.
 unplug() { in_session swaymsg -s "$OUTER_SOCK" "[title=\"wlroots - $1\"] kill" >/dev/null; }
 
-# weston_dirs NAME: a weston session's folder and runtime folder (the test user's own), and its
+# session_dirs NAME: a session's folder and runtime folder (the test user's own), and its
 # socket's name, in C_*.
-weston_dirs() {
+session_dirs() {
   C_DIR=$WORK/$1
   C_RUN=$C_DIR/run
   mkdir -p "$C_RUN"
@@ -125,7 +127,7 @@ weston_dirs() {
 # weston_start NAME: weston's headless compositor (xdg-shell only: no layer-shell, and in Debian's
 # weston 10 no seat), 640 x 480; its folder, socket and pid in C_*.
 weston_start() {
-  weston_dirs "$1"
+  session_dirs "$1"
   "${AS_USER[@]}" env -i PATH=/usr/bin:/bin HOME="$C_RUN" XDG_RUNTIME_DIR="$C_RUN" \
     weston --backend=headless-backend.so --width=640 --height=480 --socket="$C_DISPLAY" --idle-time=0 \
     >"$C_DIR/weston.log" 2>&1 &
@@ -134,27 +136,81 @@ weston_start() {
   wait_for 15 test -S "$C_RUN/$C_DISPLAY"
 }
 
+# xvfb_start WxH: an X server of the session's own, its display in X_DISPLAY, for a compositor on
+# its X11 backend (whose seat the X server feeds, so that xdotool types into it).
+xvfb_start() {
+  local fifo=$C_DIR/displayfd number
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 "${1}x24" -nolisten tcp 3>"$fifo" >"$C_DIR/xvfb.log" 2>&1 &
+  OWN_PIDS+=("$!")
+  read -r -t 15 number <"$fifo" || return 1
+  X_DISPLAY=:$number
+}
+# x_side_by_side PATTERN N W: the compositor's N output windows (whose titles match the awk
+# PATTERN), which open at the X screen's corner without a window manager, moved W pixels apart.
+x_side_by_side() {
+  local ids=()
+  _x_windows() {
+    mapfile -t ids < <(xwininfo -display "$X_DISPLAY" -root -children 2>/dev/null | awk -v p="$1" '$0 ~ p { print $1 }')
+    ((${#ids[@]} >= $2))
+  }
+  wait_for 10 _x_windows "$1" "$2" || return 1
+  local i
+  for ((i = 1; i < $2; i++)); do
+    DISPLAY=$X_DISPLAY xdotool windowmove --sync "${ids[$i]}" $((i * $3)) 0 || return 1
+  done
+}
+# session_env: what every compositor and client of a session is run with.
+session_env() { echo PATH=/usr/bin:/bin HOME="$C_RUN" XDG_RUNTIME_DIR="$C_RUN"; }
+
 # weston_x11_start NAME: weston on its X11 backend with two 640 x 480 outputs, their windows side
 # by side in an Xvfb of its own (X_DISPLAY): unlike its headless backend it has a seat, fed by the
 # X server, so that xdotool types into it. Its folder, socket and pid in C_*.
 weston_x11_start() {
-  weston_dirs "$1"
-  local fifo=$C_DIR/displayfd number
-  mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x480x24 -nolisten tcp 3>"$fifo" >"$C_DIR/xvfb.log" 2>&1 &
-  OWN_PIDS+=("$!")
-  read -r -t 15 number <"$fifo" || return 1
-  X_DISPLAY=:$number
-  "${AS_USER[@]}" env -i PATH=/usr/bin:/bin HOME="$C_RUN" XDG_RUNTIME_DIR="$C_RUN" DISPLAY="$X_DISPLAY" \
+  session_dirs "$1"
+  xvfb_start 1280x480 || return 1
+  "${AS_USER[@]}" env -i $(session_env) DISPLAY="$X_DISPLAY" \
     weston --backend=x11-backend.so --use-pixman --output-count=2 --width=640 --height=480 --socket="$C_DISPLAY" \
     --idle-time=0 >"$C_DIR/weston.log" 2>&1 &
   C_PID=$!
   OWN_PIDS+=("$C_PID")
   wait_for 15 test -S "$C_RUN/$C_DISPLAY" || return 1
-  # Without a window manager both windows open at the X screen's corner.
-  local second=""
-  second_window() { second=$(xwininfo -display "$X_DISPLAY" -root -tree 2>/dev/null | awk '/"Weston Compositor - screen1"/ { print $1; exit }'); [[ -n $second ]]; }
-  wait_for 10 second_window && DISPLAY=$X_DISPLAY xdotool windowmove --sync "$second" 640 0
+  x_side_by_side '"Weston Compositor - screen' 2 640
+}
+
+# kwin_start NAME [OUTPUTS]: KDE's KWin (kwin_wayland, a copy: the installed one carries a file
+# capability that an unprivileged exec is refused) on its X11 backend in an Xvfb of its own,
+# OUTPUTS (default 1) outputs of 640 x 480 side by side; layer-shell, xdg-activation and
+# server-side decorations offered. Its folder, socket and pid in C_*, the X server in X_DISPLAY.
+kwin_start() {
+  session_dirs "$1"
+  local n=${2:-1}
+  xvfb_start "$((640 * n))x480" || return 1
+  "${AS_USER[@]}" env -i $(session_env) DISPLAY="$X_DISPLAY" "$WORK/bin/kwin_wayland" --x11-display "$X_DISPLAY" \
+    --no-lockscreen --socket "$C_DISPLAY" --width 640 --height 480 --output-count "$n" >"$C_DIR/kwin.log" 2>&1 &
+  C_PID=$!
+  OWN_PIDS+=("$C_PID")
+  wait_for 20 test -S "$C_RUN/$C_DISPLAY" || return 1
+  x_side_by_side '"KDE Wayland Compositor' "$n" 640
+}
+
+# mutter_start NAME: GNOME's mutter as a nested compositor (its X11 backend) in an Xvfb of its own,
+# one 640 x 480 monitor, on a session bus of its own (mutter will not run without one): xdg-shell
+# only, no layer-shell. Its folder, socket and pid in C_*, the bus in C_BUS, the X server in X_DISPLAY.
+mutter_start() {
+  session_dirs "$1"
+  xvfb_start 640x480 || return 1
+  C_BUS=unix:path=$C_RUN/bus
+  "${AS_USER[@]}" env -i $(session_env) dbus-daemon --session --nofork --nopidfile --address="$C_BUS" \
+    >"$C_DIR/dbus.log" 2>&1 &
+  OWN_PIDS+=("$!")
+  wait_for 10 test -S "$C_RUN/bus" || return 1
+  "${AS_USER[@]}" env -i $(session_env) DISPLAY="$X_DISPLAY" DBUS_SESSION_BUS_ADDRESS="$C_BUS" \
+    MUTTER_DEBUG_DUMMY_MODE_SPECS=640x480 mutter --nested --no-x11 --wayland-display="$C_DISPLAY" \
+    >"$C_DIR/mutter.log" 2>&1 &
+  C_PID=$!
+  OWN_PIDS+=("$C_PID")
+  wait_for 20 test -S "$C_RUN/$C_DISPLAY"
 }
 # x_shot NAME: the X server's screen (weston's window on it), $C_DIR/NAME.png.
 x_shot() { import -display "$X_DISPLAY" -window root "$C_DIR/$1.png" 2>/dev/null; }

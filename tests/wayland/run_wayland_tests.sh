@@ -423,9 +423,87 @@ case_weston_focus() {
   kill_own TERM "$other"
 }
 
+# The hand-over on COMPOSITOR (its session started, its typist chosen: type_keys): with an ordinary
+# window focused behind the saver, ten keys typed with no pause (then 1, 5 and 20 ms apart) end
+# the saver, and none of them reaches that window; the about window opens and takes the keys that
+# follow (Ctrl+Shift+Q ends the program, status 0); a key typed once it has ended reaches the
+# window behind, so that it was listening all along.
+handover_rounds() {
+  local name=$1 gap before focused keys rc
+  run_bg "$C_DIR/other.out" "$C_DIR/other.err" "$WORK/bin/wl-test-input" window Other
+  local other=$STARTED
+  wait_for 10 grep -q '^focus' "$C_DIR/other.out" || { fail "$name: the window behind focused" "no focus: $(head -c 200 "$C_DIR/other.err")"; return; }
+  for gap in 0 1 5 20; do
+    before=$(grep -c '^key' "$C_DIR/other.out")
+    focused=$(grep -c '^focus' "$C_DIR/other.out")
+    doodlix_start
+    if ! wait_trace '"ev":"blit"' 10; then fail "$name: saver stamping (keys ${gap} ms apart)" "no stamp: $(head -c 200 "$C_DIR/doodlix.err")"; continue; fi
+    type_keys "$gap" a b c d e f g h i j
+    if ! wait_trace '"ev":"load","form":"frmAboutDoodlix"' 5; then fail "$name: keys ${gap} ms apart end the saver" "no about window"; continue; fi
+    type_keys 0 ctrl+shift+q
+    if wait_for 5 gone "$D_PID"; then
+      wait "$D_PID"
+      rc=$?
+    else
+      rc="still running"
+    fi
+    keys=$(grep -cE '^input key code=(6[5-9]|7[0-4]) ' "$C_RUN/record")
+    check "$name: keys ${gap} ms apart: the about window takes the keys after them, Ctrl+Shift+Q ends it, status 0 ($keys of 10 reached the program)" 0 "$rc"
+    kill_own KILL "$D_PID"
+    wait_for 5 gone "$D_PID"
+    # The keyboard back with the window behind, then a key for it.
+    wait_for 5 eval '(($(grep -c "^focus" "$C_DIR/other.out") > focused))'
+    type_keys 0 z
+    if ! wait_for 5 eval '(($(grep -c "^key" "$C_DIR/other.out") > before))'; then
+      fail "$name: keys ${gap} ms apart: the window behind gets the key typed after the program" "no key"
+      continue
+    fi
+    check "$name: keys ${gap} ms apart: none reaches the window behind" "key 44" \
+      "$(grep '^key' "$C_DIR/other.out" | tail -n +$((before + 1)) | tr '\n' ' ' | sed 's/ $//')"
+  done
+  kill_own TERM "$other"
+}
+# type_keys MS KEY...: typed on the session's seat, MS ms apart (0: with no pause).
+type_keys() {
+  local gap=$1
+  shift
+  if [[ -n ${X_DISPLAY:-} ]]; then
+    DISPLAY=$X_DISPLAY xdotool key --delay "$gap" "$@"
+  else
+    input burst "$gap" "$@"
+  fi
+}
+
+# sway: the overlay keeps its exclusive keyboard until the about window is mapped under it.
+case_handover_sway() {
+  compositor_start handover 1 "output HEADLESS-1 mode 320x240 position 0 0" || { fail "hand-over sway: sway" "no compositor"; return; }
+  input_start || { fail "hand-over sway: test input" "no seat devices"; return; }
+  handover_rounds "hand-over sway"
+}
+
+# KWin (layer-shell, as on sway), mutter and weston (full-screen toplevels), each on its X11
+# backend in an Xvfb of its own, typed into through the X server; the mouse over the output's
+# window, so that it has the X server's keyboard focus.
+case_handover_kwin() {
+  kwin_start handover-kwin || { fail "hand-over KWin: kwin_wayland" "no compositor: $(tail -n 3 "$C_DIR/kwin.log")"; return; }
+  DISPLAY=$X_DISPLAY xdotool mousemove 320 240
+  handover_rounds "hand-over KWin"
+}
+case_handover_mutter() {
+  mutter_start handover-mutter || { fail "hand-over mutter: mutter" "no compositor: $(tail -n 3 "$C_DIR/mutter.log")"; return; }
+  DISPLAY=$X_DISPLAY xdotool mousemove 320 240
+  handover_rounds "hand-over mutter"
+}
+case_handover_weston() {
+  weston_x11_start handover-weston || { fail "hand-over weston: weston" "no compositor: $(tail -n 3 "$C_DIR/weston.log")"; return; }
+  DISPLAY=$X_DISPLAY xdotool mousemove 320 240
+  handover_rounds "hand-over weston"
+}
+
 # ---- Running them side by side, each case's lines printed together once it is done
 
-all_cases=(page two_outputs scale output_added output_removed neighbours trace_and_about buffers idle weston weston_focus)
+all_cases=(page two_outputs scale output_added output_removed neighbours trace_and_about buffers idle weston weston_focus
+  handover_sway handover_kwin handover_mutter handover_weston)
 cases=(${DOODLIX_WAYLAND_CASES:-${all_cases[@]}})
 pids=()
 for c in "${cases[@]}"; do

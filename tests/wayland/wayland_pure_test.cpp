@@ -1,5 +1,5 @@
 // The Wayland host's pure pieces: the copy of a window's pixels into a buffer at an output's
-// scale, the lock file's name, and which display server the command line and environment pick.
+// scale, how an output's real pixels carry the design pixels, the lock file's name, and which display server the command line and environment pick.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include "ui/layer/surface.h"
 #include "ui/hosts/wayland/wayland_buffers.h"
 #include "ui/hosts/wayland/wayland_lock.h"
+#include "ui/hosts/wayland/wayland_scale.h"
 #include "apps/doodlix/options.h"
 
 namespace ui::wayland {
@@ -51,6 +52,66 @@ TEST(WaylandCopyScaled, WritesOnlyTheRegionEachPixelScaleTimesScale) {
         ASSERT_EQ(dst[static_cast<std::size_t>(by * w + bx)], want) << "buffer pixel " << bx << "," << by;
       }
     }
+  }
+}
+
+TEST(WaylandOutputPixels, WholeScalesKeepTheLogicalSizeFractionalOnesTheRealPixels) {
+  struct Row {
+    const char* name;
+    Rect logical;
+    Size mode;
+    int scale;
+    bool viewporter;
+    Rect design;
+    int factor;
+    bool viewport;
+    Size pixels;
+    Size surface = {};
+  };
+  const Row rows[] = {
+      {"scale 1", {0, 0, 640, 480}, {640, 480}, 1, true, {0, 0, 640, 480}, 1, false, {640, 480}},
+      {"scale 2: each pixel 2 x 2", {0, 0, 320, 240}, {640, 480}, 2, true, {0, 0, 320, 240}, 2, false, {640, 480}},
+      {"no mode known", {0, 0, 640, 480}, {0, 0}, 1, true, {0, 0, 640, 480}, 1, false, {640, 480}},
+      {"1.5: the real pixels, each once", {0, 0, 320, 240}, {480, 360}, 2, true, {0, 0, 480, 360}, 1, true, {480, 360},
+       {320, 240}},
+      {"1.5 where the logical size falls short: a surface and buffer past the edge", {0, 0, 910, 512}, {1366, 768}, 2,
+       true, {0, 0, 1366, 768}, 1, true, {1368, 768}, {912, 512}},
+      {"2560 x 1440 at 1.5", {0, 0, 1706, 960}, {2560, 1440}, 2, true, {0, 0, 2560, 1440}, 1, true, {2562, 1440},
+       {1708, 960}},
+      {"1.25 where it falls short: a logical size of four", {0, 0, 1092, 614}, {1366, 768}, 2, true, {0, 0, 1366, 768},
+       1, true, {1370, 770}, {1096, 616}},
+      {"1.5 without a viewporter: as the compositor says", {0, 0, 320, 240}, {480, 360}, 2, false,
+       {0, 0, 320, 240}, 2, false, {640, 480}},
+      {"1.25 rounds down to 1", {0, 0, 1536, 864}, {1920, 1080}, 2, true, {0, 0, 1920, 1080}, 1, true, {1920, 1080},
+       {1536, 864}},
+      {"1.75 rounds up to 2, the odd pixel left black", {0, 0, 548, 412}, {959, 721}, 2, true, {0, 0, 479, 360}, 2,
+       true, {959, 721}, {548, 412}},
+      {"a second output at 1.5, its place scaled alike", {1280, 0, 1280, 720}, {1920, 1080}, 2, true,
+       {1920, 0, 1920, 1080}, 1, true, {1920, 1080}, {1280, 720}},
+      {"rotated: the mode given before its rotation", {0, 0, 240, 320}, {480, 360}, 2, true, {0, 0, 360, 480}, 1, true,
+       {360, 480}, {240, 320}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const OutputPixels p = PixelsOf(r.logical, r.mode, r.scale, r.viewporter);
+    EXPECT_EQ(p.design, r.design);
+    EXPECT_EQ(p.factor, r.factor);
+    EXPECT_EQ(p.viewport, r.viewport);
+    EXPECT_EQ(p.pixels, r.pixels);
+    if (p.viewport) {
+      EXPECT_EQ(p.surface, r.surface);
+    }
+    // Every design pixel drawn lands inside the output's pixels (the mode, turned as the output
+    // is; without a viewport the logical size at the factor), at most factor - 1 of them left
+    // over, and the buffer covers them all.
+    const bool turned = (r.mode.w > r.mode.h) != (r.logical.w > r.logical.h);
+    const Size shown = !p.viewport ? p.pixels : turned ? Size{r.mode.h, r.mode.w} : r.mode;
+    EXPECT_LE(p.design.w * p.factor, shown.w);
+    EXPECT_LE(p.design.h * p.factor, shown.h);
+    EXPECT_LT(shown.w - p.design.w * p.factor, p.factor);
+    EXPECT_LT(shown.h - p.design.h * p.factor, p.factor);
+    EXPECT_GE(p.pixels.w, shown.w);
+    EXPECT_GE(p.pixels.h, shown.h);
   }
 }
 

@@ -7,6 +7,7 @@
 //                                 reads commands from stdin, answering each with "done":
 //     keys KEY...                 each KEY an xkb keysym name with optional modifiers, pressed and
 //                                 released in turn: a  Return  ctrl+shift+q  shift+Tab
+//     burst MS KEY...             the same, a pause of MS milliseconds after each key (keys: none)
 //     moves N                     N small relative moves of the pointer, one every 10 ms
 //     click X Y W H               a left click at X, Y of the W x H output layout
 //   wl-test-input window TITLE    maps a 200 x 100 toplevel all of colour #A1B2C3; prints "mapped", "focus", "key CODE"
@@ -117,7 +118,8 @@ int MakeDevices(wl_display* display, const Globals& g, Devices& d) {
   return wl_display_roundtrip(display) < 0 ? Fail("the compositor closed the connection") : 0;
 }
 
-int TypeKeys(wl_display* display, const Devices& d, const std::vector<std::string>& keys) {
+// Each key waited for by the compositor, then gap_ms of pause before the next.
+int TypeKeys(wl_display* display, const Devices& d, const std::vector<std::string>& keys, int gap_ms = 0) {
   xkb_keymap* keymap = d.keymap;
   zwp_virtual_keyboard_v1* kb = d.kb;
   const std::uint32_t shift_mask = 1u << xkb_keymap_mod_get_index(keymap, XKB_MOD_NAME_SHIFT);
@@ -157,6 +159,7 @@ int TypeKeys(wl_display* display, const Devices& d, const std::vector<std::strin
     for (std::uint32_t m : held) zwp_virtual_keyboard_v1_key(kb, NowMs(), m, WL_KEYBOARD_KEY_STATE_RELEASED);
     zwp_virtual_keyboard_v1_modifiers(kb, 0, 0, 0, 0);
     if (wl_display_roundtrip(display) < 0) return Fail("the compositor closed the connection");
+    if (gap_ms > 0 && &combo != &keys.back()) usleep(static_cast<useconds_t>(gap_ms) * 1000);
   }
   return 0;
 }
@@ -183,7 +186,7 @@ int MovePointer(wl_display* display, const Devices& d, int count, int click_x, i
   return wl_display_roundtrip(display) < 0 ? Fail("the compositor closed the connection") : 0;
 }
 
-// Reads commands, one a line ("keys KEY...", "moves N", "click X Y W H"), and answers each with
+// Reads commands, one a line ("keys KEY...", "burst MS KEY...", "moves N", "click X Y W H"), and answers each with
 // "done" or "failed" once the compositor has had it, until the input ends.
 int Serve(wl_display* display, const Globals& g) {
   Devices d;
@@ -198,6 +201,8 @@ int Serve(wl_display* display, const Globals& g) {
     int rc = 1;
     if (words[0] == "keys") {
       rc = TypeKeys(display, d, std::vector<std::string>(words.begin() + 1, words.end()));
+    } else if (words[0] == "burst" && words.size() >= 3) {
+      rc = TypeKeys(display, d, std::vector<std::string>(words.begin() + 2, words.end()), std::atoi(words[1].c_str()));
     } else if (words[0] == "moves" && words.size() == 2) {
       rc = MovePointer(display, d, std::atoi(words[1].c_str()), 0, 0, 1, 1);
     } else if (words[0] == "click" && words.size() == 5) {

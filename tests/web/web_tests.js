@@ -355,6 +355,58 @@ async function resized(browser) {
   await page.close();
 }
 
+// Keys, moves and clicks a script of the page makes up (dispatchEvent: not isTrusted) do nothing:
+// the saver runs on through a burst of them, the configure window's Enter and OK do not end it;
+// the user's own key and click right after them do. Each made-up event is traced as dropped.
+async function scriptedInputDropped(browser) {
+  const dispatch = (page) => page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const r = canvas.getBoundingClientRect();
+    for (const [key, code] of [['a', 'KeyA'], ['Enter', 'Enter'], ['Escape', 'Escape'], [' ', 'Space']]) {
+      window.dispatchEvent(new KeyboardEvent('keydown', { key, code, bubbles: true }));
+    }
+    for (let i = 0; i < 30; ++i) {
+      canvas.dispatchEvent(new MouseEvent('mousemove', { clientX: r.left + 10 + 9 * i, clientY: r.top + 10 + 6 * i }));
+    }
+    // A press and release at every 8th pixel of the page: over the OK button too, twice.
+    let n = 0;
+    for (let y = 4; y < canvas.height; y += 8) {
+      for (let x = 4; x < canvas.width; x += 8) {
+        for (const type of ['mousedown', 'mouseup', 'mousedown', 'mouseup']) {
+          canvas.dispatchEvent(new MouseEvent(type, { button: 0, clientX: r.left + x, clientY: r.top + y }));
+        }
+        n += 2;
+      }
+    }
+    return 4 + 30 + n;
+  });
+  // The saver.
+  let page = await openPage(browser, 640, 480);
+  let at = await waitForStamps(page, 0, 1);
+  let n = await dispatch(page);
+  let last = await waitForRecord(page, `(() => { let k = 0; return (r) => r.ev === 'sent' && ++k === ${n}; })()`,
+    at.index + 1);
+  at = await waitForStamps(page, last.index + 1, 2);
+  await page.keyboard.press('KeyQ');
+  await waitForRecord(page, isRecord('load', { form: 'frmAboutDoodlix' }), at.index + 1);
+  await page.close();
+  // The configure window.
+  page = await openPage(browser, 640, 480, 'c');
+  const about = await waitForRecord(page, isRecord('paint', { form: 'frmAboutDoodlix' }));
+  n = await dispatch(page);
+  last = await waitForRecord(page, `(() => { let k = 0; return (r) => r.ev === 'sent' && ++k === ${n}; })()`,
+    about.index + 1);
+  await waitForRecord(page, isRecord('tick', { name: 'tmrCursor' }), last.index + 1);
+  const state = await pageState(page);
+  const ended = last.trace.some((l) => JSON.parse(l).ev === 'end');
+  expect(!state.ended && !ended, 'made-up input ended the configure window');
+  const o = clientOrigin(about.trace);
+  await page.mouse.click(o.x + 194 + 20, o.y + 181 + 12);  // the user's own click on OK
+  await expectEnded(page, last.index + 1);
+  expect(page.problems.length === 0, `page errors: ${page.problems.join('; ')}`);
+  await page.close();
+}
+
 // ---- The run
 
 const longCases = [
@@ -373,6 +425,7 @@ const shortCases = [
   ['after the end, Start again starts cleanly', restart],
   ['nothing is put on the canvas while nothing changes', idleCanvas],
   ['a new page size is a new screen for the saver', resized],
+  ['keys, moves and clicks a script makes up do nothing; the user\'s own right after them do', scriptedInputDropped],
 ];
 
 function launch(profile) {

@@ -43,6 +43,10 @@ DOODLIX_DESKTOP_TEST_PACKAGES+=(xss-lock dbus-daemon man-db mandoc desktop-file-
 # X11 backend (its one with a seat), xdotool to type into it, xwininfo (x11-utils) to find its
 # windows and ImageMagick's import to see them.
 DOODLIX_WAYLAND_TEST_PACKAGES=(sway grim jq weston imagemagick util-linux xvfb xdotool x11-utils)
+# And for the desktop cases (run_wayland_desktop_tests.sh): KDE's KWin and GNOME's mutter, mutter's
+# session bus (dbus-daemon), swayidle and GNOME's idle start through doodlix-idle (gdbus from
+# libglib2.0-bin, python3-gi for its watch and for the test's session-manager stand-in).
+DOODLIX_WAYLAND_TEST_PACKAGES+=(kwin-wayland mutter dbus-daemon swayidle libglib2.0-bin python3-gi)
 
 # The Windows build (tools/build-windows): the cross compiler and its binutils (windres, objdump);
 # the build machine's own compiler, FreeType and the fonts for the tools that bake the glyphs, and libpng

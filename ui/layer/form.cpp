@@ -2,6 +2,8 @@
 // to the handlers of the derived form.
 #include "ui/form.h"
 
+#include <algorithm>
+
 #include "ui/layer/control_side.h"
 #include "ui/controls.h"
 #include "ui/layer/draw_target.h"
@@ -173,7 +175,10 @@ bool Form::ResizeClient() {
 }
 
 bool Form::FollowScreen() {
-  if (design_.window_state != kMaximized) return false;
+  if (design_.window_state != kMaximized) {
+    KeepOnPrimary();
+    return false;
+  }
   const Size s = layer().host().ScreenSize();
   width_twips_ = PixelsToTwips(s.w);
   height_twips_ = PixelsToTwips(s.h);
@@ -181,6 +186,23 @@ bool Form::FollowScreen() {
   layer().host().SetWindowLayout(hwnd_, Layout());
   if (resized) Redraw(ClientBounds());
   return resized;
+}
+
+// The least move that puts the window wholly on the primary monitor; one larger than the monitor
+// goes to its corner, so that its title bar stays in reach. A window that is on it stays where it is.
+void Form::KeepOnPrimary() {
+  const Rect primary = layer().host().PrimaryArea();
+  const Rect outer = OuterPx();
+  const auto onto = [](int at, int size, int from, int room) {
+    if (size >= room) return from;
+    return std::clamp(at, from, from + room - size);
+  };
+  const int x = onto(outer.x, outer.w, primary.x, primary.w);
+  const int y = onto(outer.y, outer.h, primary.y, primary.h);
+  if (x == outer.x && y == outer.y) return;
+  left_twips_ = PixelsToTwips(x - primary.x);
+  top_twips_ = PixelsToTwips(y - primary.y);
+  ApplyGeometry();
 }
 
 [[gnu::hot]] DrawTarget& Form::target() { return layer().host().WindowTarget(hwnd_); }

@@ -27,7 +27,9 @@ enum class PointerShape { kArrow, kHourglass };
 // One input event as the host delivers it. Keys come already split the way the program sees them:
 // a key code for KeyDown, and a character code for KeyPress where the key makes one (ui/kit/keys.h).
 // Mouse events name the window under the pointer and are in that window's client coordinates; a
-// host that cannot tell the window says kNoWindow and gives screen coordinates.
+// host that cannot tell the window says kNoWindow and gives screen coordinates. A key or mouse
+// event that another program made up (X's send_event, a page's untrusted event) is marked `sent`
+// where the system tells: the layer drops it, so that only the user's own keyboard and mouse act.
 struct InputEvent {
   enum class Kind {
     kKey,            // key_code, shift, char_code; window: where the keyboard focus is, if known
@@ -45,6 +47,7 @@ struct InputEvent {
   WindowId window = kNoWindow;
   int x = 0;                     // mouse: client pixels of `window` (screen pixels for kNoWindow)
   int y = 0;
+  bool sent = false;             // kKey and mouse: sent by another program, not typed or moved
 };
 
 // What kind of window the layer asks for; the host gives it the frame and stacking that go with it.

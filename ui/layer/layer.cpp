@@ -18,6 +18,22 @@ namespace ui {
 namespace {
 // Far more dispatches at one moment than any program makes: the layer is spinning.
 constexpr long kMaxDispatchesPerInstant = 10'000'000;
+
+// What the user's keyboard and mouse make, as opposed to what the system tells.
+bool IsUserInput(InputEvent::Kind kind) {
+  return kind == InputEvent::Kind::kKey || kind == InputEvent::Kind::kMouseMove ||
+         kind == InputEvent::Kind::kClick || kind == InputEvent::Kind::kDblClick;
+}
+
+const char* InputKindName(InputEvent::Kind kind) {
+  switch (kind) {
+    case InputEvent::Kind::kKey: return "key";
+    case InputEvent::Kind::kMouseMove: return "move";
+    case InputEvent::Kind::kClick: return "click";
+    case InputEvent::Kind::kDblClick: return "dblclick";
+    default: return "other";
+  }
+}
 }  // namespace
 
 Layer::Layer(App& app, Host& host, TraceSink* trace)
@@ -219,7 +235,7 @@ void Layer::DeliverMouse(const InputEvent& ev) {
   }
 }
 
-// Maximized forms cover the screen as it is now.
+// Maximized forms cover the screen as it is now; the others stay on its primary monitor.
 void Layer::FollowScreen() {
   for (Form* form : forms_) {
     if (form->IsLoaded() && FormSide::FollowScreen(*form) && form->Visible()) RequestPaint(form);
@@ -230,6 +246,11 @@ void Layer::FollowScreen() {
   const std::optional<InputEvent> input = host_.NextInput();
   if (!input) return false;
   const InputEvent& ev = *input;
+  if (ev.sent && IsUserInput(ev.kind)) {
+    // Made up by another program: it neither ends the saver nor answers a window or the box.
+    Trace("sent", {{"input", std::string(InputKindName(ev.kind))}});
+    return true;
+  }
   if (open_box_ != nullptr) {
     // Modal within the program: keys and the box's own events go to the box; the other windows'
     // exposes are painted once it has closed; their other input is dropped.
@@ -238,6 +259,7 @@ void Layer::FollowScreen() {
       if (Form* target = FindFormByWindow(ev.window); target != nullptr && target->Visible()) RequestPaint(target);
     } else if (ev.kind == InputEvent::Kind::kScreenChanged) {
       FollowScreen();
+      open_box_->FollowScreen();
     } else {
       open_box_->Handle(ev);
     }

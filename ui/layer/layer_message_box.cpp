@@ -89,6 +89,14 @@ bool LayerMessageBox::Open() {
   return true;
 }
 
+void LayerMessageBox::FollowScreen() {
+  if (window_ == kNoWindow) return;
+  const Rect was = layout_.outer;
+  Lay();
+  if (layout_.outer == was) return;
+  layer_.host().SetWindowLayout(window_, layout_);
+}
+
 void LayerMessageBox::Draw() {
   DrawTarget& dst = layer_.host().WindowTarget(window_);
   const Rect all{0, 0, layout_.client.w, layout_.client.h};

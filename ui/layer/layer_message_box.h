@@ -26,6 +26,8 @@ class LayerMessageBox {
   WindowId Window() const { return window_; }
   // An input event while the box is open: keys, and mouse events and exposes of its window.
   void Handle(const InputEvent& event);
+  // The screen changed: centred on the primary monitor again.
+  void FollowScreen();
   bool Answered() const { return answer_.has_value(); }
   MessageAnswer Answer() const { return *answer_; }
 

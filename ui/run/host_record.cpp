@@ -56,6 +56,8 @@ std::string FormatInput(const InputEvent& ev) {
     case InputKind::kQuit:
       break;
   }
+  // Only when set, so that the records of real input read as they always have.
+  if (ev.sent) s += " sent=1";
   return s;
 }
 
@@ -160,6 +162,7 @@ InputEvent ParseInput(const std::vector<std::string_view>& w) {
     else if (name == "window") ev.window = Window(v);
     else if (name == "x") ev.x = IntWithin(v, -kRecordMaxPosition, kRecordMaxPosition, "x");
     else if (name == "y") ev.y = IntWithin(v, -kRecordMaxPosition, kRecordMaxPosition, "y");
+    else if (name == "sent") ev.sent = IntWithin(v, 0, 1, "sent") != 0;
     else Bad("unknown input field " + Quoted(name));
   }
   return ev;

@@ -47,9 +47,10 @@ void SimHost::WaitForWork(std::optional<std::int64_t> deadline_ms) {
   if (*deadline_ms > now_) now_ = *deadline_ms;
 }
 
-void SimHost::QueuePointer(InputEvent::Kind kind, int x, int y) {
+void SimHost::QueuePointer(InputEvent::Kind kind, int x, int y, bool sent) {
   InputEvent event;
   event.kind = kind;
+  event.sent = sent;
   event.window = WindowAt(x, y);
   event.x = x;
   event.y = y;

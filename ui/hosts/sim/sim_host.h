@@ -74,7 +74,7 @@ class SimHost : public Host {
   void QueueInput(const InputEvent& event) { input_.push_back(event); }
   // A mouse event at a screen point, aimed at the window under it in that window's client
   // coordinates (screen coordinates when no window is there).
-  void QueuePointer(InputEvent::Kind kind, int x, int y);
+  void QueuePointer(InputEvent::Kind kind, int x, int y, bool sent = false);
   bool InputPending() const { return !input_.empty(); }
   // The shown window whose outer rectangle holds the screen point, topmost first; kNoWindow for none.
   WindowId WindowAt(int x, int y) const { return windows_.WindowAt(x, y); }

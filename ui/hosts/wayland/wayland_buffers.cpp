@@ -63,10 +63,11 @@ ShmBuffer::~ShmBuffer() {
   if (pixels_ != nullptr) munmap(pixels_, bytes_);
 }
 
-void BufferSet::Reset(Size size, int scale) {
+void BufferSet::Reset(Size size, int scale, Size pixels) {
   buffers_.clear();
   size_ = size;
   scale_ = std::max(1, scale);
+  pixels_ = {std::max(pixels.w, size.w * scale_), std::max(pixels.h, size.h * scale_)};
 }
 
 void BufferSet::Damage(const Rect& r) {
@@ -79,7 +80,7 @@ ShmBuffer* BufferSet::Acquire(wl_shm* shm, std::function<void()> released) {
     if (!b->busy) return b.get();
   }
   if (buffers_.size() >= 2) return nullptr;
-  auto b = ShmBuffer::Make(shm, size_.w * scale_, size_.h * scale_);
+  auto b = ShmBuffer::Make(shm, pixels_.w, pixels_.h);
   if (!b) return nullptr;
   b->stale = {0, 0, size_.w, size_.h};
   static const wl_buffer_listener kListener = {

@@ -56,8 +56,9 @@ class BufferSet {
   BufferSet(const BufferSet&) = delete;
   BufferSet& operator=(const BufferSet&) = delete;
 
-  // Drops the buffers: the next ones are size design pixels at scale.
-  void Reset(Size size, int scale);
+  // Drops the buffers: the next ones are size design pixels at scale, in buffers of `pixels`
+  // (at least that; by default just that) whose pixels beyond stay black.
+  void Reset(Size size, int scale, Size pixels = {});
   // Marks r (design pixels of the surface) out of date in every buffer.
   void Damage(const Rect& r);
   // A buffer the compositor does not hold (made when fewer than two exist); null when both are
@@ -65,6 +66,7 @@ class BufferSet {
   ShmBuffer* Acquire(wl_shm* shm, std::function<void()> released);
   Size size() const { return size_; }
   int scale() const { return scale_; }
+  Size pixels() const { return pixels_; }
 
  private:
   friend class ShmBuffer;
@@ -72,6 +74,7 @@ class BufferSet {
   std::function<void()> released_;
   Size size_;
   int scale_ = 1;
+  Size pixels_;
 };
 
 }  // namespace ui::wayland

@@ -119,6 +119,11 @@ void WaylandHost::BindGlobal(wl_registry* registry, std::uint32_t name, const ch
     xdg_wm_base_add_listener(wm_base_, &kPing, this);
   } else if (iface == zwlr_layer_shell_v1_interface.name) {
     layer_shell_ = Bind<zwlr_layer_shell_v1>(registry, name, &zwlr_layer_shell_v1_interface, version, 4);
+  } else if (iface == wp_viewporter_interface.name) {
+    viewporter_ = Bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version, 1);
+  } else if (iface == zxdg_decoration_manager_v1_interface.name) {
+    decoration_manager_ =
+        Bind<zxdg_decoration_manager_v1>(registry, name, &zxdg_decoration_manager_v1_interface, version, 1);
   } else if (iface == zxdg_output_manager_v1_interface.name) {
     output_manager_ =
         Bind<zxdg_output_manager_v1>(registry, name, &zxdg_output_manager_v1_interface, version, 3);
@@ -134,6 +139,14 @@ void WaylandHost::RemoveGlobal(std::uint32_t name) {
   for (std::size_t i = 0; i < outputs_.size(); ++i) {
     if (outputs_[i]->name != name) continue;
     Output* gone = outputs_[i].get();
+    for (std::size_t k = 0; k < leaving_.size();) {
+      if (leaving_[k]->output == gone) {
+        DestroyPane(*leaving_[k]);
+        leaving_.erase(leaving_.begin() + static_cast<std::ptrdiff_t>(k));
+      } else {
+        ++k;
+      }
+    }
     for (auto& [id, w] : windows_) {
       for (std::size_t k = 0; k < w.panes.size();) {
         if (w.panes[k]->output == gone) {
@@ -160,6 +173,7 @@ void WaylandHost::RemoveGlobal(std::uint32_t name) {
 void WaylandHost::Close() {
   if (display_ != nullptr) {
     sound_.Stop();
+    EndHandOver();
     for (auto& [id, w] : windows_) HidePanes(w);
     windows_.clear();
     for (auto& s : seats_) FreeSeat(*s);
@@ -171,6 +185,10 @@ void WaylandHost::Close() {
     if (cursor_theme_ != nullptr) wl_cursor_theme_destroy(cursor_theme_);
     cursor_theme_ = nullptr;
     if (layer_shell_ != nullptr) zwlr_layer_shell_v1_destroy(layer_shell_);
+    if (decoration_manager_ != nullptr) zxdg_decoration_manager_v1_destroy(decoration_manager_);
+    decoration_manager_ = nullptr;
+    if (viewporter_ != nullptr) wp_viewporter_destroy(viewporter_);
+    viewporter_ = nullptr;
     if (output_manager_ != nullptr) zxdg_output_manager_v1_destroy(output_manager_);
     if (wm_base_ != nullptr) xdg_wm_base_destroy(wm_base_);
     if (shm_ != nullptr) wl_shm_destroy(shm_);
@@ -224,8 +242,9 @@ bool WaylandHost::Dispatch() {
 }
 
 void WaylandHost::WaitForWork(std::optional<std::int64_t> deadline_ms) {
-  if (!open_ || display_ == nullptr || !pending_.empty() || focus_lost_) return;
-  if (wl_display_dispatch_pending(display_) < 0 || !pending_.empty()) return;
+  if (!open_ || display_ == nullptr || !pending_.empty() || focus_lost_ || hand_over_done_) return;
+  if (wl_display_dispatch_pending(display_) < 0 || !pending_.empty() || hand_over_done_) return;
+  if (!leaving_.empty() && (!deadline_ms || leaving_until_ms_ < *deadline_ms)) deadline_ms = leaving_until_ms_;
   int timeout = -1;
   if (deadline_ms) {
     const std::int64_t remaining = *deadline_ms - NowMs();
@@ -248,6 +267,7 @@ void WaylandHost::WaitForWork(std::optional<std::int64_t> deadline_ms) {
 
 std::optional<InputEvent> WaylandHost::NextInput() {
   if (!open_ || display_ == nullptr) return std::nullopt;
+  if (!leaving_.empty() && (hand_over_done_ || NowMs() >= leaving_until_ms_)) EndHandOver();
   if (DrainSignals()) {
     InputEvent quit;
     quit.kind = InputEvent::Kind::kQuit;

@@ -18,7 +18,9 @@
 #include "ui/layer/host.h"
 #include "ui/layer/program_info.h"
 #include "ui/layer/surface_target.h"
+#include "ui/layer/text.h"
 #include "ui/hosts/wayland/wayland_buffers.h"
+#include "ui/hosts/wayland/wayland_scale.h"
 #include "ui/kit/desktop/desktop_sound.h"
 
 struct wl_display;
@@ -38,6 +40,10 @@ struct zxdg_output_manager_v1;
 struct zxdg_output_v1;
 struct zwlr_layer_shell_v1;
 struct zwlr_layer_surface_v1;
+struct zxdg_decoration_manager_v1;
+struct wp_viewporter;
+struct wp_viewport;
+struct zxdg_toplevel_decoration_v1;
 struct xkb_context;
 struct xkb_keymap;
 struct xkb_state;
@@ -96,6 +102,7 @@ class WaylandHost final : public ui::Host {
     int scale = 1;
     bool have_xdg = false;   // logical rectangle from xdg-output
     bool known = false;      // its first description is complete
+    OutputPixels pixels;     // its rectangle in design pixels and how they are drawn (ReadScreen)
   };
 
   // One wl_surface showing part of a window's client area: a layer surface of the saver on one
@@ -108,11 +115,23 @@ class WaylandHost final : public ui::Host {
     zwlr_layer_surface_v1* layer = nullptr;
     xdg_surface* xdg = nullptr;
     xdg_toplevel* toplevel = nullptr;
+    zxdg_toplevel_decoration_v1* decoration = nullptr;
+    wp_viewport* viewport = nullptr;  // a saver's buffer of an output's real size (wayland_scale.h)
+    Size logical;              // with a viewport: the surface's size in logical pixels
     Rect area;                 // the part of the window it shows, in client pixels
     int scale = 1;             // buffer pixels per design pixel, each way
     bool configured = false;   // the compositor has configured it: buffers may be attached
-    Rect damage;               // drawn since the last commit, relative to `area`
+    bool shown = false;        // a buffer has been committed: the compositor maps it
+    Rect damage;               // drawn since the last commit, in design pixels of the surface
     BufferSet buffers;
+    // A toplevel that draws its own frame (the compositor draws none): the surface is the
+    // window's outer rectangle, the frame drawn into `framed` with the client copied inside at
+    // `inset`. Without a frame of its own the surface is the client area and `inset` is (0, 0).
+    bool own_frame = false;
+    bool activated = false;    // the compositor's focus: the title bar drawn active
+    int inset_x = 0;
+    int inset_y = 0;
+    std::unique_ptr<SurfaceTarget> framed;
   };
 
   struct Window {
@@ -159,8 +178,12 @@ class WaylandHost final : public ui::Host {
   void AddToplevelPane(WindowId id, Window& w);
   void MakeToplevel(Pane& p, const std::string& title, wl_output* fullscreen_on);
   void PaneConfigured(Pane& p);
+  void SetOwnFrame(Pane& p, bool own);
+  void DrawOwnFrame(Pane& p);
   void DestroyPane(Pane& p);
   void Present(Pane& p);
+  void RetirePanes(Window& w);
+  void EndHandOver();
 
   // wayland_seat.cpp
   void AddSeat(std::uint32_t name, wl_seat* seat);
@@ -169,12 +192,17 @@ class WaylandHost final : public ui::Host {
   void KeyEvent(Seat& s, std::uint32_t key);
   int ShiftOf(const Seat& s) const;
   void PointerMoved(Seat& s);
-  void PointerButton(Seat& s, std::uint32_t button, bool press);
+  void PointerButton(Seat& s, std::uint32_t serial, std::uint32_t button, bool press);
+  // The pane's point (surface pixels) in its window's client pixels; false over a frame of its own.
+  static bool ClientPoint(const Pane& p, int x, int y, int& cx, int& cy);
   void ApplyCursor(Seat& s);
   void ForgetSurface(wl_surface* surface);
 
   // wayland_instance.cpp
   void TakeLock();
+
+  // wayland_seat.cpp
+  bool HasKeyboard(const Window& w) const;
 
   // wayland_host.cpp: the stop signals (ui/kit/desktop/desktop_signals.h)
   bool WatchSignals(std::string& error);
@@ -191,6 +219,9 @@ class WaylandHost final : public ui::Host {
   xdg_wm_base* wm_base_ = nullptr;
   zxdg_output_manager_v1* output_manager_ = nullptr;
   zwlr_layer_shell_v1* layer_shell_ = nullptr;
+  zxdg_decoration_manager_v1* decoration_manager_ = nullptr;
+  wp_viewporter* viewporter_ = nullptr;
+  std::unique_ptr<TextRenderer> title_text_;  // the title bars of frames of our own
   bool said_no_layer_shell_ = false;
   // The saver, a toplevel where there is no layer-shell, lost the keyboard: the program ends
   // unless the focus is on one of ours again once a round trip has brought what followed.
@@ -204,6 +235,12 @@ class WaylandHost final : public ui::Host {
   int origin_y_ = 0;
 
   std::map<WindowId, Window> windows_;
+  // The hand-over: the saver's panes, gone from its window but kept on the screen with the
+  // keyboard until a window of ours has it (wayland_windows.cpp). Keys they get meanwhile carry
+  // no window, and the layer gives them to the active one, as on X11.
+  std::vector<std::unique_ptr<Pane>> leaving_;
+  std::int64_t leaving_until_ms_ = 0;
+  bool hand_over_done_ = false;  // let them go at the next turn of the loop
   std::vector<std::unique_ptr<Seat>> seats_;
   xkb_context* xkb_context_ = nullptr;
 

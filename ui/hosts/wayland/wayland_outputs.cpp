@@ -1,6 +1,7 @@
 // The outputs: each one's logical rectangle (xdg-output; the mode's size at the output's scale where
-// the compositor has no xdg-output) and scale, and the screen the program sees, the union of them
-// all, with its (0, 0) at the union's corner. The primary area is the output at the compositor's
+// the compositor has no xdg-output), scale and mode, and the screen the program sees, the union of
+// their rectangles in design pixels (wayland_scale.h: the logical ones, but at a fractional scale
+// the real size over a whole factor), with its (0, 0) at the union's corner. The primary area is the output at the compositor's
 // origin, or else the first one.
 #include <wayland-client.h>
 
@@ -84,7 +85,8 @@ void WaylandHost::ReadScreen() {
   const Output* primary = nullptr;
   for (const auto& o : outputs_) {
     if (!o->known) continue;
-    all = all.Union(o->logical);
+    o->pixels = PixelsOf(o->logical, o->mode, o->scale, viewporter_ != nullptr);
+    all = all.Union(o->pixels.design);
     if (primary == nullptr || (o->logical.x == 0 && o->logical.y == 0 && !(primary->logical.x == 0 && primary->logical.y == 0))) {
       primary = o.get();
     }
@@ -100,7 +102,8 @@ void WaylandHost::ReadScreen() {
   origin_x_ = all.x;
   origin_y_ = all.y;
   screen_size_ = {all.w, all.h};
-  primary_ = {primary->logical.x - all.x, primary->logical.y - all.y, primary->logical.w, primary->logical.h};
+  const Rect& p = primary->pixels.design;
+  primary_ = {p.x - all.x, p.y - all.y, p.w, p.h};
 }
 
 // The screen anew; the program hears of it when its size or primary area changed, and the saver's

@@ -13,6 +13,7 @@
 
 #include "ui/kit/desktop/desktop_keys.h"
 #include "ui/kit/keys.h"
+#include "ui/layer/paint.h"
 #include "ui/hosts/wayland/wayland_host.h"
 #include "ui/hosts/wayland/wayland_protocols.h"
 
@@ -74,15 +75,24 @@ void WaylandHost::SeatCapabilities(Seat& s, std::uint32_t caps) {
         // enter
         [](void* data, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array*) {
           auto* st = static_cast<Seat*>(data);
+          WaylandHost* host = st->host;
           st->key_focus = surface;
-          st->host->focus_lost_ = false;
+          host->focus_lost_ = false;
+          // A window of ours has the keyboard: the saver's panes held for the hand-over may go.
+          if (const Pane* p = host->PaneOf(surface); p != nullptr && p->window != kNoWindow && !host->leaving_.empty()) {
+            host->hand_over_done_ = true;
+          }
         },
         // leave
         [](void* data, wl_keyboard*, std::uint32_t, wl_surface* surface) {
           auto* st = static_cast<Seat*>(data);
           WaylandHost* host = st->host;
           if (const Pane* p = host->PaneOf(surface); p != nullptr && p->output != nullptr && p->toplevel != nullptr) {
-            host->focus_lost_ = true;  // the saver as a toplevel: ends unless the focus stays ours
+            if (p->window != kNoWindow) {
+              host->focus_lost_ = true;  // the saver as a toplevel: ends unless the focus stays ours
+            } else {
+              host->hand_over_done_ = true;  // held for the hand-over, and now held no more
+            }
           }
           st->key_focus = nullptr;
         },
@@ -136,9 +146,9 @@ void WaylandHost::SeatCapabilities(Seat& s, std::uint32_t caps) {
           st->host->PointerMoved(*st);
         },
         // button
-        [](void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t button, std::uint32_t state) {
+        [](void* data, wl_pointer*, std::uint32_t serial, std::uint32_t, std::uint32_t button, std::uint32_t state) {
           auto* st = static_cast<Seat*>(data);
-          st->host->PointerButton(*st, button, state == WL_POINTER_BUTTON_STATE_PRESSED);
+          st->host->PointerButton(*st, serial, button, state == WL_POINTER_BUTTON_STATE_PRESSED);
         },
         [](void*, wl_pointer*, std::uint32_t, std::uint32_t, wl_fixed_t) {},  // axis
         [](void*, wl_pointer*) {},                                              // frame
@@ -161,6 +171,15 @@ void WaylandHost::ForgetSurface(wl_surface* surface) {
     if (s->key_focus == surface) s->key_focus = nullptr;
     if (s->pointer_focus == surface) s->pointer_focus = nullptr;
   }
+}
+
+bool WaylandHost::HasKeyboard(const Window& w) const {
+  for (const auto& s : seats_) {
+    for (const auto& p : w.panes) {
+      if (s->key_focus != nullptr && s->key_focus == p->surface) return true;
+    }
+  }
+  return false;
 }
 
 void WaylandHost::KeyEvent(Seat& s, std::uint32_t key) {
@@ -193,26 +212,46 @@ int WaylandHost::ShiftOf(const Seat& s) const {
          (active(XKB_MOD_NAME_ALT) ? 4 : 0);
 }
 
+bool WaylandHost::ClientPoint(const Pane& p, int x, int y, int& cx, int& cy) {
+  if (p.viewport != nullptr && p.logical.w > 0 && p.logical.h > 0) {
+    // Logical pixels to the buffer's, then to design pixels.
+    cx = p.area.x + x * p.buffers.pixels().w / p.logical.w / p.scale;
+    cy = p.area.y + y * p.buffers.pixels().h / p.logical.h / p.scale;
+    return true;
+  }
+  cx = p.area.x + x - p.inset_x;
+  cy = p.area.y + y - p.inset_y;
+  return !p.own_frame || Rect{p.inset_x, p.inset_y, p.area.w, p.area.h}.Contains(x, y);
+}
+
+// Over a frame of our own the pointer is the frame's, as a window manager's frame would have it:
+// the program hears nothing of it. The pointer over the saver's panes held for the hand-over is
+// over no window: dropped.
 void WaylandHost::PointerMoved(Seat& s) {
   const Pane* p = PaneOf(s.pointer_focus);
-  if (p == nullptr) return;
+  if (p == nullptr || p->window == kNoWindow) return;
   InputEvent in;
+  if (!ClientPoint(*p, s.pointer_x, s.pointer_y, in.x, in.y)) return;
   in.kind = InputEvent::Kind::kMouseMove;
   in.window = p->window;
-  in.x = p->area.x + s.pointer_x;
-  in.y = p->area.y + s.pointer_y;
   in.shift = ShiftOf(s);
   Push(in);
 }
 
-void WaylandHost::PointerButton(Seat& s, std::uint32_t button, bool press) {
+void WaylandHost::PointerButton(Seat& s, std::uint32_t serial, std::uint32_t button, bool press) {
   if (button != BTN_LEFT && button != BTN_RIGHT) return;
   const Pane* p = PaneOf(s.pointer_focus);
-  if (p == nullptr) return;
+  if (p == nullptr || p->window == kNoWindow) return;
   InputEvent in;
+  if (!ClientPoint(*p, s.pointer_x, s.pointer_y, in.x, in.y)) {
+    // The left button pressed in our title bar: the compositor moves the window from here.
+    const Rect bar{kDialogBorderPx, kDialogBorderPx, p->buffers.size().w - 2 * kDialogBorderPx, kDialogCaptionPx};
+    if (press && button == BTN_LEFT && p->toplevel != nullptr && bar.Contains(s.pointer_x, s.pointer_y)) {
+      xdg_toplevel_move(p->toplevel, s.seat, serial);
+    }
+    return;
+  }
   in.window = p->window;
-  in.x = p->area.x + s.pointer_x;
-  in.y = p->area.y + s.pointer_y;
   in.shift = ShiftOf(s);
   // The compositor does not count presses: the rule decides from their times and places.
   const std::optional<InputEvent::Kind> kind = press ? clicks_.Press(NowMs(), in.x, in.y) : clicks_.Release();

@@ -2,19 +2,37 @@
 // or more panes (wl_surfaces) that show it. A borderless form (the saver) is an overlay layer
 // surface on every output, anchored to all its edges, over every exclusive zone, holding the
 // keyboard: each shows the part of the saver over its output, so the saver covers the union of
-// the outputs as one window. A framed form or the layer's message box is an xdg toplevel of the
-// client size, fixed in size; where the compositor sits its position, frame and stacking are its
-// own. Without layer-shell the saver is a fullscreen toplevel on each output, which ends the
-// program when it loses the keyboard (wayland_seat.cpp).
+// the outputs as one window. A framed form or the layer's message box is an xdg toplevel of a
+// fixed size; where the compositor sits its position and stacking are its own.
+// Its frame is the compositor's where it offers to draw one (xdg-decoration, server side); where it
+// offers none or leaves it to the client (mutter, weston), the toplevel is the window's outer
+// rectangle and draws the layer's own frame and title bar, as the simulation does, a press in the
+// title bar handing the move to the compositor. Without layer-shell the saver is a fullscreen
+// toplevel on each output, which ends the program when it loses the keyboard (wayland_seat.cpp).
+//
+// The hand-over: a saver that goes while it has the keyboard leaves its panes on the screen,
+// holding it, until the window that follows is ours to type into: where they are toplevels, until
+// one of our windows has the keyboard; where they are overlays holding it exclusively (which no
+// toplevel can take from them), until one of our toplevels has been mapped under them, so that
+// the compositor gives it the keyboard the moment they go. A compositor that gives it nothing
+// within kHandOverMs has them go anyway.
 #include <wayland-client.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
+#include "ui/kit/dialog_frame.h"
 #include "ui/hosts/wayland/wayland_host.h"
 #include "ui/hosts/wayland/wayland_protocols.h"
 
 namespace ui::wayland {
+namespace {
+
+constexpr std::int64_t kHandOverMs = 1000;
+
+}  // namespace
 
 WaylandHost::Window* WaylandHost::Find(WindowId id) {
   const auto it = windows_.find(id);
@@ -27,6 +45,9 @@ WaylandHost::Pane* WaylandHost::PaneOf(wl_surface* surface) {
     for (auto& p : w.panes) {
       if (p->surface == surface) return p.get();
     }
+  }
+  for (auto& p : leaving_) {
+    if (p->surface == surface) return p.get();
   }
   return nullptr;
 }
@@ -46,7 +67,7 @@ bool WaylandHost::OpenWindow(WindowId id, const WindowLayout& layout) {
 void WaylandHost::RemoveWindow(WindowId id) {
   Window* w = Find(id);
   if (w == nullptr) return;
-  HidePanes(*w);
+  RetirePanes(*w);
   windows_.erase(id);
 }
 
@@ -67,6 +88,7 @@ void WaylandHost::SetWindowLayout(WindowId id, const WindowLayout& layout) {
   }
   for (auto& p : w->panes) {
     if (p->toplevel != nullptr) xdg_toplevel_set_title(p->toplevel, layout.title.c_str());
+    if (p->own_frame && !resized) DrawOwnFrame(*p);
   }
   if (resized) {
     HidePanes(*w);
@@ -81,7 +103,7 @@ void WaylandHost::SetWindowVisible(WindowId id, bool visible) {
   if (visible) {
     ShowPanes(id, *w);
   } else {
-    HidePanes(*w);
+    RetirePanes(*w);
   }
 }
 
@@ -97,7 +119,8 @@ void WaylandHost::ShowDrawn(WindowId id, const Rect& dirty) {
   for (auto& p : w->panes) {
     const Rect d = dirty.Intersect(p->area);
     if (d.Empty()) continue;
-    const Rect local{d.x - p->area.x, d.y - p->area.y, d.w, d.h};
+    const Rect local{d.x - p->area.x + p->inset_x, d.y - p->area.y + p->inset_y, d.w, d.h};
+    if (p->framed) p->framed->TransferTarget(local.x, local.y, d.w, d.h, *w->target, d.x, d.y, RasterOp::kSrcCopy);
     p->damage = p->damage.Union(local);
     p->buffers.Damage(local);
     Present(*p);
@@ -116,9 +139,10 @@ void WaylandHost::ShowPanes(WindowId id, Window& w) {
     bool keep = false;
     for (const auto& o : outputs_) {
       if (o.get() != p.output || !o->known) continue;
-      const Rect area{o->logical.x - origin_x_ - w.layout.client.x, o->logical.y - origin_y_ - w.layout.client.y,
-                      o->logical.w, o->logical.h};
-      keep = area == p.area && o->scale == p.scale;
+      const Rect& d = o->pixels.design;
+      const Rect area{d.x - origin_x_ - w.layout.client.x, d.y - origin_y_ - w.layout.client.y, d.w, d.h};
+      keep = area == p.area && o->pixels.factor == p.scale && o->pixels.viewport == (p.viewport != nullptr) &&
+             p.buffers.pixels() == o->pixels.pixels;
     }
     if (keep) {
       ++k;
@@ -141,30 +165,73 @@ void WaylandHost::HidePanes(Window& w) {
   if (display_ != nullptr) wl_display_flush(display_);
 }
 
+// The saver's panes kept for the hand-over when they hold the keyboard; any other window's gone.
+void WaylandHost::RetirePanes(Window& w) {
+  if (!w.saver || !HasKeyboard(w)) {
+    HidePanes(w);
+    return;
+  }
+  for (auto& p : w.panes) {
+    p->window = kNoWindow;
+    leaving_.push_back(std::move(p));
+  }
+  w.panes.clear();
+  leaving_until_ms_ = NowMs() + kHandOverMs;
+}
+
+void WaylandHost::EndHandOver() {
+  hand_over_done_ = false;
+  leaving_until_ms_ = 0;
+  if (leaving_.empty()) return;
+  for (auto& p : leaving_) DestroyPane(*p);
+  leaving_.clear();
+  if (display_ != nullptr) wl_display_flush(display_);
+}
+
 void WaylandHost::AddSaverPane(WindowId id, Window& w, Output& o) {
   auto p = std::make_unique<Pane>();
   p->window = id;
   p->output = &o;
-  p->area = {o.logical.x - origin_x_ - w.layout.client.x, o.logical.y - origin_y_ - w.layout.client.y,
-             o.logical.w, o.logical.h};
-  p->scale = o.scale;
+  const Rect& d = o.pixels.design;
+  p->area = {d.x - origin_x_ - w.layout.client.x, d.y - origin_y_ - w.layout.client.y, d.w, d.h};
+  p->scale = o.pixels.factor;
   p->surface = wl_compositor_create_surface(compositor_);
-  p->buffers.Reset({p->area.w, p->area.h}, p->scale);
+  p->buffers.Reset({p->area.w, p->area.h}, p->scale, o.pixels.pixels);
+  // At a fractional scale the buffer is the output's real size, shown over its logical one.
+  if (o.pixels.viewport && viewporter_ != nullptr) {
+    p->viewport = wp_viewporter_get_viewport(viewporter_, p->surface);
+    // A full-screen toplevel may not outgrow its output: only an overlay reaches past the edge.
+    p->logical = layer_shell_ != nullptr ? o.pixels.surface : Size{o.logical.w, o.logical.h};
+    wp_viewport_set_destination(p->viewport, p->logical.w, p->logical.h);
+  }
   Pane* raw = p.get();
   if (layer_shell_ != nullptr) {
     p->layer = zwlr_layer_shell_v1_get_layer_surface(layer_shell_, p->surface, o.output,
                                                      ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, program_.name.c_str());
-    zwlr_layer_surface_v1_set_anchor(p->layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
-                                                   ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
-                                                   ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
-    zwlr_layer_surface_v1_set_size(p->layer, 0, 0);
+    if (p->viewport != nullptr && o.pixels.beyond) {
+      // From the output's corner, a fraction of a pixel past its far edges (wayland_scale.h).
+      zwlr_layer_surface_v1_set_anchor(p->layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT);
+      zwlr_layer_surface_v1_set_size(p->layer, static_cast<std::uint32_t>(o.pixels.surface.w),
+                                     static_cast<std::uint32_t>(o.pixels.surface.h));
+    } else {
+      zwlr_layer_surface_v1_set_anchor(p->layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                                                     ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
+                                                     ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+      zwlr_layer_surface_v1_set_size(p->layer, 0, 0);
+    }
     zwlr_layer_surface_v1_set_exclusive_zone(p->layer, -1);
     zwlr_layer_surface_v1_set_keyboard_interactivity(p->layer,
                                                      ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
     static const zwlr_layer_surface_v1_listener kListener = {
-        [](void* data, zwlr_layer_surface_v1* layer, std::uint32_t serial, std::uint32_t, std::uint32_t) {
+        [](void* data, zwlr_layer_surface_v1* layer, std::uint32_t serial, std::uint32_t width, std::uint32_t height) {
           auto* pane = static_cast<Pane*>(data);
           zwlr_layer_surface_v1_ack_configure(layer, serial);
+          // The viewport shows the buffer over the size the compositor gave the surface.
+          if (pane->viewport != nullptr && width > 0 && height > 0 &&
+              !(pane->logical == Size{static_cast<int>(width), static_cast<int>(height)})) {
+            pane->logical = {static_cast<int>(width), static_cast<int>(height)};
+            wp_viewport_set_destination(pane->viewport, pane->logical.w, pane->logical.h);
+          }
           pane->host->PaneConfigured(*pane);
         },
         // The compositor took it away (its output is going): the output's removal drops it.
@@ -183,7 +250,7 @@ void WaylandHost::AddSaverPane(WindowId id, Window& w, Output& o) {
     p->host = this;
     MakeToplevel(*p, program_.name, o.output);
   }
-  wl_surface_set_buffer_scale(p->surface, p->scale);
+  wl_surface_set_buffer_scale(p->surface, p->viewport != nullptr ? 1 : p->scale);
   wl_surface_commit(p->surface);
   w.panes.push_back(std::move(p));
 }
@@ -194,10 +261,20 @@ void WaylandHost::AddToplevelPane(WindowId id, Window& w) {
   p->host = this;
   p->area = {0, 0, w.layout.client.w, w.layout.client.h};
   p->surface = wl_compositor_create_surface(compositor_);
-  p->buffers.Reset({p->area.w, p->area.h}, 1);
   MakeToplevel(*p, w.layout.title, nullptr);
-  xdg_toplevel_set_min_size(p->toplevel, p->area.w, p->area.h);
-  xdg_toplevel_set_max_size(p->toplevel, p->area.w, p->area.h);
+  // Asked for the compositor's frame; until it answers (and where it cannot) the window has its own.
+  if (decoration_manager_ != nullptr && w.layout.dialog_frame) {
+    p->decoration = zxdg_decoration_manager_v1_get_toplevel_decoration(decoration_manager_, p->toplevel);
+    static const zxdg_toplevel_decoration_v1_listener kDecoration = {
+        [](void* data, zxdg_toplevel_decoration_v1*, std::uint32_t mode) {
+          auto* pane = static_cast<Pane*>(data);
+          pane->host->SetOwnFrame(*pane, mode != ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
+        },
+    };
+    zxdg_toplevel_decoration_v1_add_listener(p->decoration, &kDecoration, p.get());
+    zxdg_toplevel_decoration_v1_set_mode(p->decoration, ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
+  }
+  SetOwnFrame(*p, w.layout.dialog_frame);
   if (w.layout.role == WindowRole::kMessageBox) {
     if (const Window* owner = Find(w.layout.owner); owner != nullptr && !owner->panes.empty() &&
                                                      owner->panes.front()->toplevel != nullptr) {
@@ -221,7 +298,19 @@ void WaylandHost::MakeToplevel(Pane& p, const std::string& title, wl_output* out
   xdg_surface_add_listener(p.xdg, &kSurface, &p);
   p.toplevel = xdg_surface_get_toplevel(p.xdg);
   static const xdg_toplevel_listener kToplevel = {
-      [](void*, xdg_toplevel*, std::int32_t, std::int32_t, wl_array*) {},
+      // The size is ours (fixed); the state tells whether the window has the compositor's focus.
+      [](void* data, xdg_toplevel*, std::int32_t, std::int32_t, wl_array* states) {
+        auto* pane = static_cast<Pane*>(data);
+        bool activated = false;
+        for (std::size_t i = 0; i + sizeof(std::uint32_t) <= states->size; i += sizeof(std::uint32_t)) {
+          std::uint32_t state = 0;
+          std::memcpy(&state, static_cast<const char*>(states->data) + i, sizeof state);
+          activated = activated || state == XDG_TOPLEVEL_STATE_ACTIVATED;
+        }
+        if (activated == pane->activated) return;
+        pane->activated = activated;
+        if (pane->own_frame) pane->host->DrawOwnFrame(*pane);
+      },
       // The compositor's close: the program has no other way out of a window.
       [](void* data, xdg_toplevel*) {
         InputEvent quit;
@@ -237,11 +326,46 @@ void WaylandHost::MakeToplevel(Pane& p, const std::string& title, wl_output* out
   if (output != nullptr) xdg_toplevel_set_fullscreen(p.toplevel, output);
 }
 
+// The pane's surface: the outer rectangle with a frame of our own, else the client area. Called
+// before the first commit and whenever the compositor's answer on the frame changes.
+void WaylandHost::SetOwnFrame(Pane& p, bool own) {
+  const Window* w = Find(p.window);
+  if (w == nullptr || (own == p.own_frame && p.buffers.size().w > 0)) return;
+  const WindowLayout& l = w->layout;
+  p.own_frame = own;
+  p.inset_x = own ? l.client.x - l.outer.x : 0;
+  p.inset_y = own ? l.client.y - l.outer.y : 0;
+  const Size size = own ? Size{std::max(1, l.outer.w), std::max(1, l.outer.h)} : Size{p.area.w, p.area.h};
+  p.buffers.Reset(size, 1);
+  xdg_toplevel_set_min_size(p.toplevel, size.w, size.h);
+  xdg_toplevel_set_max_size(p.toplevel, size.w, size.h);
+  p.framed.reset();
+  if (own) {
+    p.framed = std::make_unique<SurfaceTarget>(size.w, size.h, kLightGrey);
+    p.framed->TransferTarget(p.inset_x, p.inset_y, p.area.w, p.area.h, *w->target, p.area.x, p.area.y,
+                             RasterOp::kSrcCopy);
+    DrawOwnFrame(p);
+  }
+  p.damage = {0, 0, size.w, size.h};
+  p.buffers.Damage(p.damage);
+}
+
+void WaylandHost::DrawOwnFrame(Pane& p) {
+  const Window* w = Find(p.window);
+  if (w == nullptr || !p.framed) return;
+  if (!title_text_) title_text_ = std::make_unique<TextRenderer>(MakeGlyphSource());
+  const Size size = p.framed->Extent();
+  DrawDialogFrame(*p.framed, *title_text_, {0, 0, size.w, size.h}, w->layout.title, p.activated);
+  p.damage = p.damage.Union({0, 0, size.w, size.h});
+  p.buffers.Damage(p.damage);
+  Present(p);
+}
+
 void WaylandHost::PaneConfigured(Pane& p) {
   const bool first = !p.configured;
   p.configured = true;
   if (first) {
-    p.damage = {0, 0, p.area.w, p.area.h};
+    p.damage = {0, 0, p.buffers.size().w, p.buffers.size().h};
     p.buffers.Damage(p.damage);
     Present(p);
   }
@@ -250,6 +374,11 @@ void WaylandHost::PaneConfigured(Pane& p) {
 void WaylandHost::DestroyPane(Pane& p) {
   ForgetSurface(p.surface);
   p.buffers.Reset({0, 0}, 1);
+  p.framed.reset();
+  if (p.decoration != nullptr) zxdg_toplevel_decoration_v1_destroy(p.decoration);
+  p.decoration = nullptr;
+  if (p.viewport != nullptr) wp_viewport_destroy(p.viewport);
+  p.viewport = nullptr;
   if (p.layer != nullptr) zwlr_layer_surface_v1_destroy(p.layer);
   if (p.toplevel != nullptr) xdg_toplevel_destroy(p.toplevel);
   if (p.xdg != nullptr) xdg_surface_destroy(p.xdg);
@@ -270,23 +399,33 @@ void WaylandHost::Present(Pane& p) {
   ShmBuffer* b = p.buffers.Acquire(shm_, [this, raw] { Present(*raw); });
   if (b == nullptr) return;
   // Where both the window and the buffer are black nothing needs copying: a new buffer's pages
-  // stay untouched (and not resident) until something is drawn there.
-  const SurfaceTarget& target = *w->target;
-  const Rect painted = target.Painted().Intersect(p.area);
-  const Rect painted_local{painted.x - p.area.x, painted.y - p.area.y, painted.w, painted.h};
+  // stay untouched (and not resident) until something is drawn there. A frame of our own is
+  // painted all over.
+  const SurfaceTarget& source = p.framed ? *p.framed : *w->target;
+  const int ox = p.framed ? 0 : p.area.x;
+  const int oy = p.framed ? 0 : p.area.y;
+  const Rect painted = source.Painted().Intersect({ox, oy, p.buffers.size().w, p.buffers.size().h});
+  const Rect painted_local{painted.x - ox, painted.y - oy, painted.w, painted.h};
   const Rect copy = b->stale.Intersect(painted_local.Union(b->painted));
-  CopyScaled(target.surface(), {copy.x + p.area.x, copy.y + p.area.y, copy.w, copy.h}, p.area.x, p.area.y,
-             b->pixels(), b->width(), p.scale);
+  CopyScaled(source.surface(), {copy.x + ox, copy.y + oy, copy.w, copy.h}, ox, oy, b->pixels(), b->width(),
+             p.scale);
   const Rect copied_paint = painted_local.Intersect(copy);
   b->painted = b->painted.Intersect(copy) == b->painted ? copied_paint : b->painted.Union(copied_paint);
   b->stale = {};
   b->busy = true;
   wl_surface_attach(p.surface, b->buffer(), 0, 0);
-  wl_surface_set_buffer_scale(p.surface, p.scale);
+  wl_surface_set_buffer_scale(p.surface, p.viewport != nullptr ? 1 : p.scale);
   wl_surface_damage_buffer(p.surface, p.damage.x * p.scale, p.damage.y * p.scale, p.damage.w * p.scale,
                            p.damage.h * p.scale);
   wl_surface_commit(p.surface);
   p.damage = {};
+  if (!p.shown) {
+    p.shown = true;
+    // Mapped, behind overlays that keep the keyboard from it: they may go now.
+    bool overlays = false;
+    for (const auto& l : leaving_) overlays = overlays || l->layer != nullptr;
+    if (p.toplevel != nullptr && p.output == nullptr && overlays) hand_over_done_ = true;
+  }
 }
 
 }  // namespace ui::wayland

@@ -82,23 +82,25 @@ Module.doodlixHost = (function () {
     const r = canvas.getBoundingClientRect();
     return [Math.floor(e.clientX - r.left), Math.floor(e.clientY - r.top)];
   }
+  // Whether a script of the page made the event up rather than the user's keyboard or mouse.
+  const sent = (e) => (e.isTrusted ? 0 : 1);
   window.addEventListener('keydown', (e) => {
     unlockAudio();
     if (!running) return;
-    post([kKey, keyCodeOf(e), shiftOf(e), textOf(e), 0, 0]);
+    post([kKey, keyCodeOf(e), shiftOf(e), textOf(e), 0, 0, sent(e)]);
     // The program has the keyboard: no browser shortcut, focus move or scrolling on its keys.
     e.preventDefault();
   });
   window.addEventListener('pointerdown', unlockAudio);
-  canvas.addEventListener('mousemove', (e) => post([kMove, 0, shiftOf(e), 0].concat(point(e))));
+  canvas.addEventListener('mousemove', (e) => post([kMove, 0, shiftOf(e), 0].concat(point(e), [sent(e)])));
   canvas.addEventListener('mousedown', (e) => {
-    if (e.button === 0) post([kDown, 0, shiftOf(e), 0].concat(point(e)));
+    if (e.button === 0) post([kDown, 0, shiftOf(e), 0].concat(point(e), [sent(e)]));
   });
   canvas.addEventListener('mouseup', (e) => {
-    if (e.button === 0) post([kUp, 0, shiftOf(e), 0].concat(point(e)));
+    if (e.button === 0) post([kUp, 0, shiftOf(e), 0].concat(point(e), [sent(e)]));
   });
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
-  window.addEventListener('resize', () => post([kResize, 0, 0, 0, window.innerWidth, window.innerHeight]));
+  window.addEventListener('resize', () => post([kResize, 0, 0, 0, window.innerWidth, window.innerHeight, 0]));
 
   Module.doodlixPuts = 0;
   return {

@@ -38,7 +38,7 @@ namespace ui::web {
 double PageNowMs() { return js_now(); }
 Size PageSize() { return {js_width(), js_height()}; }
 bool TakePageEvent(RawEvent& event) {
-  static_assert(sizeof(RawEvent) == 6 * sizeof(std::int32_t));
+  static_assert(sizeof(RawEvent) == 7 * sizeof(std::int32_t));
   return js_take(&event.kind) != 0;
 }
 void WaitForPage(double ms) { js_wait(ms); }

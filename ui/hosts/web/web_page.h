@@ -18,6 +18,7 @@ struct RawEvent {
   std::int32_t text = 0;      // kKey: the character the layout gives, 0 for none
   std::int32_t x = 0;         // mouse: page pixels; kResize: the new width
   std::int32_t y = 0;         // kResize: the new height
+  std::int32_t sent = 0;      // keys and mouse: 1 when a script made the event up (not isTrusted)
 };
 
 double PageNowMs();

@@ -31,12 +31,14 @@ enum class AtomId : std::size_t {
   kTimestamp,  // <key>_TIMESTAMP: the property server timestamps come from
   kWmClientLeader,
   kSingleCopy,  // <key>_S<screen>: the single-copy selection (x11_host.cpp adds key and screen)
+  kSince,       // <key>_SINCE: when a copy took the selection, on its owner window
+  kElder,       // <key>_ELDER: the message an elder copy sends a younger one
   kCount
 };
 
 inline constexpr std::size_t kAtomCount = static_cast<std::size_t>(AtomId::kCount);
 
-// In the order of AtomId; the program's own two rows follow its single-copy key.
+// In the order of AtomId; the program's own rows follow its single-copy key.
 inline constexpr std::array<const char*, kAtomCount> kAtomNames = {
     "WM_PROTOCOLS",
     "WM_DELETE_WINDOW",
@@ -60,6 +62,8 @@ inline constexpr std::array<const char*, kAtomCount> kAtomNames = {
     "_TIMESTAMP",
     "WM_CLIENT_LEADER",
     "_S",
+    "_SINCE",
+    "_ELDER",
 };
 
 // Every row filled: a table one name short leaves its last element null.

@@ -45,6 +45,10 @@ union XkbEvent {
   xcb_xkb_state_notify_event_t state;
 };
 
+// The top bit of an event's code: another client made it up with SendEvent; the server sets it
+// and no client can clear it.
+bool SentByClient(std::uint8_t response_type) { return (response_type & 0x80) != 0; }
+
 }  // namespace
 
 bool X11Host::SetUpKeyboard(std::string& error) {
@@ -152,6 +156,7 @@ void X11Host::HandleKey(const xcb_key_press_event_t* ev) {
   in.shift = ShiftStateOf(ev->state);
   in.char_code = CharCodeFor(in.key_code, in.shift, static_cast<char32_t>(text));
   in.window = IdByXid(ev->event);
+  in.sent = SentByClient(ev->response_type);
   Push(in);
 }
 
@@ -160,6 +165,7 @@ void X11Host::HandleMotion(const xcb_motion_notify_event_t* ev) {
   in.kind = InputEvent::Kind::kMouseMove;
   Aim(in, ev->event, ev->event_x, ev->event_y, ev->root_x, ev->root_y);
   in.shift = ShiftStateOf(ev->state);
+  in.sent = SentByClient(ev->response_type);
   Push(in);
 }
 
@@ -168,6 +174,15 @@ void X11Host::HandleButton(const xcb_button_press_event_t* ev, bool press) {
   InputEvent in;
   Aim(in, ev->event, ev->event_x, ev->event_y, ev->root_x, ev->root_y);
   in.shift = ShiftStateOf(ev->state);
+  if (SentByClient(ev->response_type)) {
+    // Made up by another client: one click a press for the layer to drop, kept out of the
+    // double-click rule so that it cannot pair with a real press.
+    if (!press) return;
+    in.kind = InputEvent::Kind::kClick;
+    in.sent = true;
+    Push(in);
+    return;
+  }
   // The X server does not count presses: the rule decides from their times and places.
   const std::optional<InputEvent::Kind> kind =
       press ? clicks_.Press(NowMs(), ev->root_x, ev->root_y) : clicks_.Release();
@@ -179,6 +194,15 @@ void X11Host::HandleButton(const xcb_button_press_event_t* ev, bool press) {
 void X11Host::HandleEvent(const xcb_generic_event_t* ev) {
   const std::uint8_t type = ev->response_type & 0x7F;
   if (type == 0) return;  // an error of a request whose result is not looked at
+  // What the server reports of windows, the focus, the screen and the selection is believed only
+  // from the server: a copy another client sent (a DestroyNotify of the saver's window, a FocusIn
+  // ending the hand-over, a root ConfigureNotify of another size) is dropped. Messages come sent
+  // by their nature; keys and mouse events go on, marked, for the layer to drop.
+  if (SentByClient(ev->response_type) && type != XCB_CLIENT_MESSAGE && type != XCB_SELECTION_REQUEST &&
+      type != XCB_KEY_PRESS && type != XCB_BUTTON_PRESS && type != XCB_BUTTON_RELEASE &&
+      type != XCB_MOTION_NOTIFY) {
+    return;
+  }
   if (!mode_.hack && type == xkb_event_base_ && xkb_state_ != nullptr) {
     HandleXkb(ev);
     return;
@@ -356,6 +380,10 @@ void X11Host::HandleEvent(const xcb_generic_event_t* ev) {
     }
     case XCB_CLIENT_MESSAGE: {
       const auto* e = reinterpret_cast<const xcb_client_message_event_t*>(ev);
+      if (e->window == helper_ && e->format == 32 && e->type == Atom(AtomId::kElder)) {
+        ElderCopySaysSo(e->data.data32[0]);
+        return;
+      }
       // Only a framed window offers WM_DELETE_WINDOW; a close sent to any other is nobody's to send.
       const Window* w = FindByXid(e->window);
       if (w != nullptr && w->own && w->managed && e->format == 32 && e->type == Atom(AtomId::kWmProtocols) &&

@@ -7,6 +7,7 @@
 // keys still reported to us) until the window that follows it has the focus, so that keys typed
 // right after the ending key reach that window or nobody, never the client that had the focus.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -19,6 +20,7 @@ namespace {
 constexpr std::int64_t kGrabRetryFastMs = 20;
 constexpr std::int64_t kGrabRetryFastForMs = 1000;
 constexpr std::int64_t kGrabRetrySlowMs = 100;
+constexpr std::int64_t kKeyboardHeldSayAfterMs = 1000;
 constexpr std::uint32_t kPointerEvents =
     XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION;
 
@@ -45,6 +47,9 @@ void X11Host::TakeInput() {
   auto kb = Own(xcb_grab_keyboard_reply(conn_, kb_cookie, nullptr));
   auto ptr = Own(xcb_grab_pointer_reply(conn_, ptr_cookie, nullptr));
   const bool kb_ok = kb && kb->status == XCB_GRAB_STATUS_SUCCESS;
+  const bool kb_held_elsewhere =
+      kb && (kb->status == XCB_GRAB_STATUS_ALREADY_GRABBED || kb->status == XCB_GRAB_STATUS_FROZEN);
+  NoteKeyboardHeld(kb_held_elsewhere);
   // A keyboard grab of ours on the saver's window replaces a hold across a hand-over.
   if (kb_ok) holding_keyboard_ = false;
   grabbed_ = kb_ok && ptr && ptr->status == XCB_GRAB_STATUS_SUCCESS;
@@ -56,6 +61,24 @@ void X11Host::TakeInput() {
   if (grab_failing_since_ms_ == 0) grab_failing_since_ms_ = now;
   grab_next_try_ms_ =
       now + (now - grab_failing_since_ms_ < kGrabRetryFastForMs ? kGrabRetryFastMs : kGrabRetrySlowMs);
+}
+
+// Another client holding the keyboard for a second is said once a run, on stderr: the saver
+// shows, but the keys go to that client until it lets go, and only the user can end that.
+void X11Host::NoteKeyboardHeld(bool held) {
+  if (!held) {
+    keyboard_held_since_ms_ = 0;
+    return;
+  }
+  const std::int64_t now = NowMs();
+  if (keyboard_held_since_ms_ == 0) keyboard_held_since_ms_ = now;
+  if (keyboard_held_said_ || now - keyboard_held_since_ms_ < kKeyboardHeldSayAfterMs) return;
+  keyboard_held_said_ = true;
+  std::fprintf(stderr,
+               "%s: another program holds the keyboard, so keys go to it and not to the saver; the saver "
+               "goes on and takes the keyboard once it is let go: close or leave that program (an open menu, a "
+               "remote desktop or a game that grabs the keyboard)\n",
+               program_.name.c_str());
 }
 
 // Grabs lost or about to be: try again now (the next turn of the loop).

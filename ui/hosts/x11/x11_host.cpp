@@ -84,6 +84,7 @@ bool X11Host::Open(std::string& error) {
       open_ = true;  // so that Close tidies up; the program ends at once
       return true;
     }
+    NoteFocus();
     ReadMonitors();
     // The root's size changes with the screen (and tells us through its ConfigureNotify even
     // without RandR); windows mapped or restacked above ours are seen on the root too.
@@ -236,7 +237,9 @@ void X11Host::InternAtoms() {
     const auto id = static_cast<AtomId>(i);
     std::string name = kAtomNames[i];
     if (id == AtomId::kSingleCopy) name = program_.single_copy_key + name + std::to_string(screen_number_);
-    if (id == AtomId::kTimestamp) name = program_.single_copy_key + name;
+    if (id == AtomId::kTimestamp || id == AtomId::kSince || id == AtomId::kElder) {
+      name = program_.single_copy_key + name;
+    }
     cookies[i] = xcb_intern_atom(conn_, 0, static_cast<std::uint16_t>(name.size()), name.c_str());
   }
   for (std::size_t i = 0; i < kAtomCount; ++i) {
@@ -254,7 +257,8 @@ xcb_timestamp_t X11Host::ServerTime() {
   xcb_flush(conn_);
   while (xcb_generic_event_t* ev = xcb_wait_for_event(conn_)) {
     const auto* pe = reinterpret_cast<const xcb_property_notify_event_t*>(ev);
-    if ((ev->response_type & 0x7F) == XCB_PROPERTY_NOTIFY && pe->window == helper_) {
+    // The server's own notice: one another client sent would carry a time of its choosing.
+    if (ev->response_type == XCB_PROPERTY_NOTIFY && pe->window == helper_) {
       const xcb_timestamp_t t = pe->time;
       std::free(ev);
       return t;
@@ -275,6 +279,7 @@ void X11Host::Close() {
     ReleaseInput();
     modal_ = kNoWindow;
     sound_.Stop();
+    GiveFocusBack();
     DestroyAllWindows();
     for (xcb_cursor_t* c : {&blank_cursor_, &arrow_cursor_, &wait_cursor_}) {
       if (*c != XCB_NONE) xcb_free_cursor(conn_, *c);
@@ -318,6 +323,8 @@ bool X11Host::DrainSignals() { return desktop::DrainStopSignals(signal_fd_); }
     HandleEvent(ev);
     std::free(ev);
   }
+  // The selection lost is taken back before sleeping: a copy started meanwhile would find none.
+  if (selection_lost_) RetakeSelection();
   if (!pending_.empty() || xcb_connection_has_error(conn_) != 0) return;
   if (const auto retry = KeepingDeadline(); retry && (!deadline_ms || *retry < *deadline_ms)) {
     deadline_ms = retry;
@@ -354,6 +361,7 @@ bool X11Host::DrainSignals() { return desktop::DrainStopSignals(signal_fd_); }
     HandleEvent(ev);
     std::free(ev);
   }
+  if (selection_lost_) RetakeSelection();
   // The server gone (or the connection broken) ends the program like a stop signal, but as a
   // failure (ConnectionLost).
   if (pending_.empty() && xcb_connection_has_error(conn_) != 0) {

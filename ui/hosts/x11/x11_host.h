@@ -96,6 +96,11 @@ class X11Host final : public ui::Host {
   void InternAtoms();
   xcb_timestamp_t ServerTime();
 
+  // x11_focus.cpp
+  void NoteFocus();
+  void GiveFocusBack();
+  bool WindowManagerRuns();
+
   // x11_monitors.cpp
   void ReadMonitors();
 
@@ -108,11 +113,13 @@ class X11Host final : public ui::Host {
   void SetAbove(const Window& w);
   void Raise(xcb_window_t xid);
   void ScreenChanged();
+  void FocusOwnerOf(const Window& box);
   void DestroyAllWindows();
 
   // x11_grab.cpp
   void TakeInput();
   void RetakeInputSoon();
+  void NoteKeyboardHeld(bool held);
   void ReleaseInput();
   void HandOver();
   void EndHandOver();
@@ -157,6 +164,9 @@ class X11Host final : public ui::Host {
   // x11_instance.cpp
   void TakeSelection();
   void RetakeSelection();
+  std::optional<xcb_timestamp_t> CopySince(xcb_window_t window);
+  void ElderCopySaysSo(xcb_window_t elder);
+  void GiveWayToElder();
 
   // x11_cursor.cpp
   void MakeCursors();
@@ -198,6 +208,8 @@ class X11Host final : public ui::Host {
   bool grabbed_ = false;                 // both grabs held on the system-modal window
   std::int64_t grab_next_try_ms_ = 0;     // the next try to take them; 0 when none is due
   std::int64_t grab_failing_since_ms_ = 0;
+  std::int64_t keyboard_held_since_ms_ = 0;  // another client's grab seen since; 0 when not
+  bool keyboard_held_said_ = false;           // said once a run (x11_grab.cpp)
   bool holding_keyboard_ = false;         // held on the root across a hand-over (x11_grab.cpp)
   // The screen locker given way to (x11_locker.cpp), and the end of its moment to take the
   // keyboard (0 once it has, or when there is none).
@@ -220,6 +232,10 @@ class X11Host final : public ui::Host {
   std::int32_t keyboard_device_ = -1;
   std::uint8_t xkb_event_base_ = 0;
 
+  // Where the keyboard focus was when the program started, given back when it ends.
+  std::optional<xcb_window_t> focus_before_;
+  std::uint8_t focus_revert_before_ = XCB_INPUT_FOCUS_POINTER_ROOT;
+
   // The window last shown that should have the keyboard focus: set again once it is mapped, for
   // desktops without a window manager, where nobody else gives it the focus.
   xcb_window_t focus_on_map_ = XCB_NONE;
@@ -234,6 +250,8 @@ class X11Host final : public ui::Host {
   bool connection_lost_ = false;
   int signal_fd_ = -1;
   bool another_copy_ = false;
+  xcb_timestamp_t since_ = 0;  // when this copy took the selection (x11_instance.cpp)
+  bool gave_way_ = false;      // an elder copy was found running: this one ends
 
   std::array<xcb_atom_t, kAtomCount> atoms_{};
   xcb_atom_t Atom(AtomId id) const;

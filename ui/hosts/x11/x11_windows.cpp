@@ -16,6 +16,7 @@
 #include "ui/image.h"
 #include "ui/layer/paint.h"
 #include "ui/hosts/x11/x11_host.h"
+#include "ui/hosts/x11/x11_reply.h"
 
 namespace ui::x11 {
 namespace {
@@ -181,9 +182,20 @@ void X11Host::RemoveWindow(WindowId id) {
     EndYield(false);
     modal_ = kNoWindow;
   }
+  if (w->own && w->layout.role == WindowRole::kMessageBox) FocusOwnerOf(*w);
   if (w->own) xcb_destroy_window(conn_, w->xid);
   if (focus_on_map_ == w->xid) focus_on_map_ = XCB_NONE;
   windows_.erase(id);
+}
+
+// A message box that has the focus hands it to the window it belongs to as it goes: without a
+// window manager X would move it to the pointer's window instead; with one, this agrees.
+void X11Host::FocusOwnerOf(const Window& box) {
+  const Window* owner = Find(box.layout.owner);
+  if (owner == nullptr || !owner->visible) return;
+  auto focus = Own(xcb_get_input_focus_reply(conn_, xcb_get_input_focus(conn_), nullptr));
+  if (!focus || focus->focus != box.xid) return;
+  xcb_set_input_focus(conn_, XCB_INPUT_FOCUS_POINTER_ROOT, owner->xid, XCB_CURRENT_TIME);
 }
 
 void X11Host::DestroyAllWindows() {

@@ -95,8 +95,11 @@ class Form {
     dirty_ = dirty_.Union(client_rect.Intersect(ClientBounds()));
   }
   Rect TakeDirty() { Rect d = dirty_; dirty_ = {}; return d; }
-  // A maximized form takes the screen's new size (window, client area, redrawn); true if it did.
+  // After a change of the screen: a maximized form takes the screen's new size (window, client
+  // area, redrawn; true if it did); any other form is moved back onto the primary monitor when the
+  // new layout leaves it partly off it.
   bool FollowScreen();
+  void KeepOnPrimary();
   bool Activate();                   // makes it the active window; false if a system-modal one forbids
   void DeliverPaint();
   void DeliverKey(int key_code, int shift, int char_code);
