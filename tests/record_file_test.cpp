@@ -313,15 +313,16 @@ TEST(RecordFileTest, AFullDiskEndsTheRecordOnAWholeLineThatReplaysAndLeavesNoHol
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.back(), '\n') << "the record ends inside a line";
 
-  // Its replay runs as far as it goes and says why it ends where it ends, when there was room
-  // for the note.
+  // It ends with the note of why (its room kept on the disk ahead of the text), and its replay
+  // runs as far as it goes and says why it ends there.
+  EXPECT_EQ(text.substr(text.rfind('\n', text.size() - 2) + 1),
+            std::string(kRecordStopNote) + std::strerror(ENOSPC) + "\n");
   sim::ReplayRun replay(doodlix::sim::Program(), text);
   std::vector<std::string> replayed;
   replay.OnTrace([&replayed](const TraceRecord& r) { replayed.push_back(ToJsonLine(r)); });
   const sim::ReplayOutcome outcome = replay.Run();
   EXPECT_TRUE(outcome.cut);
-  const bool noted = text.find(std::string(kRecordStopNote)) != std::string::npos;
-  EXPECT_EQ(outcome.stop_reason, noted ? std::strerror(ENOSPC) : "");
+  EXPECT_EQ(outcome.stop_reason, std::strerror(ENOSPC));
   ASSERT_LE(replayed.size(), trace.size());
   EXPECT_TRUE(std::equal(replayed.begin(), replayed.end(), trace.begin()));
   EXPECT_GT(replayed.size(), 20u);

@@ -39,6 +39,13 @@ std::string NotRegular(mode_t mode) {
 
 // The kept lock of a running copy on its file, taken without waiting.
 bool Lock(int fd) { return flock(fd, LOCK_EX | LOCK_NB) == 0; }
+
+void CutTo(int fd, std::size_t size) {
+  while (ftruncate(fd, static_cast<off_t>(size)) != 0 && errno == EINTR) {
+  }
+}
+#else
+void CutTo(int fd, std::size_t size) { _chsize_s(fd, static_cast<__int64>(size)); }
 #endif
 
 }  // namespace
@@ -86,10 +93,6 @@ bool OutputFile::WriteAll(std::size_t at, const std::string& text) {
   }
   return true;
 }
-
-namespace {
-void CutTo(int fd, std::size_t size) { _chsize_s(fd, static_cast<__int64>(size)); }
-}  // namespace
 
 #else
 
@@ -167,6 +170,9 @@ std::unique_ptr<OutputFile> OutputFile::Create(const std::string& path, const st
 }
 
 OutputFile::~OutputFile() {
+  // The room kept beyond the end goes back (where the file system gives it back on a cut to the
+  // file's own size).
+  if (reserved_ > end_) CutTo(fd_, end_);
   // Some file systems report a failed write only here.
   if (close(fd_) != 0 && !failed_) say_(Cannot(what_, path_, std::strerror(errno)));
 }
@@ -185,21 +191,38 @@ bool OutputFile::WriteAll(std::size_t at, const std::string& text) {
   return true;
 }
 
-namespace {
-void CutTo(int fd, std::size_t size) {
-  while (ftruncate(fd, static_cast<off_t>(size)) != 0 && errno == EINTR) {
-  }
-}
-}  // namespace
-
 #endif
 
 OutputFile::OutputFile(int fd, std::string path, std::string what, std::string stop_note, OutputSay say)
     : fd_(fd), path_(std::move(path)), what_(std::move(what)), stop_note_(std::move(stop_note)), say_(std::move(say)) {}
 
+bool OutputFile::Reserve(std::size_t end) {
+#if defined(__linux__) && defined(FALLOC_FL_KEEP_SIZE)
+  // Room for the note is what a full disk would deny: a line's worth, kept ahead of the text.
+  constexpr std::size_t kNoteRoom = 512;
+  constexpr std::size_t kAhead = 16384;
+  if (stop_note_.empty() || !reserving_ || end + kNoteRoom <= reserved_) return true;
+  for (const std::size_t room : {end + kAhead, end + kNoteRoom}) {
+    if (fallocate(fd_, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(room)) == 0) {
+      reserved_ = room;
+      return true;
+    }
+    if (errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL) {
+      reserving_ = false;  // writes find out for themselves
+      return true;
+    }
+  }
+  return false;
+#else
+  (void)end;
+  reserving_ = false;
+  return true;
+#endif
+}
+
 void OutputFile::Put(std::size_t at, const std::string& text) {
   if (failed_) return;
-  if (!WriteAll(at, text)) {
+  if (!Reserve(at + text.size()) || !WriteAll(at, text)) {
     Fail(errno, at);
     return;
   }

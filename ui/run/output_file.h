@@ -40,6 +40,10 @@ class OutputFile {
   OutputFile(int fd, std::string path, std::string what, std::string stop_note, OutputSay say);
   void Fail(int error, std::size_t at);
   bool WriteAll(std::size_t at, const std::string& text);
+  // Keeps room on the disk for the file up to `end` and its stop note after it (where the file
+  // system can hold room beyond a file's end), so that a full disk still lets the note say why
+  // the file ends; false, with errno, when there is none.
+  bool Reserve(std::size_t end);
 
   int fd_;
   std::string path_;
@@ -49,6 +53,8 @@ class OutputFile {
   std::size_t end_ = 0;      // the file's size
   std::size_t last_at_ = 0;  // where the last text began
   std::string last_;         // the last text
+  std::size_t reserved_ = 0;  // the file's room on the disk, from its start
+  bool reserving_ = true;     // the file system keeps room beyond a file's end
   bool failed_ = false;
 };
 
