@@ -6,8 +6,9 @@
 #   the source root, for the layer itself, the hosts, the apps, the tools and the tests only
 #                  (ui/layer/host.h, ui/run/..., ui/kit/..., ui/hosts/<host>/..., apps/...);
 #                  the core never gets it.
-# The core is compiled with core/forbidden.h forced in, which poisons the clock, random numbers,
-# the environment, files, the console and threads there.
+# The core is compiled with core/forbidden.h forced in, and the pure layer with ui/layer/forbidden.h:
+# both forbid calls to the clock, random numbers, the environment, files, the console, threads and
+# ending the process (ui/include/ui/forbidden_calls.h).
 
 set(DOODLIX_ROOT ${CMAKE_CURRENT_LIST_DIR}/..)
 cmake_path(NORMAL_PATH DOODLIX_ROOT)
@@ -24,28 +25,39 @@ endfunction()
 
 # The layer's sources that need neither a glyph source nor the forms: what the build machine's
 # tools of the Windows build draw with.
-set(DOODLIX_DRAWING_SOURCES ui/layer/image.cpp ui/layer/surface.cpp ui/layer/surface_target.cpp
-    ui/layer/text.cpp)
+set(DOODLIX_DRAWING_SOURCES ui/layer/draw_target.cpp ui/layer/image.cpp ui/layer/surface.cpp
+    ui/layer/surface_target.cpp ui/layer/text.cpp)
 
-# doodlix_ui: the layer (forms, controls, timers, the one loop, drawing through the hosts' targets).
-# Public: ui/include. Its own headers and the host interface are for the libraries that link
-# doodlix_ui_internal (the glyph sources, the hosts, the apps, the tools and the tests).
+# doodlix_layer: the pure layer (ui/layer/: forms, controls, timers, the one loop, drawing through
+# the hosts' targets), compiled with ui/layer/forbidden.h forced in, so that it reads no clock,
+# environment or file. Public: ui/include. Its own headers and the host interface are for what links
+# doodlix_ui_internal (the run boundary, the host kit, the glyph sources, the hosts, the apps, the
+# tools and the tests).
 function(doodlix_add_layer_from sources)
-  add_library(doodlix_ui STATIC ${sources})
-  target_include_directories(doodlix_ui PUBLIC ${DOODLIX_ROOT}/ui/include PRIVATE ${DOODLIX_ROOT})
+  add_library(doodlix_layer STATIC ${sources})
+  target_include_directories(doodlix_layer PUBLIC ${DOODLIX_ROOT}/ui/include PRIVATE ${DOODLIX_ROOT})
+  doodlix_keep_layer_boundary(doodlix_layer)
   add_library(doodlix_ui_internal INTERFACE)
   target_include_directories(doodlix_ui_internal INTERFACE ${DOODLIX_ROOT})
-  target_link_libraries(doodlix_ui_internal INTERFACE doodlix_ui)
+  target_link_libraries(doodlix_ui_internal INTERFACE doodlix_layer)
 endfunction()
 
-# The whole layer, for the programs: the pure layer (ui/layer/), the run boundary (ui/run/) and
-# what the hosts share (ui/kit/).
+# The whole layer, for the programs, one library a part: the pure layer (doodlix_layer), the run
+# boundary (doodlix_run: ui/run/, starting the program on a host, trace and record files, sound
+# search) and what the hosts share (doodlix_kit: ui/kit/). The apps link the run boundary, the
+# hosts the kit.
 function(doodlix_add_layer)
-  file(GLOB sources CONFIGURE_DEPENDS ${DOODLIX_ROOT}/ui/layer/*.cpp ${DOODLIX_ROOT}/ui/run/*.cpp
-       ${DOODLIX_ROOT}/ui/kit/*.cpp)
+  file(GLOB layer_sources CONFIGURE_DEPENDS ${DOODLIX_ROOT}/ui/layer/*.cpp)
+  doodlix_add_layer_from("${layer_sources}")
   # The glyph sources are libraries of their own; each host links the one it draws with.
-  list(FILTER sources EXCLUDE REGEX "/text_(freetype|baked)\\.cpp$")
-  doodlix_add_layer_from("${sources}")
+  file(GLOB run_sources CONFIGURE_DEPENDS ${DOODLIX_ROOT}/ui/run/*.cpp)
+  list(FILTER run_sources EXCLUDE REGEX "/text_freetype\\.cpp$")
+  add_library(doodlix_run STATIC ${run_sources})
+  target_link_libraries(doodlix_run PUBLIC doodlix_ui_internal)
+  file(GLOB kit_sources CONFIGURE_DEPENDS ${DOODLIX_ROOT}/ui/kit/*.cpp)
+  list(FILTER kit_sources EXCLUDE REGEX "/text_baked\\.cpp$")
+  add_library(doodlix_kit STATIC ${kit_sources})
+  target_link_libraries(doodlix_kit PUBLIC doodlix_ui_internal)
 endfunction()
 
 # The drawing part of the layer alone, for the build machine's tools (font baker, icon maker).
@@ -97,33 +109,51 @@ function(doodlix_add_core)
   add_library(doodlix_resources STATIC ${resource_sources})
   target_include_directories(doodlix_resources PUBLIC ${DOODLIX_ROOT}/core)
   set_source_files_properties(${resource_sources} PROPERTIES OBJECT_DEPENDS "${resource_images}")
-  target_link_libraries(doodlix_resources PUBLIC doodlix_ui)
+  target_link_libraries(doodlix_resources PUBLIC doodlix_layer)
   doodlix_keep_core_boundary(doodlix_resources)
 
   file(GLOB core_sources CONFIGURE_DEPENDS ${DOODLIX_ROOT}/core/startup/*.cpp ${DOODLIX_ROOT}/core/saver/*.cpp
        ${DOODLIX_ROOT}/core/about/*.cpp)
   list(FILTER core_sources EXCLUDE REGEX "startup/entry\\.cpp$")
   add_library(doodlix_core STATIC ${core_sources})
-  target_link_libraries(doodlix_core PUBLIC doodlix_ui doodlix_resources doodlix_version)
+  target_link_libraries(doodlix_core PUBLIC doodlix_layer doodlix_resources doodlix_version)
   doodlix_keep_core_boundary(doodlix_core)
   add_library(doodlix_entry OBJECT ${DOODLIX_ROOT}/core/startup/entry.cpp)
   target_link_libraries(doodlix_entry PUBLIC doodlix_core)
   doodlix_keep_core_boundary(doodlix_entry)
 endfunction()
 
-# A core library: the poisoned names forced into each of its files.
+# A core library: the forbidden calls forced into each of its files.
 function(doodlix_keep_core_boundary target)
   target_compile_options(${target} PRIVATE -include ${DOODLIX_ROOT}/core/forbidden.h)
 endfunction()
 
-# A host: doodlix_<name>_host from ui/hosts/<name>/*.cpp, linking the layer's internal side and the
-# libraries given after LIBRARIES (its glyph source among them). Its headers are reached by the
+# A pure-layer library: the forbidden calls forced into each of its files, as into the core's.
+function(doodlix_keep_layer_boundary target)
+  target_compile_options(${target} PRIVATE -include ${DOODLIX_ROOT}/ui/layer/forbidden.h)
+endfunction()
+
+# A host: doodlix_<name>_host from the sources of ui/hosts/<name>/ (C++, C, Objective-C++ and
+# Objective-C, as a macOS host would have), linking the host kit and the libraries
+# given after LIBRARIES (its glyph source among them, the run boundary if it needs it). Its headers are reached by the
 # apps and tests as ui/hosts/<name>/...; the core cannot reach them.
 function(doodlix_add_host name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LIBRARIES")
-  file(GLOB sources CONFIGURE_DEPENDS ${DOODLIX_ROOT}/ui/hosts/${name}/*.cpp)
+  set(dir ${DOODLIX_ROOT}/ui/hosts/${name})
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c ${dir}/*.mm ${dir}/*.m)
+  # CMake would pass over a source of a language not enabled without a word.
+  get_property(languages GLOBAL PROPERTY ENABLED_LANGUAGES)
+  foreach(kind IN ITEMS mm:OBJCXX m:OBJC c:C)
+    string(REGEX REPLACE ":.*" "" ext ${kind})
+    string(REGEX REPLACE ".*:" "" language ${kind})
+    set(of_kind ${sources})
+    list(FILTER of_kind INCLUDE REGEX "\\.${ext}$")
+    if(of_kind AND NOT language IN_LIST languages)
+      message(FATAL_ERROR "ui/hosts/${name}/ has ${language} sources: enable_language(${language}) before doodlix_add_host")
+    endif()
+  endforeach()
   add_library(doodlix_${name}_host STATIC ${sources})
-  target_link_libraries(doodlix_${name}_host PUBLIC doodlix_ui_internal ${arg_LIBRARIES})
+  target_link_libraries(doodlix_${name}_host PUBLIC doodlix_kit ${arg_LIBRARIES})
 endfunction()
 
 # An app's own pieces (apps/<folder>/*.cpp but its main: its command line, say), as the library
@@ -152,10 +182,10 @@ endfunction()
 
 # An app: the executable `target` from apps/<folder>/<main> (plus SOURCES, such as its compiled
 # resources), over its pieces (doodlix_add_app_parts, with the LIBRARIES given: its host), the
-# program's entry and the version.
+# run boundary that starts the program on it, the program's entry and the version.
 function(doodlix_add_app target folder main)
   cmake_parse_arguments(PARSE_ARGV 3 arg "WIN32" "" "SOURCES;LIBRARIES")
-  doodlix_add_app_parts(${folder} ${main} LIBRARIES ${arg_LIBRARIES} doodlix_version)
+  doodlix_add_app_parts(${folder} ${main} LIBRARIES ${arg_LIBRARIES} doodlix_run doodlix_version)
   string(REPLACE "-" "_" lib doodlix_app_${folder})
   if(arg_WIN32)
     add_executable(${target} WIN32 ${DOODLIX_ROOT}/apps/${folder}/${main} ${arg_SOURCES})

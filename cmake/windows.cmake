@@ -15,7 +15,7 @@ doodlix_add_version()
 doodlix_add_layer()
 doodlix_add_text_baked(${DOODLIX_BAKE_FONT} ${DOODLIX_FONT_DIR} doodlix_native_tools)
 doodlix_add_core()
-doodlix_add_host(win32 LIBRARIES doodlix_text_baked user32 gdi32 winmm)
+doodlix_add_host(win32 LIBRARIES doodlix_run doodlix_text_baked user32 gdi32 winmm)
 
 add_custom_command(
   OUTPUT ${DOODLIX_SAVER_ICO}

@@ -345,7 +345,7 @@ TEST(LayerScreenChanges, AMaximizedFormFollowsTheScreen) {
   });
   ASSERT_EQ(full.ScaleWidth(), 640);
   const int paints = full.paints;
-  const Rect dialog_before = host.WindowInfo(dialog.hWnd()).outer;
+  const Rect dialog_before = host.LayoutOf(dialog.hWnd()).outer;
   host.SetScreenSize({200, 150});
   InputEvent changed;
   changed.kind = InputEvent::Kind::kScreenChanged;
@@ -353,11 +353,11 @@ TEST(LayerScreenChanges, AMaximizedFormFollowsTheScreen) {
   LayerOf(app).RunUntil(host.NowMs());
   EXPECT_EQ(full.ScaleWidth(), 200);
   EXPECT_EQ(full.ScaleHeight(), 150);
-  EXPECT_EQ(host.WindowInfo(full.hWnd()).outer, (Rect{0, 0, 200, 150}));
+  EXPECT_EQ(host.LayoutOf(full.hWnd()).outer, (Rect{0, 0, 200, 150}));
   EXPECT_EQ(host.ClientPixels(full.hWnd()).Width(), 200);
   EXPECT_EQ(host.ClientPixels(full.hWnd()).At(199, 149), Rgb(0, 0, 255)) << "drawn anew at the new size";
   EXPECT_EQ(full.paints, paints + 1) << "and repainted";
-  EXPECT_EQ(host.WindowInfo(dialog.hWnd()).outer, dialog_before) << "a dialog keeps its place";
+  EXPECT_EQ(host.LayoutOf(dialog.hWnd()).outer, dialog_before) << "a dialog keeps its place";
 }
 
 
@@ -410,13 +410,13 @@ TEST(LayerScreenChanges, ADialogIsKeptOnThePrimaryMonitor) {
       dialog.Move(PixelsToTwips(c.x), PixelsToTwips(c.y));
       dialog.Show();
     });
-    const Rect before = host.WindowInfo(dialog.hWnd()).outer;
+    const Rect before = host.LayoutOf(dialog.hWnd()).outer;
     host.placed.clear();
     host.Change(c.screen, c.primary);
     LayerOf(app).RunUntil(host.NowMs());
     const int want_x = c.want_x >= 0 ? c.want_x : c.primary.x + c.primary.w - before.w;
     const int want_y = c.want_y >= 0 ? c.want_y : c.primary.y + c.primary.h - before.h;
-    const Rect after = host.WindowInfo(dialog.hWnd()).outer;
+    const Rect after = host.LayoutOf(dialog.hWnd()).outer;
     EXPECT_EQ(after, (Rect{want_x, want_y, before.w, before.h}));
     const bool stays = after == Rect{c.primary.x + c.x, c.primary.y + c.y, before.w, before.h};
     EXPECT_EQ(host.placed.count(dialog.hWnd()), stays ? 0u : 1u) << "moved only when it had to be";
@@ -434,7 +434,7 @@ TEST(LayerScreenChanges, TheOpenBoxIsCentredOnTheNewPrimaryMonitor) {
   WindowId box = kNoWindow;
   host.SetMessageBoxUser([&](WindowId id) {
     box = id;
-    box_size = host.WindowInfo(id).outer;
+    box_size = host.LayoutOf(id).outer;
     host.Change({960, 480}, primary);
     host.QueueInput(sim::KeyEvents("Enter").front());
   });

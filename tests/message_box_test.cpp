@@ -86,7 +86,7 @@ TEST(LayerMessageBox, ClicksOnItsButtonsAnswerAndTheOtherWindowsGetNothingMeanwh
     bool seen = false;
     Ask(s, [&](ui::WindowId box) {
       seen = true;
-      const ui::WindowLayout& at = s.host().WindowInfo(box);
+      const ui::WindowLayout& at = s.host().LayoutOf(box);
       EXPECT_EQ(at.role, ui::WindowRole::kMessageBox);
       EXPECT_EQ(at.owner, s.program().frmAboutDoodlix.hWnd());
       EXPECT_EQ(at.title, "Doodlix'N Tavs!");
@@ -121,7 +121,7 @@ TEST(LayerMessageBox, ShowsOnTheScreenWithItsSignTextAndButtons) {
   ui::WindowLayout where;
   Ask(s, [&](ui::WindowId box) {
     shot = s.Screenshot();
-    where = s.host().WindowInfo(box);
+    where = s.host().LayoutOf(box);
     s.host().QueueInput(ui::sim::KeyEvents("n").front());
   });
   ASSERT_GT(shot.Width(), 0);

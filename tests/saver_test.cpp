@@ -100,7 +100,7 @@ void ExpectSaverEnded(Session& s, std::size_t from, const std::string& what) {
   ui::sim::SimHost bare;
   bare.SetScreenSize({shot.Width(), shot.Height()});
   const ui::Surface desktop = bare.Compose();
-  const ui::Rect window = s.host().WindowInfo(about_id).outer;
+  const ui::Rect window = s.host().LayoutOf(about_id).outer;
   int differing = 0;
   for (int y = 0; y < shot.Height(); ++y)
     for (int x = 0; x < shot.Width(); ++x)
@@ -140,7 +140,7 @@ TEST(SaverWindow, BlackBorderlessFullScreenWithCaptionAndHiddenCursor) {
     EXPECT_EQ(trace[*caption].Str("text"), "Doodlix'N Tavs!") << what;
 
     const ui::WindowId id = s.program().frmDoodlix.hWnd();
-    const ui::WindowLayout& layout = s.host().WindowInfo(id);
+    const ui::WindowLayout& layout = s.host().LayoutOf(id);
     EXPECT_FALSE(layout.dialog_frame) << what << ": borderless";
     EXPECT_EQ(layout.outer, (ui::Rect{0, 0, screen.w, screen.h})) << what << ": covers the screen";
     EXPECT_EQ(layout.client, layout.outer) << what;

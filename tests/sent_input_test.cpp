@@ -77,7 +77,7 @@ TEST(SimSentInput, DoesNotAnswerTheBox) {
     asked = true;
     // Yes by every key and by a click on it, sent; then the user's own No.
     SendKeys(s, "y Enter Space alt+y");
-    const ui::WindowLayout& at = s.host().WindowInfo(box);
+    const ui::WindowLayout& at = s.host().LayoutOf(box);
     s.host().QueuePointer(ui::InputEvent::Kind::kClick, at.client.x + at.client.w / 4,
                           at.client.y + at.client.h - 12, true);
     s.host().QueueInput(ui::sim::KeyEvents("n").front());

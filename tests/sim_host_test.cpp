@@ -45,9 +45,9 @@ void Fill(SimHost& host, WindowId id, const Rect& r, Color fill) {
   host.ShowDrawn(id, r);
 }
 
-void ShowFilled(SimHost& host, WindowId id, const WindowLayout& info, Color fill) {
-  ASSERT_TRUE(host.OpenWindow(id, info));
-  Fill(host, id, {0, 0, info.client.w, info.client.h}, fill);
+void ShowFilled(SimHost& host, WindowId id, const WindowLayout& layout, Color fill) {
+  ASSERT_TRUE(host.OpenWindow(id, layout));
+  Fill(host, id, {0, 0, layout.client.w, layout.client.h}, fill);
   host.SetWindowVisible(id, true);
 }
 
@@ -136,14 +136,14 @@ TEST(SimHostTest, TitleBarShowsTheWindowShownLastAsActive) {
 
   // What the frame of each looks like, active and inactive, drawn alone on the desktop.
   TextRenderer text(host.MakeGlyphSource());
-  auto frame_of = [&](const WindowLayout& info, bool active) {
+  auto frame_of = [&](const WindowLayout& layout, bool active) {
     SurfaceTarget s(640, 480, kDesktopColor);
-    DrawDialogFrame(s, text, info.outer, info.title, active);
+    DrawDialogFrame(s, text, layout.outer, layout.title, active);
     return std::move(s.surface());
   };
-  auto frame_matches = [](const Surface& screen, const Surface& want, const WindowLayout& info) {
-    for (int y = info.outer.y; y < info.client.y; ++y)  // border and title bar above the client
-      for (int x = info.outer.x; x < info.outer.x + info.outer.w; ++x)
+  auto frame_matches = [](const Surface& screen, const Surface& want, const WindowLayout& layout) {
+    for (int y = layout.outer.y; y < layout.client.y; ++y)  // border and title bar above the client
+      for (int x = layout.outer.x; x < layout.outer.x + layout.outer.w; ++x)
         if (screen.At(x, y) != want.At(x, y)) return false;
     return true;
   };

@@ -149,16 +149,8 @@ TEST(SharedRoutines, ShowFormAboutDoesNothingInConfigureMode) {
   EXPECT_TRUE(s.program().frmAboutDoodlix.Visible());
 }
 
-TEST(SharedRoutines, UnknownKeywordsDoNothing) {
-  Session s;
-  s.Start("");
-  const std::size_t before = s.Trace().size();
-  s.program().ShowForm("main");
-  s.program().SetCursorState("on");
-  s.program().SetCaptions("Other");
-  s.program().ShowForm("");
-  EXPECT_EQ(s.Trace().size(), before);
-}
+// A word the shared routines do not take ("main", "on", "Other", "") does not compile: the planted
+// core files of CoreBoundary.Misspelled*DoesNotCompile (tests/CMakeLists.txt) say so.
 
 TEST(SharedRoutines, SetPointerTable) {
   Session s;

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "apps/doodlix-scr/scr_command_line.h"
-#include "doodlix_version.h"
 #include "ui/layer/program_info.h"
 #include "ui/run/run_program.h"
 #include "ui/hosts/win32/win32_host.h"
@@ -15,7 +14,7 @@ namespace {
 // What the Windows host needs to know of this program.
 ui::ProgramInfo Program() {
   return {.name = "doodlix", .window_class = "DoodlixNTavsWindow",
-          .single_copy_key = "Local\\DoodlixNTavs.SingleCopy", .version = DOODLIX_VERSION,
+          .single_copy_key = "Local\\DoodlixNTavs.SingleCopy",
           .trace_env = "DOODLIX_TRACE", .record_env = "DOODLIX_RECORD",
           .cursor_log_env = "DOODLIX_CURSOR_LOG"};
 }

@@ -1,10 +1,12 @@
-// doodlix-sim: runs the program on the simulation host through a scenario file, or replays a
-// recorded real run, and writes the trace as JSON Lines. See docs/doodlix-sim.md.
+// doodlix-sim: runs the program on the simulation host through a scenario file (and records the
+// run, as a real host's is recorded), or replays a recorded run, and writes the trace as JSON
+// Lines. See docs/doodlix-sim.md.
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -18,6 +20,7 @@
 #include "ui/hosts/sim/scenario.h"
 #include "ui/hosts/sim/sim_session.h"
 #include "ui/layer/trace.h"
+#include "ui/run/host_record.h"
 
 namespace {
 
@@ -26,7 +29,7 @@ constexpr int kExitRunFailed = 1;  // and a replay's divergence
 constexpr int kExitBadInput = 2;   // and a malformed record, wherever the replay meets its fault
 
 constexpr const char* kUsage =
-    "usage: doodlix-sim SCENARIO [--trace FILE] [--png-dir DIR]\n"
+    "usage: doodlix-sim SCENARIO [--trace FILE] [--png-dir DIR] [--record FILE]\n"
     "       doodlix-sim --replay RECORD [--trace FILE] [--png-dir DIR] [--png NAME@MS]...";
 
 int Usage(const std::string& problem) {
@@ -109,6 +112,19 @@ int Replay(const std::string& record_path, const std::vector<std::pair<std::stri
   return kExitOk;
 }
 
+// Writes each text of the record at its place in the file, flushed at once, so that a run that
+// fails still leaves its record up to the failure; null when the file cannot be written.
+ui::RecordOutput RecordFile(const std::string& path) {
+  auto file = std::make_shared<std::ofstream>(path, std::ios::binary | std::ios::trunc);
+  if (!*file) return nullptr;
+  return [file](std::size_t at, const std::string& text) {
+    // The text written is never shorter than what it replaces, so the file needs no cutting.
+    file->seekp(static_cast<std::streamoff>(at));
+    file->write(text.data(), static_cast<std::streamsize>(text.size()));
+    file->flush();
+  };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -116,6 +132,7 @@ int main(int argc, char** argv) {
   std::string trace_path;
   std::string png_dir = ".";
   std::string replay_path;
+  std::string record_path;
   std::vector<std::pair<std::string, std::int64_t>> shots;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -123,7 +140,7 @@ int main(int argc, char** argv) {
       std::cout << kUsage << "\n";
       return kExitOk;
     }
-    if (arg == "--trace" || arg == "--png-dir" || arg == "--replay" || arg == "--png") {
+    if (arg == "--trace" || arg == "--png-dir" || arg == "--replay" || arg == "--png" || arg == "--record") {
       if (i + 1 >= argc) return Usage(std::string(arg) + " needs a value");
       const std::string value = argv[++i];
       if (arg == "--png") {
@@ -131,7 +148,8 @@ int main(int argc, char** argv) {
         if (!ParseShot(value, shot)) return Usage("bad --png '" + value + "' (NAME@MS, NAME without '/')");
         shots.push_back(shot);
       } else {
-        (arg == "--trace" ? trace_path : arg == "--png-dir" ? png_dir : replay_path) = value;
+        (arg == "--trace" ? trace_path : arg == "--png-dir" ? png_dir : arg == "--record" ? record_path : replay_path) =
+            value;
       }
       continue;
     }
@@ -142,6 +160,7 @@ int main(int argc, char** argv) {
   if (!replay_path.empty() && !scenario_path.empty()) return Usage("a scenario or --replay, not both");
   if (scenario_path.empty() && replay_path.empty()) return Usage("no scenario file");
   if (!shots.empty() && replay_path.empty()) return Usage("--png goes with --replay (a scenario has png lines)");
+  if (!record_path.empty() && !replay_path.empty()) return Usage("--record goes with a scenario, not --replay");
 
   ui::sim::Scenario scenario;
   if (replay_path.empty()) {
@@ -170,6 +189,14 @@ int main(int argc, char** argv) {
     status = Replay(replay_path, shots, png_dir, out);
   } else {
     ui::sim::SimSession session(doodlix::sim::Program());
+    if (!record_path.empty()) {
+      ui::RecordOutput record = RecordFile(record_path);
+      if (!record) {
+        std::cerr << "doodlix-sim: cannot write " << record_path << "\n";
+        return kExitBadInput;
+      }
+      session.RecordTo(std::move(record));
+    }
     // Streamed as it happens, so a run that fails still leaves the trace up to the failure.
     session.OnTrace([&out](const ui::TraceRecord& r) { out << ui::ToJsonLine(r) << '\n'; });
     try {

@@ -51,7 +51,7 @@ Options ParseOptions(const std::vector<std::string>& args, const char* xscreensa
       continue;
     }
     if (a == "--x11" || a == "--wayland") {
-      o.backend = a == "--x11" ? Backend::kX11 : Backend::kWayland;
+      o.host = a.substr(2);
       continue;
     }
     std::string value;
@@ -85,7 +85,7 @@ Options ParseOptions(const std::vector<std::string>& args, const char* xscreensa
       return usage_error(std::string("XSCREENSAVER_WINDOW='") + xscreensaver_window + "' is not a window id");
     }
   }
-  if (o.backend == Backend::kWayland && (window_id || root || from_env)) {
+  if (o.host == "wayland" && (window_id || root || from_env)) {
     return usage_error("hack mode (--root, --window-id, XSCREENSAVER_WINDOW) is X11's; it cannot run with --wayland");
   }
   if (window_id) {
@@ -98,11 +98,6 @@ Options ParseOptions(const std::vector<std::string>& args, const char* xscreensa
     o.hack = true;
   }
   return o;
-}
-
-bool UseWayland(const Options& options, const char* wayland_display) {
-  if (options.backend != Backend::kAuto) return options.backend == Backend::kWayland;
-  return !options.hack && wayland_display != nullptr && wayland_display[0] != 0;
 }
 
 std::string UsageText() {

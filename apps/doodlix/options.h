@@ -13,21 +13,14 @@ namespace doodlix::desktop {
 
 enum class Action { kRun, kHelp, kVersion, kUsageError };
 
-// Which display server the program speaks to: --x11 or --wayland, else the environment's.
-enum class Backend { kAuto, kX11, kWayland };
-
 struct Options {
   Action action = Action::kRun;
   std::string error;                    // kUsageError: the one line to print
   std::string command_line;             // the program's own arguments, joined with single blanks
   bool hack = false;                    // draw into a window handed over (or the root window)
   std::optional<std::uint32_t> window;  // that window; none with hack: the root window
-  Backend backend = Backend::kAuto;
+  std::string host;                     // the host --x11 or --wayland names; empty: the environment's
 };
-
-// Wayland when asked for, or when WAYLAND_DISPLAY names a compositor and neither --x11 nor hack
-// mode (which XScreenSaver, an X11 program, starts) says otherwise; X11 in every other case.
-bool UseWayland(const Options& options, const char* wayland_display);
 
 // argv without the program's name; xscreensaver_window: the variable's value, or null.
 Options ParseOptions(const std::vector<std::string>& args, const char* xscreensaver_window);

@@ -50,7 +50,7 @@ void Program::SetPointer(std::int16_t kind) {
   app.Screen().SetMousePointer(kind == kHourglass ? kHourglass : kDefaultPointer);
 }
 
-void Program::SetCursorState(std::string_view state) {
+void Program::SetCursorState(CursorStateWord state) {
   const ShowCursorCall call = [this](bool show) { return api.ShowCursor(show ? kTrue : kFalse); };
   if (state == "On") {
     DriveCursorOn(call);
@@ -59,7 +59,7 @@ void Program::SetCursorState(std::string_view state) {
   }
 }
 
-void Program::ShowForm(std::string_view which) {
+void Program::ShowForm(FormWord which) {
   if (which == "Main") {
     v.gSaverStarting = 1;
     v.gAboutAnimToggle = 0;
@@ -89,7 +89,7 @@ void Program::EndSaver() {
   frmAboutDoodlix.Show();
 }
 
-void Program::SetCaptions(std::string_view which) {
+void Program::SetCaptions(CaptionWord which) {
   if (which == "Doodlix") {
     frmDoodlix.SetCaption(kProductName);
   } else if (which == "About") {

@@ -4,10 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "about/frm_about_doodlix.h"
 #include "saver/frm_doodlix.h"
+#include "startup/keyword.h"
 #include "startup/program_values.h"
 #include "ui/app.h"
 #include "ui/entry.h"
@@ -25,10 +25,10 @@ class Program final : public ui::ProgramInstance {
   // ---- Shared routines
   void IsFirstInstance();
   void SetPointer(std::int16_t kind);
-  void SetCursorState(std::string_view state);
-  void ShowForm(std::string_view which);
+  void SetCursorState(CursorStateWord state);
+  void ShowForm(FormWord which);
   void EndSaver();
-  void SetCaptions(std::string_view which);
+  void SetCaptions(CaptionWord which);
 
   ui::App& app;
   ui::WinApi& api;

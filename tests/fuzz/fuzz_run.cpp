@@ -121,7 +121,7 @@ View ViewOf(doodlix::sim::Session& session) {
   v.about_shown = p.frmAboutDoodlix.Visible();
   if (v.about_shown) {
     // Where the window really is on the simulated screen, and the parts' places inside it.
-    const ui::Rect client = session.host().WindowInfo(ui::FormSide::WindowId(p.frmAboutDoodlix)).client;
+    const ui::Rect client = session.host().LayoutOf(ui::FormSide::WindowId(p.frmAboutDoodlix)).client;
     const auto on_screen = [&client](const ui::Rect& r) { return ui::Rect{client.x + r.x, client.y + r.y, r.w, r.h}; };
     v.about_client = client;
     v.ok_button = on_screen(ui::ControlSide::BoundsPx(p.frmAboutDoodlix.cmdOk));

@@ -1,6 +1,6 @@
-// How long a desktop host may sleep in its system's wait (poll, MsgWaitForMultipleObjects) for
-// the loop's next deadline: the one rule of both real hosts, so that neither sleeps past a timer
-// nor spins before one.
+// How long a host may sleep in its system's wait (poll, MsgWaitForMultipleObjects) for the loop's
+// next deadline: the rule the X11 and Windows hosts share (the Wayland host computes its own
+// beside its display's read), so that neither sleeps past a timer nor spins before one.
 #pragma once
 
 #include <algorithm>

@@ -10,11 +10,11 @@
 
 namespace ui {
 
-WindowStack::Window& WindowStack::Open(WindowId id, const WindowLayout& info) {
+WindowStack::Window& WindowStack::Open(WindowId id, const WindowLayout& layout) {
   if (Exists(id)) throw std::logic_error("the layer created window " + std::to_string(id) + " twice");
   Window& w = windows_[id];
-  w.info = info;
-  w.target = std::make_unique<SurfaceTarget>(std::max(0, info.client.w), std::max(0, info.client.h));
+  w.layout = layout;
+  w.target = std::make_unique<SurfaceTarget>(std::max(0, layout.client.w), std::max(0, layout.client.h));
   Raise(id);
   return w;
 }
@@ -38,12 +38,12 @@ bool WindowStack::Visible(WindowId id) const {
   return it != windows_.end() && it->second.visible;
 }
 
-void WindowStack::SetLayout(WindowId id, const WindowLayout& info) {
+void WindowStack::SetLayout(WindowId id, const WindowLayout& layout) {
   Window& w = At(id);
-  w.info = info;
+  w.layout = layout;
   const Size now = w.target->Extent();
-  if (now.w != info.client.w || now.h != info.client.h)
-    w.target->surface().Reset(std::max(0, info.client.w), std::max(0, info.client.h), 0);
+  if (now.w != layout.client.w || now.h != layout.client.h)
+    w.target->surface().Reset(std::max(0, layout.client.w), std::max(0, layout.client.h), 0);
 }
 
 void WindowStack::SetVisible(WindowId id, bool visible) {
@@ -65,7 +65,7 @@ std::vector<WindowId> WindowStack::ZOrder() const {
     const Window& wb = windows_.at(b);
     // A message box stays above the program's windows, topmost ones included, like its owner's
     // owned windows do.
-    const bool box_a = wa.info.role == WindowRole::kMessageBox, box_b = wb.info.role == WindowRole::kMessageBox;
+    const bool box_a = wa.layout.role == WindowRole::kMessageBox, box_b = wb.layout.role == WindowRole::kMessageBox;
     if (box_a != box_b) return !box_a;
     if (wa.topmost != wb.topmost) return !wa.topmost;
     return wa.raised < wb.raised;
@@ -76,13 +76,13 @@ std::vector<WindowId> WindowStack::ZOrder() const {
 WindowId WindowStack::WindowAt(int x, int y) const {
   const std::vector<WindowId> order = ZOrder();
   for (auto it = order.rbegin(); it != order.rend(); ++it)
-    if (windows_.at(*it).info.outer.Contains(x, y)) return *it;
+    if (windows_.at(*it).layout.outer.Contains(x, y)) return *it;
   return kNoWindow;
 }
 
 WindowId WindowStack::Active(WindowId system_modal) const {
   for (const auto& [id, w] : windows_)
-    if (w.visible && w.info.role == WindowRole::kMessageBox) return id;
+    if (w.visible && w.layout.role == WindowRole::kMessageBox) return id;
   if (Visible(system_modal)) return system_modal;
   WindowId best = kNoWindow;
   std::uint64_t best_stamp = 0;
@@ -101,7 +101,7 @@ void WindowStack::Compose(DrawTarget& screen, TextRenderer& text, WindowId syste
   // Neither the desktop nor the windows under one whose client area covers all of `area` show
   // there: a tick of the full-screen saver composes its own pixels alone.
   std::size_t bottom = order.size();
-  while (bottom > 0 && windows_.at(order[bottom - 1]).info.client.Intersect(area) != area) --bottom;
+  while (bottom > 0 && windows_.at(order[bottom - 1]).layout.client.Intersect(area) != area) --bottom;
   if (bottom == 0) {
     dst.FillRect(area, kDesktopColor);
   } else {
@@ -111,9 +111,9 @@ void WindowStack::Compose(DrawTarget& screen, TextRenderer& text, WindowId syste
   for (std::size_t i = bottom; i < order.size(); ++i) {
     const WindowId id = order[i];
     const Window& w = windows_.at(id);
-    if (w.info.outer.Intersect(area).Empty() && w.info.client.Intersect(area).Empty()) continue;
-    if (w.info.dialog_frame) DrawDialogFrame(dst, text, w.info.outer, w.info.title, id == active);
-    const Rect& c = w.info.client;
+    if (w.layout.outer.Intersect(area).Empty() && w.layout.client.Intersect(area).Empty()) continue;
+    if (w.layout.dialog_frame) DrawDialogFrame(dst, text, w.layout.outer, w.layout.title, id == active);
+    const Rect& c = w.layout.client;
     if (!w.drawn) {
       dst.FillRect(c, kWhite);
       continue;

@@ -21,7 +21,7 @@ inline constexpr Color kDesktopColor = Rgb(0, 128, 128);
 class WindowStack {
  public:
   struct Window {
-    WindowLayout info;
+    WindowLayout layout;
     bool visible = false;
     bool topmost = false;
     bool drawn = false;        // the layer has shown drawing in it
@@ -31,7 +31,7 @@ class WindowStack {
 
   // A new window on top, hidden, with a target of its client size; std::logic_error when the id
   // is taken.
-  Window& Open(WindowId id, const WindowLayout& info);
+  Window& Open(WindowId id, const WindowLayout& layout);
   // std::logic_error for an unknown window, here and in At.
   void Remove(WindowId id);
   Window& At(WindowId id);
@@ -39,7 +39,7 @@ class WindowStack {
   bool Exists(WindowId id) const { return windows_.count(id) != 0; }
   bool Visible(WindowId id) const;
   // A new client size loses the pixels (the layer draws the window anew).
-  void SetLayout(WindowId id, const WindowLayout& info);
+  void SetLayout(WindowId id, const WindowLayout& layout);
   // Showing raises the window.
   void SetVisible(WindowId id, bool visible);
   void SetTopmost(WindowId id);

@@ -1,10 +1,15 @@
 // The one drawing interface of the layer: every pixel a window shows is drawn through a DrawTarget
 // that the host implements on its own drawable (a memory surface, an X window, a GDI device
 // context). The memory implementation (ui/layer/surface_target.h) is the reference the others match.
+// A host implements the basic calls; the others have defaults made from FillRect with the
+// reference's pixels, which a host overrides only to be faster. So a new primitive is one default
+// here (and the memory target's own version where it must be fast).
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "ui/geometry.h"
@@ -47,6 +52,7 @@ class DrawTarget {
  public:
   virtual ~DrawTarget() = default;
 
+  // ---- The basic calls, which every target implements.
   // The size of the drawable in pixels.
   virtual Size Extent() const = 0;
   // Fills the rectangle with the colour, clipped to the target.
@@ -56,14 +62,26 @@ class DrawTarget {
   virtual void TransferBitmap(int dx, int dy, int w, int h, const Bitmap& src, int sx, int sy,
                               RasterOp op) = 0;
   // The same from another target of the same host, or from this one (an overlapping block reads
-  // the pixels as they were before).
+  // the pixels as they were before). A source of another kind is a logic error (SourceOfKind).
   virtual void TransferTarget(int dx, int dy, int w, int h, const DrawTarget& src, int sx, int sy,
                               RasterOp op) = 0;
+
+  // ---- Made from the basic calls unless a target has a faster way.
   // Sets every pixel where a glyph of the run has ink, inside the run's clip, to its colour.
-  virtual void DrawGlyphs(const GlyphRun& run) = 0;
+  virtual void DrawGlyphs(const GlyphRun& run);
   // A dotted one-pixel outline just inside r (every other pixel, starting at its top-left
   // corner), inside clip: the focus mark of a control.
-  virtual void DrawDottedFrame(const Rect& r, const Rect& clip, Color color) = 0;
+  virtual void DrawDottedFrame(const Rect& r, const Rect& clip, Color color);
 };
+
+// The source of a TransferTarget onto a target of kind `Kind` (named `kind` in the message): a
+// source of any other kind cannot be read there, and is a fault of the caller, not a block of
+// nothing: every target a host hands the layer is of that host's kind.
+template <typename Kind>
+const Kind& SourceOfKind(const DrawTarget& src, const char* kind) {
+  if (const auto* same = dynamic_cast<const Kind*>(&src)) return *same;
+  throw std::logic_error(std::string("TransferTarget onto a ") + kind +
+                         " target from a target of another kind, which it cannot read");
+}
 
 }  // namespace ui

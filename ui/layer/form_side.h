@@ -1,7 +1,7 @@
 // The layer's side of a form: its drawing target, its pixel geometry, its controls, the redraw
 // and the delivery of the host's events. Form keeps these private so that the program, which sees
 // only ui/form.h, can neither draw past its controls nor fake an event; the loop, the controls,
-// the Windows functions, the hosts and the tests reach them through FormSide.
+// the Windows functions, the simulation host and the tests reach them through FormSide.
 #pragma once
 
 #include <vector>

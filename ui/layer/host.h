@@ -1,6 +1,7 @@
 // The host interface: everything the layer needs from the machine it runs on, in the program's own
-// terms. One implementation per folder under ui/ (sim/ for tests and doodlix-sim, x11/ for the
-// desktop, win32/ for Windows); docs/design.md says where a new one goes. The core never
+// terms. One implementation per folder under ui/hosts/ (sim/ for tests and doodlix-sim, x11/ and
+// wayland/ for the desktops, win32/ for Windows, web/ for a web page); docs/design.md says where a
+// new one goes. The core never
 // includes this file, and a host includes no program: it gets the program through ui/entry.h.
 #pragma once
 
@@ -93,6 +94,21 @@ struct SoundOptions {
 class Host {
  public:
   virtual ~Host() = default;
+
+  // ---- Lifetime, for the app that runs the program on it (ui/run/host_table.h)
+  // Connects to the machine (the display, the compositor, the window system) and takes what the
+  // program needs of it first; false with one line saying why (without the program's name) when
+  // the program cannot run there. A host that needs nothing opened returns true.
+  virtual bool Open(std::string& error) { (void)error; return true; }
+  // Gives the desktop back as it was, however the program ended: grabs released, cursor shown,
+  // windows gone, connection closed. Safe to call more than once, and after a failed Open.
+  virtual void Close() {}
+  // Why the connection to the machine went away while the program ran, as one line; empty when
+  // it did not (and for a host without one).
+  virtual std::string LostConnection() const { return {}; }
+  // Open failed because nothing answers where the environment points (a stale display name), so
+  // that the app may name another host that can run here.
+  virtual bool NothingAnswers() const { return false; }
 
   // ---- Clock and waiting
   // Program time in milliseconds since the host opened; it never goes backwards.

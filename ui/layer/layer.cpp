@@ -102,21 +102,35 @@ void Layer::Start(const std::function<void()>& main) {
 }
 
 [[gnu::hot]] void Layer::Loop(std::optional<std::int64_t> until_ms, const std::function<bool()>& done) {
+  // The loop of RunUntil left at its wait goes on from there.
+  bool resume = !done && at_wait_;
+  if (!done) at_wait_ = false;
   while (!ended_) {
-    if (done) {
-      DispatchAll();
-      if (done()) return;
-    } else {
-      RunPending();
-    }
-    if (ended_) return;
-    const std::int64_t now = CheckedNow();
     // While the box is open the timers wait for it.
-    const std::optional<std::int64_t> deadline = open_box_ != nullptr ? std::nullopt : NextDeadline();
-    if (deadline && *deadline <= idle_checked_at_)
-      throw std::logic_error("a timer due at " + std::to_string(*deadline) + " ms was not run at " +
-                             std::to_string(idle_checked_at_) + " ms");
-    if (until_ms && now >= *until_ms) return;
+    std::optional<std::int64_t> deadline;
+    if (resume) {
+      resume = false;
+      deadline = open_box_ != nullptr ? std::nullopt : NextDeadline();
+    } else {
+      if (done) {
+        DispatchAll();
+        if (done()) return;
+      } else {
+        RunPending();
+      }
+      if (ended_) return;
+      const std::int64_t now = CheckedNow();
+      deadline = open_box_ != nullptr ? std::nullopt : NextDeadline();
+      if (deadline && *deadline <= idle_checked_at_)
+        throw std::logic_error("a timer due at " + std::to_string(*deadline) + " ms was not run at " +
+                               std::to_string(idle_checked_at_) + " ms");
+      if (!done && (return_at_wait_ || (until_ms && now >= *until_ms))) {
+        return_at_wait_ = false;
+        at_wait_ = true;
+        return;
+      }
+      if (done && until_ms && now >= *until_ms) return;
+    }
     std::optional<std::int64_t> wake = deadline;
     if (until_ms && (!wake || *until_ms < *wake)) wake = until_ms;
     host_.WaitForWork(wake);

@@ -50,7 +50,13 @@ class Layer {
   // then has run. It checks the host and itself as it goes (std::logic_error when a check fails):
   // the clock never goes back, no timer fires before its deadline, no due timer is left waiting,
   // and no dispatching goes on without end at one moment.
+  // Left at until_ms, the loop stays at its wait: the next RunUntil enters it there again, at the
+  // host's WaitForWork, so that a run driven in steps asks its host exactly what a run driven once
+  // does, and its record replays as one run.
   void RunUntil(std::optional<std::int64_t> until_ms) { Loop(until_ms, nullptr); }
+  // For a driver that acts from inside the host's wait (a simulation's scheduled event): the loop
+  // returns at its next wait, once what is pending then has run, as RunUntil does at its moment.
+  void ReturnAtNextWait() { return_at_wait_ = true; }
   // The earliest deadline of an enabled timer that is not running, if any.
   std::optional<std::int64_t> NextDeadline() const;
 
@@ -95,6 +101,8 @@ class Layer {
 
   App& app_;
   Host& host_;
+  bool at_wait_ = false;         // the loop of RunUntil was left at its wait
+  bool return_at_wait_ = false;  // ReturnAtNextWait was called
   TraceSink* trace_ = nullptr;
   std::unique_ptr<TextRenderer> text_;
   BitmapCache bitmaps_;

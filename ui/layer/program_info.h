@@ -15,8 +15,6 @@ struct ProgramInfo {
   // What names the one copy that may run: on X the prefix of the display's selection
   // (<key>_S<screen>) and of the host's own properties, on Windows the mutex's name.
   std::string single_copy_key;
-  // The version, from project(VERSION).
-  std::string version;
   // The environment variable that names the trace file.
   std::string trace_env;
   // The environment variable that names the file to record the run in (ui/run/record_host.h).

@@ -20,8 +20,8 @@ void SurfaceTarget::FillRect(const Rect& r, Color color) {
 
 void SurfaceTarget::TransferTarget(int dx, int dy, int w, int h, const DrawTarget& src, int sx,
                                    int sy, RasterOp op) {
-  const auto* from = dynamic_cast<const SurfaceTarget*>(&src);
-  if (from != nullptr) Paint(surface_.Blit(dx, dy, w, h, from->surface_, sx, sy, op));
+  const SurfaceTarget& from = SourceOfKind<SurfaceTarget>(src, "memory");
+  Paint(surface_.Blit(dx, dy, w, h, from.surface_, sx, sy, op));
 }
 
 void SurfaceTarget::DrawGlyphs(const GlyphRun& run) {

@@ -35,9 +35,10 @@ class SurfaceTarget final : public DrawTarget {
                       RasterOp op) override {
     Paint(surface_.Blit(dx, dy, w, h, src.pixels, sx, sy, op));
   }
-  // Only targets in memory can be read: a transfer from another kind of target draws nothing.
+  // Only targets in memory can be read: a source of another kind is a logic error.
   void TransferTarget(int dx, int dy, int w, int h, const DrawTarget& src, int sx, int sy,
                       RasterOp op) override;
+  // The reference's own, faster than the defaults and with the same pixels.
   void DrawGlyphs(const GlyphRun& run) override;
   void DrawDottedFrame(const Rect& r, const Rect& clip, Color color) override;
 

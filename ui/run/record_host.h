@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ui/layer/host.h"
+#include "ui/layer/host_pass_through.h"
 #include "ui/run/host_record.h"
 #include "ui/run/output_file.h"
 
@@ -31,19 +32,12 @@ class RecordHost final : public Host {
   Size ScreenSize() override;
   Rect PrimaryArea() override;
   bool OpenWindow(WindowId id, const WindowLayout& layout) override;
-  void RemoveWindow(WindowId id) override { inner_.RemoveWindow(id); }
-  void SetWindowLayout(WindowId id, const WindowLayout& layout) override { inner_.SetWindowLayout(id, layout); }
-  void SetWindowVisible(WindowId id, bool visible) override { inner_.SetWindowVisible(id, visible); }
-  void SetTopmost(WindowId id) override { inner_.SetTopmost(id); }
-  void SetSystemModal(WindowId id) override { inner_.SetSystemModal(id); }
-  DrawTarget& WindowTarget(WindowId id) override { return inner_.WindowTarget(id); }
-  void ShowDrawn(WindowId id, const Rect& dirty) override { inner_.ShowDrawn(id, dirty); }
   std::unique_ptr<GlyphSource> MakeGlyphSource() override;
   std::optional<int> StepSystemCursorCount(bool show) override;
-  void SetCursorVisible(bool visible) override { inner_.SetCursorVisible(visible); }
-  void SetPointerShape(PointerShape shape) override { inner_.SetPointerShape(shape); }
   bool AnotherCopyRunning() override;
-  void RingBell() override { inner_.RingBell(); }
+#define DOODLIX_PASS(result, name, params, args) result name params override { return inner_.name args; }
+  DOODLIX_HOST_PASS_THROUGH(DOODLIX_PASS)
+#undef DOODLIX_PASS
   std::optional<MessageAnswer> ShowSystemMessageBox(const MessageBoxRequest& request) override;
   bool EndSession() override;
   bool StartSound(const std::string& file, SoundOptions options) override;

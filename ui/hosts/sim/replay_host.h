@@ -12,6 +12,7 @@
 #include <string>
 
 #include "ui/layer/host.h"
+#include "ui/layer/host_pass_through.h"
 #include "ui/run/host_record.h"
 #include "ui/hosts/sim/sim_host.h"
 
@@ -56,19 +57,12 @@ class ReplayHost final : public Host {
   Size ScreenSize() override;
   Rect PrimaryArea() override;
   bool OpenWindow(WindowId id, const WindowLayout& layout) override;
-  void RemoveWindow(WindowId id) override { screen_.RemoveWindow(id); }
-  void SetWindowLayout(WindowId id, const WindowLayout& layout) override { screen_.SetWindowLayout(id, layout); }
-  void SetWindowVisible(WindowId id, bool visible) override { screen_.SetWindowVisible(id, visible); }
-  void SetTopmost(WindowId id) override { screen_.SetTopmost(id); }
-  void SetSystemModal(WindowId id) override { screen_.SetSystemModal(id); }
-  DrawTarget& WindowTarget(WindowId id) override { return screen_.WindowTarget(id); }
-  void ShowDrawn(WindowId id, const Rect& dirty) override { screen_.ShowDrawn(id, dirty); }
   std::unique_ptr<GlyphSource> MakeGlyphSource() override;
   std::optional<int> StepSystemCursorCount(bool show) override;
-  void SetCursorVisible(bool visible) override { screen_.SetCursorVisible(visible); }
-  void SetPointerShape(PointerShape shape) override { screen_.SetPointerShape(shape); }
   bool AnotherCopyRunning() override;
-  void RingBell() override { screen_.RingBell(); }
+#define DOODLIX_PASS(result, name, params, args) result name params override { return screen_.name args; }
+  DOODLIX_HOST_PASS_THROUGH(DOODLIX_PASS)
+#undef DOODLIX_PASS
   std::optional<MessageAnswer> ShowSystemMessageBox(const MessageBoxRequest& request) override;
   bool EndSession() override;
   bool StartSound(const std::string& file, SoundOptions options) override;

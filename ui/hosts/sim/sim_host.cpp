@@ -40,8 +40,25 @@ void SimHost::AdvanceTo(std::int64_t t) {
   now_ = t;
 }
 
+void SimHost::Schedule(std::int64_t at_ms, std::function<void()> event) {
+  events_.emplace(at_ms, std::move(event));
+}
+
+std::optional<std::int64_t> SimHost::NextEventTime() const {
+  if (events_.empty()) return std::nullopt;
+  return events_.begin()->first;
+}
+
 void SimHost::WaitForWork(std::optional<std::int64_t> deadline_ms) {
   if (!input_.empty() || AnswerOpenBox()) return;
+  if (!events_.empty() && (!deadline_ms || events_.begin()->first < *deadline_ms)) {
+    const auto first = events_.begin();
+    if (first->first > now_) now_ = first->first;
+    const std::function<void()> event = std::move(first->second);
+    events_.erase(first);
+    event();
+    return;
+  }
   if (!deadline_ms)
     throw std::logic_error("the simulation host was asked to wait for input that never comes");
   if (*deadline_ms > now_) now_ = *deadline_ms;
@@ -55,7 +72,7 @@ void SimHost::QueuePointer(InputEvent::Kind kind, int x, int y, bool sent) {
   event.x = x;
   event.y = y;
   if (event.window != kNoWindow) {
-    const Rect& client = windows_.At(event.window).info.client;
+    const Rect& client = windows_.At(event.window).layout.client;
     event.x -= client.x;
     event.y -= client.y;
   }
@@ -75,12 +92,12 @@ std::optional<InputEvent> SimHost::NextInput() {
   return event;
 }
 
-bool SimHost::OpenWindow(WindowId id, const WindowLayout& info) {
+bool SimHost::OpenWindow(WindowId id, const WindowLayout& layout) {
   if (windows_.Exists(id))
     throw std::logic_error("the layer created window " + std::to_string(id) + " twice");
-  if (open_fails_ && open_fails_(id, info)) return false;
-  windows_.Open(id, info);
-  if (info.role == WindowRole::kMessageBox) {
+  if (open_fails_ && open_fails_(id, layout)) return false;
+  windows_.Open(id, layout);
+  if (layout.role == WindowRole::kMessageBox) {
     box_window_ = id;
     box_answered_ = false;
   }
@@ -96,7 +113,7 @@ void SimHost::RemoveWindow(WindowId id) {
   }
 }
 
-void SimHost::SetWindowLayout(WindowId id, const WindowLayout& info) { windows_.SetLayout(id, info); }
+void SimHost::SetWindowLayout(WindowId id, const WindowLayout& layout) { windows_.SetLayout(id, layout); }
 
 void SimHost::SetWindowVisible(WindowId id, bool visible) { windows_.SetVisible(id, visible); }
 

@@ -70,6 +70,16 @@ class SimHost : public Host {
   // ---- Clock: starts at 0; only the driver moves it. Throws std::logic_error if t < now.
   void AdvanceTo(std::int64_t t);
 
+  // ---- Events: what a driver does at a moment of the run, carried out inside the layer's one
+  // loop, as a simulator runs its workloads: when the loop waits and the earliest event is due
+  // before the loop's next deadline (or there is none), the clock moves to the event's time and
+  // the event runs, in the order scheduled among events of one time. A timer due at the same time
+  // runs first. Events see the host as it is then (the windows, the answers) and may queue input.
+  void Schedule(std::int64_t at_ms, std::function<void()> event);
+  // The time of the earliest event not yet run, if any.
+  std::optional<std::int64_t> NextEventTime() const;
+  void ClearEvents() { events_.clear(); }
+
   // ---- Input: pending until the layer takes it with NextInput.
   void QueueInput(const InputEvent& event) { input_.push_back(event); }
   // A mouse event at a screen point, aimed at the window under it in that window's client
@@ -97,7 +107,7 @@ class SimHost : public Host {
   bool WindowVisible(WindowId id) const { return windows_.Visible(id); }
   bool WindowTopmost(WindowId id) const;
   // How the window looks: title, frame and rectangles (std::out_of_range for an unknown window).
-  const WindowLayout& WindowInfo(WindowId id) const { return windows_.At(id).info; }
+  const WindowLayout& LayoutOf(WindowId id) const { return windows_.At(id).layout; }
   // The client pixels as drawn so far (std::out_of_range for an unknown window).
   const Surface& ClientPixels(WindowId id) const { return windows_.At(id).target->surface(); }
 
@@ -108,15 +118,16 @@ class SimHost : public Host {
 
   // ---- Host
   std::int64_t NowMs() override { return now_; }
-  // Never blocks: with input pending it returns at once; otherwise the clock jumps to the deadline.
-  // Without either it would wait forever, which throws std::logic_error.
+  // Never blocks: with input pending it returns at once; with an event due first it runs that
+  // (see Schedule); otherwise the clock jumps to the deadline. Without any it would wait forever,
+  // which throws std::logic_error.
   void WaitForWork(std::optional<std::int64_t> deadline_ms) override;
   std::optional<InputEvent> NextInput() override;
   Size ScreenSize() override { return screen_; }
   Rect PrimaryArea() override { return {0, 0, screen_.w, screen_.h}; }
-  bool OpenWindow(WindowId id, const WindowLayout& info) override;
+  bool OpenWindow(WindowId id, const WindowLayout& layout) override;
   void RemoveWindow(WindowId id) override;
-  void SetWindowLayout(WindowId id, const WindowLayout& info) override;
+  void SetWindowLayout(WindowId id, const WindowLayout& layout) override;
   void SetWindowVisible(WindowId id, bool visible) override;
   void SetTopmost(WindowId id) override;
   void SetSystemModal(WindowId id) override;
@@ -153,6 +164,7 @@ class SimHost : public Host {
   bool box_answered_ = false;
   std::function<bool(WindowId, const WindowLayout&)> open_fails_;
   std::deque<InputEvent> input_;
+  std::multimap<std::int64_t, std::function<void()>> events_;  // by time, then as scheduled
   WindowStack windows_;
   WindowId system_modal_ = kNoWindow;
   bool cursor_visible_ = true;

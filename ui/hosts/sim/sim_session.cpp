@@ -87,10 +87,23 @@ void SimSession::RunUntil(std::int64_t t) {
   if (t < host_.NowMs())
     throw std::logic_error("RunUntil(" + std::to_string(t) + ") is before now (" +
                            std::to_string(host_.NowMs()) + ")");
-  const Depth depth(running_);
-  LayerOf(*app_).RunUntil(t);
+  // The moment is an event of the loop, not a limit of its wait: the host is asked to wait for what
+  // a run driven once waits for.
+  host_.Schedule(t, [this] { LayerOf(*app_).ReturnAtNextWait(); });
+  RunLoop();
   // An ended program leaves the clock where it ended; the run's time still passes.
   if (host_.NowMs() < t) host_.AdvanceTo(t);
+  host_.ClearEvents();
+}
+
+void SimSession::RunLoop() {
+  try {
+    const Depth depth(running_);
+    LayerOf(*app_).RunUntil(std::nullopt);
+  } catch (...) {
+    host_.ClearEvents();
+    throw;
+  }
 }
 
 void SimSession::Wait(std::int64_t ms) {
@@ -200,72 +213,102 @@ std::string PngPath(const std::string& png_dir, const std::string& name) {
 }  // namespace
 
 void SimSession::Run(const Scenario& scenario, const std::string& png_dir) {
-  for (const Step& step : scenario.steps) {
-    if (Ended()) break;
-    current_line_ = step.line;
+  auto step = scenario.steps.begin();
+  // Before the program starts, the settings (and answers queued for a box at start) apply at once.
+  for (; !app_ && step != scenario.steps.end(); ++step) {
+    current_line_ = step->line;
     try {
-      switch (step.command) {
-        case Command::kScreen:
-          host_.SetScreenSize({static_cast<int>(step.a), static_cast<int>(step.b)});
-          break;
-        case Command::kOtherCopy:
-          host_.SetAnotherCopyRunning(true);
-          break;
-        case Command::kWav:
-          host_.SetSoundFilePresent(program_description_.sound_file, step.flag);
-          break;
-        case Command::kExitWindows:
-          host_.SetEndSessionRefused(step.flag);
-          break;
-        case Command::kFailWindow:
-          FailWindow(step.arg);
-          break;
-        case Command::kAnswer:
-          host_.QueueAnswer(step.flag);
-          break;
-        case Command::kStart:
-          Start(step.arg);
-          break;
-        case Command::kWait:
-          Note(step.text);
-          Wait(step.a);
-          break;
-        case Command::kKey:
-          Note(step.text);
-          for (const InputEvent& event : step.keys) Queue(event);
-          RunDue();
-          break;
-        case Command::kMove:
-          Note(step.text);
-          Move(static_cast<int>(step.a), static_cast<int>(step.b));
-          break;
-        case Command::kClick:
-          Note(step.text);
-          Click(static_cast<int>(step.a), static_cast<int>(step.b));
-          break;
-        case Command::kDblClick:
-          Note(step.text);
-          DblClick(static_cast<int>(step.a), static_cast<int>(step.b));
-          break;
-        case Command::kExpose:
-          Note(step.text);
-          Expose();
-          break;
-        case Command::kPng: {
-          Note(step.text);
-          Png(PngPath(png_dir, step.arg));
-          break;
-        }
-        case Command::kMsgBoxPng:
-          host_.QueueMessageBoxScreenshot(PngPath(png_dir, step.arg));
-          break;
-      }
+      if (step->command == Command::kStart)
+        StartProgram(step->arg);
+      else
+        Apply(*step, png_dir);
     } catch (const ScenarioError& e) {
       if (e.line() != 0) throw;
-      throw ScenarioError(step.line, e.reason());
+      throw ScenarioError(step->line, e.reason());
     }
   }
+  if (!app_ || Ended()) {
+    current_line_ = 0;
+    return;
+  }
+  // Every later line is an event of the one loop at its moment: a wait line's moment is where the
+  // waits before it end, and the next line's is where it ends.
+  std::int64_t at = Now();
+  for (; step != scenario.steps.end(); ++step) {
+    const Step* line = &*step;
+    host_.Schedule(at, [this, line, png_dir] {
+      current_line_ = line->line;
+      Apply(*line, png_dir);
+    });
+    if (line->command == Command::kWait) at += line->a;
+  }
+  // After the last line the loop returns, once what is due then has run.
+  host_.Schedule(at, [this] { LayerOf(*app_).ReturnAtNextWait(); });
+  try {
+    RunLoop();
+  } catch (const ScenarioError& e) {
+    if (e.line() != 0) throw;
+    throw ScenarioError(current_line_, e.reason());
+  }
+  // A program that ended during a wait leaves the clock where it ended; the wait's time still passes.
+  if (const std::optional<std::int64_t> next = host_.NextEventTime(); next && *next > Now()) host_.AdvanceTo(*next);
+  host_.ClearEvents();
   current_line_ = 0;
+}
+
+void SimSession::Apply(const Step& step, const std::string& png_dir) {
+  switch (step.command) {
+    case Command::kScreen:
+      host_.SetScreenSize({static_cast<int>(step.a), static_cast<int>(step.b)});
+      break;
+    case Command::kOtherCopy:
+      host_.SetAnotherCopyRunning(true);
+      break;
+    case Command::kWav:
+      host_.SetSoundFilePresent(program_description_.sound_file, step.flag);
+      break;
+    case Command::kExitWindows:
+      host_.SetEndSessionRefused(step.flag);
+      break;
+    case Command::kFailWindow:
+      FailWindow(step.arg);
+      break;
+    case Command::kAnswer:
+      host_.QueueAnswer(step.flag);
+      break;
+    case Command::kStart:
+      throw std::logic_error("a second start line");  // the parser allows one
+    case Command::kWait:
+      Note(step.text);
+      break;
+    case Command::kKey:
+      Note(step.text);
+      for (const InputEvent& event : step.keys) Queue(event);
+      break;
+    case Command::kMove:
+      Note(step.text);
+      host_.QueuePointer(InputEvent::Kind::kMouseMove, static_cast<int>(step.a), static_cast<int>(step.b));
+      break;
+    case Command::kClick:
+      Note(step.text);
+      host_.QueuePointer(InputEvent::Kind::kClick, static_cast<int>(step.a), static_cast<int>(step.b));
+      break;
+    case Command::kDblClick:
+      Note(step.text);
+      host_.QueuePointer(InputEvent::Kind::kDblClick, static_cast<int>(step.a), static_cast<int>(step.b));
+      break;
+    case Command::kExpose:
+      Note(step.text);
+      Expose();
+      break;
+    case Command::kPng:
+      Note(step.text);
+      Png(PngPath(png_dir, step.arg));
+      break;
+    case Command::kMsgBoxPng:
+      host_.QueueMessageBoxScreenshot(PngPath(png_dir, step.arg));
+      break;
+  }
 }
 
 }  // namespace ui::sim

@@ -49,8 +49,9 @@ class SimSession {
   // (RecordIntoString keeps it in a string):
   // the program runs on the simulation host through the recording wrapper, and the record ends
   // with the session (with its end line only if the program ended). The record replays exactly
-  // when the run is driven as a real host drives it, by RunToEnd: each RunUntil of the session's
-  // leaves the loop and enters it anew, which a real run never does.
+  // however the session is driven: Run's lines are events of the one loop, and RunUntil (with
+  // Wait, Key, ... after it) leaves the loop at its wait and enters it there again, as if the
+  // host's wait had lasted, so the host is asked what a run driven once is asked.
   void RecordTo(RecordOutput out) { record_out_ = std::move(out); }
 
   // ---- Running
@@ -67,8 +68,9 @@ class SimSession {
   // The program has ended.
   bool Ended() const;
   std::int64_t Now() { return host_.NowMs(); }
-  // Runs the layer's loop up to and including time t; the clock is then t. Stops early when the
-  // program ends. Not to be called from a trace observer (std::logic_error).
+  // Runs the layer's loop up to and including time t (an event of the loop at t, after the timers
+  // due then); the clock is then t. Stops early when the program ends. Not to be called from a
+  // trace observer (std::logic_error).
   void RunUntil(std::int64_t t);
   // RunUntil(Now() + ms).
   void Wait(std::int64_t ms);
@@ -112,8 +114,9 @@ class SimSession {
   ProgramInstance& program_instance() { return *program_; }
 
   // ---- Scenarios
-  // Carries out a parsed scenario from the top: settings, start, then each line until the scenario
-  // runs out or the program ends. png lines write into png_dir (created when missing). A
+  // Carries out a parsed scenario from the top: the settings and start at once, then each line as
+  // an event of the one loop at its moment (where the waits before it end), until the scenario
+  // runs out or the program ends. Lines given to a started session are events from now on. png lines write into png_dir (created when missing). A
   // ScenarioError raised while a line runs carries that line's number.
   void Run(const Scenario& scenario, const std::string& png_dir = ".");
   // The scenario line Run is carrying out (0 outside Run), to report other failures with.
@@ -131,6 +134,10 @@ class SimSession {
 
   void Record(const TraceRecord& record);
   void StartProgram(std::string command_line);
+  // The layer's loop, once, until an event returns it at its wait or the program ends.
+  void RunLoop();
+  // Carries out one scenario line; after start, as an event of the loop.
+  void Apply(const Step& step, const std::string& png_dir);
   void Queue(const InputEvent& event);
   void RequireStarted(const char* what) const;
   void RequireKept() const;

@@ -13,22 +13,19 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "ui/kit/desktop/desktop_signals.h"
 #include "ui/kit/text_baked.h"
+#include "ui/hosts/wayland/wayland_lock.h"
 #include "ui/hosts/wayland/wayland_protocols.h"
 
 namespace ui::wayland {
 namespace {
-
-std::int64_t MonotonicNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
 
 template <typename T>
 T* Bind(wl_registry* registry, std::uint32_t name, const wl_interface* interface, std::uint32_t offered,
@@ -47,27 +44,48 @@ void ReleaseOutput(wl_output* output, zxdg_output_v1* xdg) {
   }
 }
 
+// What libwayland would print on stderr, kept instead: the host says what went wrong in one line
+// of its own, with this text where it has nothing better (a protocol error's interface and
+// message). One host a process, so one place.
+std::string& LastWaylandLog() {
+  static std::string text;
+  return text;
+}
+
+void KeepWaylandLog(const char* format, va_list args) {
+  char line[1024];
+  std::vsnprintf(line, sizeof line, format, args);
+  std::string& text = LastWaylandLog();
+  text = line;
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+}
+
 }  // namespace
 
-WaylandHost::WaylandHost(ProgramInfo program) : program_(std::move(program)) {
-  sound_.SetDataFolder(program_.name);
-  desktop::SoundPlayer::SetProgramName(program_.name);
-}
+WaylandHost::WaylandHost(ProgramInfo program) : DesktopHost(std::move(program)) {}
 
 WaylandHost::~WaylandHost() { Close(); }
 
 bool WaylandHost::Open(std::string& error) {
   if (open_) return true;
-  start_ns_ = MonotonicNs();
+  StartClock();
   const char* name = std::getenv("WAYLAND_DISPLAY");
-  if (name == nullptr || name[0] == 0) {
-    error = "WAYLAND_DISPLAY is not set";
-    return false;
-  }
+  socket_path_ = SocketPathFor(std::getenv("XDG_RUNTIME_DIR"), name, error);
+  if (socket_path_.empty()) return false;
+  display_name_ = name;
   if (!WatchSignals(error)) return false;
-  display_ = wl_display_connect(nullptr);
+  wl_log_set_handler_client(KeepWaylandLog);
+  display_ = wl_display_connect(socket_path_.c_str());
   if (display_ == nullptr) {
-    error = std::string("no Wayland compositor answers at WAYLAND_DISPLAY=") + name + ": " + std::strerror(errno);
+    const int err = errno;
+    no_compositor_ = err == ENOENT || err == ECONNREFUSED;
+    const std::string where = "WAYLAND_DISPLAY=" + display_name_ +
+                              (display_name_ == socket_path_ ? std::string() : " (" + socket_path_ + ")");
+    if (err == ENOENT) {
+      error = "no Wayland compositor at " + where + ": there is no such socket";
+    } else {
+      error = "no Wayland compositor answers at " + where + ": " + std::strerror(err);
+    }
     return false;
   }
   TakeLock();
@@ -86,7 +104,9 @@ bool WaylandHost::Open(std::string& error) {
   wl_registry_add_listener(registry_, &kRegistry, this);
   // The globals, then what the outputs and seats say of themselves.
   if (wl_display_roundtrip(display_) < 0 || wl_display_roundtrip(display_) < 0) {
-    error = "the Wayland compositor closed the connection while the program started";
+    NoteLost();
+    error = lost_;
+    lost_.clear();
     return false;
   }
   if (compositor_ == nullptr || shm_ == nullptr) {
@@ -119,6 +139,8 @@ void WaylandHost::BindGlobal(wl_registry* registry, std::uint32_t name, const ch
     xdg_wm_base_add_listener(wm_base_, &kPing, this);
   } else if (iface == zwlr_layer_shell_v1_interface.name) {
     layer_shell_ = Bind<zwlr_layer_shell_v1>(registry, name, &zwlr_layer_shell_v1_interface, version, 4);
+  } else if (iface == xdg_activation_v1_interface.name) {
+    activation_ = Bind<xdg_activation_v1>(registry, name, &xdg_activation_v1_interface, version, 1);
   } else if (iface == wp_viewporter_interface.name) {
     viewporter_ = Bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version, 1);
   } else if (iface == zxdg_decoration_manager_v1_interface.name) {
@@ -185,6 +207,8 @@ void WaylandHost::Close() {
     if (cursor_theme_ != nullptr) wl_cursor_theme_destroy(cursor_theme_);
     cursor_theme_ = nullptr;
     if (layer_shell_ != nullptr) zwlr_layer_shell_v1_destroy(layer_shell_);
+    if (activation_ != nullptr) xdg_activation_v1_destroy(activation_);
+    activation_ = nullptr;
     if (decoration_manager_ != nullptr) zxdg_decoration_manager_v1_destroy(decoration_manager_);
     decoration_manager_ = nullptr;
     if (viewporter_ != nullptr) wp_viewporter_destroy(viewporter_);
@@ -209,8 +233,7 @@ void WaylandHost::Close() {
   if (xkb_context_ != nullptr) xkb_context_unref(xkb_context_);
   xkb_context_ = nullptr;
   sound_.Stop();
-  if (signal_fd_ >= 0) close(signal_fd_);
-  signal_fd_ = -1;
+  StopWatchingSignals();
   // The lock goes with the descriptor; the file stays, so that no copy ever locks a file that
   // another has just removed.
   if (lock_fd_ >= 0) close(lock_fd_);
@@ -218,27 +241,41 @@ void WaylandHost::Close() {
   open_ = false;
 }
 
-bool WaylandHost::WatchSignals(std::string& error) {
-  signal_fd_ = desktop::WatchStopSignals(error);
-  return signal_fd_ >= 0;
-}
-
-bool WaylandHost::DrainSignals() { return desktop::DrainStopSignals(signal_fd_); }
-
-std::int64_t WaylandHost::NowMs() { return (MonotonicNs() - start_ns_) / 1000000; }
 
 bool WaylandHost::Dispatch() {
   if (display_ == nullptr) return false;
-  if (wl_display_dispatch_pending(display_) < 0) return false;
-  if (wl_display_prepare_read(display_) != 0) return wl_display_dispatch_pending(display_) >= 0;
-  wl_display_flush(display_);
-  pollfd fd{wl_display_get_fd(display_), POLLIN, 0};
-  if (poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN) != 0) {
-    if (wl_display_read_events(display_) < 0) return false;
-  } else {
-    wl_display_cancel_read(display_);
+  bool ok = wl_display_dispatch_pending(display_) >= 0;
+  if (ok && wl_display_prepare_read(display_) != 0) {
+    ok = wl_display_dispatch_pending(display_) >= 0;
+  } else if (ok) {
+    wl_display_flush(display_);
+    pollfd fd{wl_display_get_fd(display_), POLLIN, 0};
+    if (poll(&fd, 1, 0) > 0 && (fd.revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
+      ok = wl_display_read_events(display_) >= 0;
+    } else {
+      wl_display_cancel_read(display_);
+    }
+    ok = ok && wl_display_dispatch_pending(display_) >= 0;
   }
-  return wl_display_dispatch_pending(display_) >= 0 && wl_display_get_error(display_) == 0;
+  ok = ok && wl_display_get_error(display_) == 0;
+  if (!ok) NoteLost();
+  return ok;
+}
+
+void WaylandHost::NoteLost() {
+  if (!lost_.empty() || display_ == nullptr) return;
+  if (wl_display_get_error(display_) == EPROTO) {
+    const wl_interface* interface = nullptr;
+    std::uint32_t id = 0;
+    const std::uint32_t code = wl_display_get_protocol_error(display_, &interface, &id);
+    const std::string& said = LastWaylandLog();
+    lost_ = "the Wayland compositor ended the connection on a protocol error: " +
+            (said.empty() ? std::string(interface != nullptr ? interface->name : "?") + "@" + std::to_string(id) +
+                                ": error " + std::to_string(code)
+                          : said);
+    return;
+  }
+  lost_ = "the Wayland compositor at WAYLAND_DISPLAY=" + display_name_ + " went away";
 }
 
 void WaylandHost::WaitForWork(std::optional<std::int64_t> deadline_ms) {
@@ -269,14 +306,12 @@ std::optional<InputEvent> WaylandHost::NextInput() {
   if (!open_ || display_ == nullptr) return std::nullopt;
   if (!leaving_.empty() && (hand_over_done_ || NowMs() >= leaving_until_ms_)) EndHandOver();
   if (DrainSignals()) {
-    InputEvent quit;
-    quit.kind = InputEvent::Kind::kQuit;
+    const InputEvent quit = desktop::QuitEvent();
     pending_.push_front(quit);
   }
   // The compositor gone (or a protocol error) ends the program like a stop signal.
   if (pending_.empty() && !Dispatch()) {
-    InputEvent quit;
-    quit.kind = InputEvent::Kind::kQuit;
+    const InputEvent quit = desktop::QuitEvent();
     return quit;
   }
   if (focus_lost_) {
@@ -284,12 +319,12 @@ std::optional<InputEvent> WaylandHost::NextInput() {
     // reads: what it sent before answering a round trip is all here then, so that the focus moving
     // between the saver's own windows (one per output) is no loss.
     const bool connected = wl_display_roundtrip(display_) >= 0;
+    if (!connected) NoteLost();
     focus_lost_ = false;
     bool ours = false;
     for (const auto& s : seats_) ours = ours || PaneOf(s->key_focus) != nullptr;
     if (!ours || !connected) {
-      InputEvent quit;
-      quit.kind = InputEvent::Kind::kQuit;
+      const InputEvent quit = desktop::QuitEvent();
       pending_.push_front(quit);
     }
   }
@@ -300,7 +335,6 @@ std::optional<InputEvent> WaylandHost::NextInput() {
 }
 
 // Baked into the program, as on X11: no font file is opened.
-std::unique_ptr<GlyphSource> WaylandHost::MakeGlyphSource() { return baked::MakeGlyphSource(); }
 
 // Wayland has no bell of its own for a client to ring; the terminal's bell is what is left.
 void WaylandHost::RingBell() {
@@ -316,9 +350,5 @@ std::optional<MessageAnswer> WaylandHost::ShowSystemMessageBox(const MessageBoxR
   return std::nullopt;
 }
 
-bool WaylandHost::StartSound(const std::string& file, SoundOptions options) {
-  if (!open_) return false;
-  return sound_.Play(file, !options.asynchronous);
-}
 
 }  // namespace ui::wayland

@@ -2,8 +2,8 @@
 // with xkbcommon for the keyboard. The saver is one overlay layer surface per output (where the
 // compositor offers layer-shell), holding the keyboard; the program's other windows are xdg
 // toplevels. Every window draws into memory (ui::SurfaceTarget) and shows what changed through
-// wl_shm buffers the compositor has given back. wayland_main.cpp builds one, opens it, and runs
-// the program on it.
+// wl_shm buffers the compositor has given back. An app's main (apps/doodlix/) picks it from its
+// table of hosts (ui/hosts/wayland/wayland_bootstrap.h), opens it, and runs the program on it.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +21,7 @@
 #include "ui/layer/text.h"
 #include "ui/hosts/wayland/wayland_buffers.h"
 #include "ui/hosts/wayland/wayland_scale.h"
-#include "ui/kit/desktop/desktop_sound.h"
+#include "ui/kit/desktop/desktop_host.h"
 
 struct wl_display;
 struct wl_registry;
@@ -33,6 +33,8 @@ struct wl_pointer;
 struct wl_output;
 struct wl_surface;
 struct wl_cursor_theme;
+struct xdg_activation_v1;
+struct xdg_activation_token_v1;
 struct xdg_wm_base;
 struct xdg_surface;
 struct xdg_toplevel;
@@ -50,7 +52,7 @@ struct xkb_state;
 
 namespace ui::wayland {
 
-class WaylandHost final : public ui::Host {
+class WaylandHost final : public desktop::DesktopHost {
  public:
   explicit WaylandHost(ProgramInfo program);
   ~WaylandHost() override;
@@ -58,15 +60,19 @@ class WaylandHost final : public ui::Host {
   WaylandHost& operator=(const WaylandHost&) = delete;
 
   // Connects to the compositor WAYLAND_DISPLAY names, binds what it offers, reads the outputs and
-  // takes the display's single-copy lock. False with one line saying why when the program cannot
-  // run there.
-  bool Open(std::string& error);
+  // takes the compositor's single-copy lock. False with one sentence saying why when the program
+  // cannot run there.
+  bool Open(std::string& error) override;
+  // Open failed because no compositor is at the socket WAYLAND_DISPLAY names (none there, or
+  // nobody answering on it).
+  bool NothingAnswers() const override { return no_compositor_; }
+  // The compositor gone, or a protocol error it reported, in one sentence.
+  std::string LostConnection() const override { return lost_; }
   // Surfaces gone, sound stopped, connection closed (and with it the keyboard given back). Called
   // by the destructor too; safe to call more than once.
-  void Close();
+  void Close() override;
 
   // ---- Host
-  std::int64_t NowMs() override;
   void WaitForWork(std::optional<std::int64_t> deadline_ms) override;
   std::optional<InputEvent> NextInput() override;
   Size ScreenSize() override { return screen_size_; }
@@ -82,14 +88,11 @@ class WaylandHost final : public ui::Host {
   void SetSystemModal(WindowId id) override { (void)id; }
   DrawTarget& WindowTarget(WindowId id) override;
   void ShowDrawn(WindowId id, const Rect& dirty) override;
-  std::unique_ptr<GlyphSource> MakeGlyphSource() override;
   void SetCursorVisible(bool visible) override;
   void SetPointerShape(PointerShape shape) override;
   bool AnotherCopyRunning() override { return another_copy_; }
   void RingBell() override;
   std::optional<MessageAnswer> ShowSystemMessageBox(const MessageBoxRequest& request) override;
-  bool EndSession() override;
-  bool StartSound(const std::string& file, SoundOptions options) override;
 
  private:
   struct Output {
@@ -122,6 +125,8 @@ class WaylandHost final : public ui::Host {
     int scale = 1;             // buffer pixels per design pixel, each way
     bool configured = false;   // the compositor has configured it: buffers may be attached
     bool shown = false;        // a buffer has been committed: the compositor maps it
+    Size offered;              // the size a toplevel's last configure gave, (0, 0) for its choice
+    xdg_activation_token_v1* activation = nullptr;  // asked for, to be given the keyboard
     Rect damage;               // drawn since the last commit, in design pixels of the surface
     BufferSet buffers;
     // A toplevel that draws its own frame (the compositor draws none): the surface is the
@@ -138,6 +143,7 @@ class WaylandHost final : public ui::Host {
     WindowLayout layout;
     bool visible = false;
     bool saver = false;  // borderless: covers the screen
+    bool spans = false;  // the saver as one toplevel over all the outputs (wayland_windows.cpp)
     std::unique_ptr<SurfaceTarget> target;
     std::vector<std::unique_ptr<Pane>> panes;
   };
@@ -153,6 +159,7 @@ class WaylandHost final : public ui::Host {
     wl_surface* key_focus = nullptr;
     wl_surface* pointer_focus = nullptr;
     std::uint32_t enter_serial = 0;
+    std::uint32_t key_serial = 0;  // of the last key pressed, for an activation
     int pointer_x = 0;  // surface-local, in design pixels
     int pointer_y = 0;
   };
@@ -161,6 +168,7 @@ class WaylandHost final : public ui::Host {
   void BindGlobal(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version);
   void RemoveGlobal(std::uint32_t name);
   bool Dispatch();  // reads and dispatches what is there without blocking; false when the display is gone
+  void NoteLost();  // the connection failed: why, in lost_
 
   // wayland_outputs.cpp
   void AddOutput(std::uint32_t name, wl_output* output);
@@ -182,8 +190,12 @@ class WaylandHost final : public ui::Host {
   void DrawOwnFrame(Pane& p);
   void DestroyPane(Pane& p);
   void Present(Pane& p);
+  void SpanScreen(Window& w, Pane& keep);
+  void FitSpanningPane(Window& w);
   void RetirePanes(Window& w);
   void EndHandOver();
+  void AskForKeyboard(Pane& p);
+  void KeyTypedDuringHandOver();
 
   // wayland_seat.cpp
   void AddSeat(std::uint32_t name, wl_seat* seat);
@@ -204,14 +216,12 @@ class WaylandHost final : public ui::Host {
   // wayland_seat.cpp
   bool HasKeyboard(const Window& w) const;
 
-  // wayland_host.cpp: the stop signals (ui/kit/desktop/desktop_signals.h)
-  bool WatchSignals(std::string& error);
-  bool DrainSignals();
-
   void Push(InputEvent ev) { pending_.push_back(ev); }
 
-  ProgramInfo program_;
-  bool open_ = false;
+  std::string display_name_;  // WAYLAND_DISPLAY as given
+  std::string socket_path_;   // the socket it names
+  bool no_compositor_ = false;
+  std::string lost_;
   wl_display* display_ = nullptr;
   wl_registry* registry_ = nullptr;
   wl_compositor* compositor_ = nullptr;
@@ -219,6 +229,7 @@ class WaylandHost final : public ui::Host {
   xdg_wm_base* wm_base_ = nullptr;
   zxdg_output_manager_v1* output_manager_ = nullptr;
   zwlr_layer_shell_v1* layer_shell_ = nullptr;
+  xdg_activation_v1* activation_ = nullptr;
   zxdg_decoration_manager_v1* decoration_manager_ = nullptr;
   wp_viewporter* viewporter_ = nullptr;
   std::unique_ptr<TextRenderer> title_text_;  // the title bars of frames of our own
@@ -226,7 +237,6 @@ class WaylandHost final : public ui::Host {
   // The saver, a toplevel where there is no layer-shell, lost the keyboard: the program ends
   // unless the focus is on one of ours again once a round trip has brought what followed.
   bool focus_lost_ = false;
-  std::int64_t start_ns_ = 0;
 
   std::vector<std::unique_ptr<Output>> outputs_;
   Size screen_size_;
@@ -250,12 +260,8 @@ class WaylandHost final : public ui::Host {
   wl_surface* cursor_surface_ = nullptr;
 
   DoubleClickRule clicks_;
-  std::deque<InputEvent> pending_;
-  int signal_fd_ = -1;
   int lock_fd_ = -1;
   bool another_copy_ = false;
-
-  desktop::SoundPlayer sound_;
 };
 
 }  // namespace ui::wayland

@@ -43,33 +43,33 @@ bool WebHost::OpenWindow(WindowId id, const WindowLayout& layout) {
 
 void WebHost::RemoveWindow(WindowId id) {
   const WindowStack::Window& w = windows_.At(id);
-  if (w.visible) Dirty(w.info.outer.Union(w.info.client), true);
+  if (w.visible) Dirty(w.layout.outer.Union(w.layout.client), true);
   windows_.Remove(id);
   if (system_modal_ == id) system_modal_ = kNoWindow;
 }
 
 void WebHost::SetWindowLayout(WindowId id, const WindowLayout& layout) {
   const WindowStack::Window& w = windows_.At(id);
-  if (w.visible) Dirty(w.info.outer.Union(w.info.client).Union(layout.outer).Union(layout.client), true);
+  if (w.visible) Dirty(w.layout.outer.Union(w.layout.client).Union(layout.outer).Union(layout.client), true);
   windows_.SetLayout(id, layout);
 }
 
 void WebHost::SetWindowVisible(WindowId id, bool visible) {
   const WindowStack::Window& w = windows_.At(id);
-  Dirty(w.info.outer.Union(w.info.client), true);
+  Dirty(w.layout.outer.Union(w.layout.client), true);
   windows_.SetVisible(id, visible);
 }
 
 void WebHost::SetTopmost(WindowId id) {
   const WindowStack::Window& w = windows_.At(id);
-  if (w.visible) Dirty(w.info.outer.Union(w.info.client), true);
+  if (w.visible) Dirty(w.layout.outer.Union(w.layout.client), true);
   windows_.SetTopmost(id);
 }
 
 void WebHost::SetSystemModal(WindowId id) {
   if (id != kNoWindow) {
     const WindowStack::Window& w = windows_.At(id);
-    if (w.visible) Dirty(w.info.outer.Union(w.info.client), true);
+    if (w.visible) Dirty(w.layout.outer.Union(w.layout.client), true);
     windows_.Raise(id);
   } else {
     Dirty({}, true);
@@ -80,7 +80,7 @@ void WebHost::SetSystemModal(WindowId id) {
 void WebHost::ShowDrawn(WindowId id, const Rect& dirty) {
   if (dirty.Empty()) return;
   WindowStack::Window& w = windows_.At(id);
-  const Rect& c = w.info.client;
+  const Rect& c = w.layout.client;
   // The first drawing replaces the white of a window that had shown none.
   const Rect part = w.drawn ? Rect{c.x + dirty.x, c.y + dirty.y, dirty.w, dirty.h}.Intersect(c) : c;
   w.drawn = true;
@@ -110,7 +110,7 @@ void WebHost::Dirty(const Rect& r, bool frames) {
   if (frames) {
     for (WindowId id : windows_.ZOrder()) {
       const WindowStack::Window& w = windows_.At(id);
-      if (w.info.dialog_frame) dirty_ = dirty_.Union(w.info.outer);
+      if (w.layout.dialog_frame) dirty_ = dirty_.Union(w.layout.outer);
     }
   }
   dirty_ = dirty_.Intersect({0, 0, screen_size_.w, screen_size_.h});

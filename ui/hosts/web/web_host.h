@@ -34,7 +34,7 @@ class WebHost final : public Host {
   WebHost& operator=(const WebHost&) = delete;
 
   // Gives the page back its pointer, whatever the program left it as.
-  void Close();
+  void Close() override;
 
   // ---- Host
   std::int64_t NowMs() override;

@@ -19,7 +19,7 @@ std::optional<InputEvent> WebHost::NextInput() {
     const bool click = event->kind == InputEvent::Kind::kClick || event->kind == InputEvent::Kind::kDblClick;
     if (click && !event->sent && event->window != kNoWindow && (system_modal_ == kNoWindow || system_modal_ == event->window)) {
       const WindowStack::Window& w = windows_.At(event->window);
-      Dirty(w.info.outer.Union(w.info.client), true);
+      Dirty(w.layout.outer.Union(w.layout.client), true);
       windows_.Raise(event->window);
     }
     return event;
@@ -36,7 +36,7 @@ InputEvent WebHost::Pointer(InputEvent::Kind kind, const RawEvent& raw) const {
   event.y = raw.y;
   event.sent = raw.sent != 0;
   if (event.window != kNoWindow) {
-    const Rect& client = windows_.At(event.window).info.client;
+    const Rect& client = windows_.At(event.window).layout.client;
     event.x -= client.x;
     event.y -= client.y;
   }

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "ui/kit/block_transfer.h"
-#include "ui/layer/dotted_frame.h"
 
 namespace ui::win32 {
 namespace {
@@ -143,9 +142,8 @@ void GdiTarget::TransferBitmap(int dx, int dy, int w, int h, const Bitmap& src, 
 // window as it was before.
 void GdiTarget::TransferTarget(int dx, int dy, int w, int h, const DrawTarget& src, int sx, int sy,
                                RasterOp op) {
-  const auto* from = dynamic_cast<const GdiTarget*>(&src);
-  if (from == nullptr) return;
-  Transfer(dx, dy, w, h, from->extent_, sx, sy, op, from->dc_);
+  const GdiTarget& from = SourceOfKind<GdiTarget>(src, "GDI");
+  Transfer(dx, dy, w, h, from.extent_, sx, sy, op, from.dc_);
 }
 
 void GdiTarget::DrawGlyphs(const GlyphRun& run) {
@@ -162,11 +160,6 @@ void GdiTarget::DrawGlyphs(const GlyphRun& run) {
     BitBlt(dc_, d.left, d.top, d.right - d.left, d.bottom - d.top, mono, (ink.x - g.x) * scale_,
            (ink.y - g.y) * scale_, kBrushWhereSource);
   }
-}
-
-void GdiTarget::DrawDottedFrame(const Rect& r, const Rect& clip, Color color) {
-  ForEachDottedFramePixel(r, clip.Intersect({0, 0, extent_.w, extent_.h}),
-                          [&](int x, int y) { Fill({x, y, 1, 1}, color); });
 }
 
 }  // namespace ui::win32

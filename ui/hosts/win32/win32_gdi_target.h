@@ -57,7 +57,6 @@ class GdiTarget final : public DrawTarget {
   void TransferTarget(int dx, int dy, int w, int h, const DrawTarget& src, int sx, int sy,
                       RasterOp op) override;
   void DrawGlyphs(const GlyphRun& run) override;
-  void DrawDottedFrame(const Rect& r, const Rect& clip, Color color) override;
 
  private:
   RECT Device(const Rect& r) const;

@@ -50,10 +50,10 @@ class Win32Host final : public ui::Host {
   // Registers the window class, reads the screen, chooses the drawing factor and takes the
   // single-instance mutex (not in the preview, which runs beside the saver and its settings);
   // false with the reason when no window can be made.
-  bool Open(std::string& error);
+  bool Open(std::string& error) override;
   // Windows destroyed, capture released, icons freed, the owner enabled again. Called by the
   // destructor too.
-  void Close();
+  void Close() override;
 
   // ---- Host
   std::int64_t NowMs() override;
@@ -61,9 +61,9 @@ class Win32Host final : public ui::Host {
   std::optional<InputEvent> NextInput() override;
   Size ScreenSize() override { return screen_; }
   Rect PrimaryArea() override { return primary_; }
-  bool OpenWindow(WindowId id, const WindowLayout& look) override;
+  bool OpenWindow(WindowId id, const WindowLayout& layout) override;
   void RemoveWindow(WindowId id) override;
-  void SetWindowLayout(WindowId id, const WindowLayout& look) override;
+  void SetWindowLayout(WindowId id, const WindowLayout& layout) override;
   void SetWindowVisible(WindowId id, bool visible) override;
   void SetTopmost(WindowId id) override;
   void SetSystemModal(WindowId id) override;
@@ -87,7 +87,7 @@ class Win32Host final : public ui::Host {
   struct Window {
     WindowId id = -1;
     ::HWND hwnd = nullptr;
-    WindowLayout look;
+    WindowLayout layout;
     bool visible = false;
     // The paint that showing the window causes: the layer paints a window it shows by itself,
     // so that one is not passed on as an expose.
@@ -116,7 +116,7 @@ class Win32Host final : public ui::Host {
   Window* Find(WindowId id);
   Window* FindByHandle(::HWND hwnd);
   // The window rectangle, in screen coordinates, that puts the client area where the layer wants it.
-  RECT OuterScreenRect(const WindowLayout& look) const;
+  RECT OuterScreenRect(const WindowLayout& layout) const;
   void ApplyModal();
   void ReleaseModal();
   // The owner is disabled while one of our windows is open; enabled again before the last one goes.

@@ -20,12 +20,12 @@ constexpr DWORD kDialogExStyle = WS_EX_DLGMODALFRAME;
 // In the preview every window is a plain child of the preview picture.
 constexpr DWORD kPreviewStyle = WS_CHILD | WS_CLIPCHILDREN;
 
-DWORD StyleOf(const WindowLayout& look, bool preview) {
+DWORD StyleOf(const WindowLayout& layout, bool preview) {
   if (preview) return kPreviewStyle;
-  return look.dialog_frame ? kDialogStyle : kBorderlessStyle;
+  return layout.dialog_frame ? kDialogStyle : kBorderlessStyle;
 }
-DWORD ExStyleOf(const WindowLayout& look, bool preview) {
-  return look.dialog_frame && !preview ? kDialogExStyle : 0;
+DWORD ExStyleOf(const WindowLayout& layout, bool preview) {
+  return layout.dialog_frame && !preview ? kDialogExStyle : 0;
 }
 
 // An icon from one of the layer's images: colour with an alpha of 0 or 255, and the mask.
@@ -95,39 +95,39 @@ Win32Host::Window* Win32Host::FindByHandle(::HWND hwnd) {
 // The layer places a dialog by its own frame, which is not the system's; the client area is what
 // the program draws and where its clicks land, so that is what is put where the layer wants it. In
 // the preview the rectangle is in the parent's client coordinates, and no frame is added.
-RECT Win32Host::OuterScreenRect(const WindowLayout& look) const {
+RECT Win32Host::OuterScreenRect(const WindowLayout& layout) const {
   const bool preview = preview_parent_ != nullptr;
-  const Rect& c = look.dialog_frame && !preview ? look.client : look.outer;
+  const Rect& c = layout.dialog_frame && !preview ? layout.client : layout.outer;
   const int left = c.x * scale_ + origin_.x, top = c.y * scale_ + origin_.y;
   RECT r{left, top, left + std::max(1, c.w) * scale_, top + std::max(1, c.h) * scale_};
-  if (look.dialog_frame && !preview) {
-    AdjustWindowRectEx(&r, StyleOf(look, preview), FALSE, ExStyleOf(look, preview));
+  if (layout.dialog_frame && !preview) {
+    AdjustWindowRectEx(&r, StyleOf(layout, preview), FALSE, ExStyleOf(layout, preview));
   }
   return r;
 }
 
-bool Win32Host::OpenWindow(WindowId id, const WindowLayout& look) {
+bool Win32Host::OpenWindow(WindowId id, const WindowLayout& layout) {
   if (!open_ || windows_.count(id) != 0) return false;
   Window& w = windows_[id];
   w.id = id;
-  w.look = look;
+  w.layout = layout;
   const bool preview = preview_parent_ != nullptr;
-  const RECT r = OuterScreenRect(look);
+  const RECT r = OuterScreenRect(layout);
   // A top-level window's parent argument is its owner: Settings, when it named itself.
   ::HWND parent = preview ? preview_parent_ : owner_;
   // Its messages find the host through GWLP_USERDATA (set from the creation parameter) and their
   // Window by handle, once this returns; the messages of the creation itself need neither.
-  w.hwnd = CreateWindowExW(ExStyleOf(look, preview), class_name_.c_str(), Wide(look.title).c_str(),
-                           StyleOf(look, preview), r.left, r.top, r.right - r.left, r.bottom - r.top,
+  w.hwnd = CreateWindowExW(ExStyleOf(layout, preview), class_name_.c_str(), Wide(layout.title).c_str(),
+                           StyleOf(layout, preview), r.left, r.top, r.right - r.left, r.bottom - r.top,
                            parent, nullptr, instance_, this);
   if (w.hwnd == nullptr) {
     windows_.erase(id);
     return false;
   }
   if (!preview) HoldOwner();
-  w.icon = MakeIcon(look.icon);
+  w.icon = MakeIcon(layout.icon);
   SetIcon(w.hwnd, w.icon);
-  w.target = std::make_unique<GdiTarget>(w.hwnd, Size{std::max(0, look.client.w), std::max(0, look.client.h)},
+  w.target = std::make_unique<GdiTarget>(w.hwnd, Size{std::max(0, layout.client.w), std::max(0, layout.client.h)},
                                          scale_, gdi_cache_);
   return true;
 }
@@ -148,20 +148,20 @@ void Win32Host::RemoveWindow(WindowId id) {
   // cannot place.
 }
 
-void Win32Host::SetWindowLayout(WindowId id, const WindowLayout& look) {
+void Win32Host::SetWindowLayout(WindowId id, const WindowLayout& layout) {
   Window* w = Find(id);
   if (w == nullptr) return;
-  if (look.title != w->look.title) SetWindowTextW(w->hwnd, Wide(look.title).c_str());
-  if (look.icon != w->look.icon) {
+  if (layout.title != w->layout.title) SetWindowTextW(w->hwnd, Wide(layout.title).c_str());
+  if (layout.icon != w->layout.icon) {
     HICON old = w->icon;
-    w->icon = MakeIcon(look.icon);
+    w->icon = MakeIcon(layout.icon);
     SetIcon(w->hwnd, w->icon);
     if (old != nullptr) DestroyIcon(old);
   }
-  if (look.client.w != w->look.client.w || look.client.h != w->look.client.h)
-    w->target->Resize({std::max(0, look.client.w), std::max(0, look.client.h)});
-  const RECT now = OuterScreenRect(w->look), want = OuterScreenRect(look);
-  w->look = look;
+  if (layout.client.w != w->layout.client.w || layout.client.h != w->layout.client.h)
+    w->target->Resize({std::max(0, layout.client.w), std::max(0, layout.client.h)});
+  const RECT now = OuterScreenRect(w->layout), want = OuterScreenRect(layout);
+  w->layout = layout;
   if (!EqualRect(&now, &want)) {
     SetWindowPos(w->hwnd, nullptr, want.left, want.top, want.right - want.left, want.bottom - want.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);

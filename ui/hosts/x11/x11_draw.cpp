@@ -203,9 +203,9 @@ void ServerTarget::FillRect(const Rect& r, Color color) {
 
 void ServerTarget::TransferTarget(int dx, int dy, int w, int h, const DrawTarget& src, int sx, int sy,
                                   RasterOp op) {
-  const auto* server = dynamic_cast<const ServerTarget*>(&src);
-  if (server == nullptr) return;  // every target the layer gets from this host is a server one
-  TransferFrom(server->drawable_, server->extent_, dx, dy, w, h, sx, sy, op);
+  if (dynamic_cast<const NoTarget*>(&src) != nullptr) return;  // a window that is gone
+  const ServerTarget& server = SourceOfKind<ServerTarget>(src, "server");
+  TransferFrom(server.drawable_, server.extent_, dx, dy, w, h, sx, sy, op);
 }
 
 void ServerTarget::DrawGlyphs(const GlyphRun& run) { canvas_.Glyphs(drawable_, extent_, run); }

@@ -89,8 +89,6 @@ class NoTarget final : public DrawTarget {
   void FillRect(const Rect&, Color) override {}
   void TransferBitmap(int, int, int, int, const Bitmap&, int, int, RasterOp) override {}
   void TransferTarget(int, int, int, int, const DrawTarget&, int, int, RasterOp) override {}
-  void DrawGlyphs(const GlyphRun&) override {}
-  void DrawDottedFrame(const Rect&, const Rect&, Color) override {}
 };
 
 }  // namespace ui::x11

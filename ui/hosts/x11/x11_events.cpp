@@ -289,8 +289,7 @@ void X11Host::HandleEvent(const xcb_generic_event_t* ev) {
       const auto* e = reinterpret_cast<const xcb_unmap_notify_event_t*>(ev);
       if (mode_.hack) {
         if (type == XCB_DESTROY_NOTIFY && e->window == mode_.target) {
-          InputEvent quit;
-          quit.kind = InputEvent::Kind::kQuit;
+          const InputEvent quit = desktop::QuitEvent();
           Push(quit);
         }
         return;
@@ -304,8 +303,7 @@ void X11Host::HandleEvent(const xcb_generic_event_t* ev) {
         // them) cannot be brought back: the program ends, giving the desktop back, rather than
         // run on unseen, holding the single-copy selection.
         if (FindByXid(e->window) != nullptr) {
-          InputEvent quit;
-          quit.kind = InputEvent::Kind::kQuit;
+          const InputEvent quit = desktop::QuitEvent();
           Push(quit);
         }
         return;
@@ -389,8 +387,7 @@ void X11Host::HandleEvent(const xcb_generic_event_t* ev) {
       if (w != nullptr && w->own && w->managed && e->format == 32 && e->type == Atom(AtomId::kWmProtocols) &&
           e->data.data32[0] == Atom(AtomId::kWmDeleteWindow)) {
         // The window manager's close button: the program has no other way out of a window.
-        InputEvent quit;
-        quit.kind = InputEvent::Kind::kQuit;
+        const InputEvent quit = desktop::QuitEvent();
         Push(quit);
       }
       return;

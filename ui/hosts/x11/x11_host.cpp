@@ -25,19 +25,10 @@
 namespace ui::x11 {
 namespace {
 
-std::int64_t MonotonicNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
 
 }  // namespace
 
-X11Host::X11Host(ProgramInfo program, HostMode mode) : program_(std::move(program)), mode_(mode) {
-  sound_.SetDataFolder(program_.name);
-  desktop::SoundPlayer::SetProgramName(program_.name);
-}
+X11Host::X11Host(ProgramInfo program, HostMode mode) : DesktopHost(std::move(program)), mode_(mode) {}
 
 X11Host::~X11Host() { Close(); }
 
@@ -45,7 +36,7 @@ xcb_atom_t X11Host::Atom(AtomId id) const { return atoms_[static_cast<std::size_
 
 bool X11Host::Open(std::string& error) {
   if (open_) return true;
-  start_ns_ = MonotonicNs();
+  StartClock();
   if (!WatchSignals(error)) return false;
   if (!Connect(error)) return false;
   InternAtoms();
@@ -133,6 +124,12 @@ std::string X11Host::ConnectError(int code, const char* display) const {
            std::to_string(limit.rlim_cur) + ")";
   }
   return "cannot open the display: no X server answers at " + at;
+}
+
+std::string X11Host::LostConnection() const {
+  if (!connection_lost_) return {};
+  const char* display = std::getenv("DISPLAY");
+  return std::string("the X server at DISPLAY=") + (display != nullptr ? display : "") + " went away";
 }
 
 bool X11Host::Connect(std::string& error) {
@@ -298,19 +295,10 @@ void X11Host::Close() {
     conn_ = nullptr;
   }
   sound_.Stop();
-  if (signal_fd_ >= 0) close(signal_fd_);
-  signal_fd_ = -1;
+  StopWatchingSignals();
   open_ = false;
 }
 
-bool X11Host::WatchSignals(std::string& error) {
-  signal_fd_ = desktop::WatchStopSignals(error);
-  return signal_fd_ >= 0;
-}
-
-bool X11Host::DrainSignals() { return desktop::DrainStopSignals(signal_fd_); }
-
-[[gnu::hot]] std::int64_t X11Host::NowMs() { return (MonotonicNs() - start_ns_) / 1000000; }
 
 // After a poll() that ended in its time-out nothing is read: neither the signal descriptor nor
 // the X connection is looked at until poll() says it is readable, so a tick makes no system call
@@ -347,8 +335,7 @@ bool X11Host::DrainSignals() { return desktop::DrainStopSignals(signal_fd_); }
   if (signals_readable_) {
     signals_readable_ = false;
     if (DrainSignals()) {
-      InputEvent quit;
-      quit.kind = InputEvent::Kind::kQuit;
+      const InputEvent quit = desktop::QuitEvent();
       pending_.push_front(quit);
     }
   }
@@ -363,11 +350,10 @@ bool X11Host::DrainSignals() { return desktop::DrainStopSignals(signal_fd_); }
   }
   if (selection_lost_) RetakeSelection();
   // The server gone (or the connection broken) ends the program like a stop signal, but as a
-  // failure (ConnectionLost).
+  // failure (LostConnection).
   if (pending_.empty() && xcb_connection_has_error(conn_) != 0) {
     connection_lost_ = true;
-    InputEvent quit;
-    quit.kind = InputEvent::Kind::kQuit;
+    const InputEvent quit = desktop::QuitEvent();
     return quit;
   }
   if (pending_.empty()) return std::nullopt;

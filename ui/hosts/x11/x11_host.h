@@ -1,7 +1,8 @@
-// The desktop host: the layer's Host spoken directly to the X server through XCB, with
+// The X11 host: the layer's Host spoken directly to the X server through XCB, with
 // xkbcommon for the keyboard. It runs either as the desktop's screen saver (windows of its own,
 // grabs, a single copy per display) or as a hack inside a window somebody else owns (XScreenSaver's
-// mode: draw only). An app's main (apps/doodlix/) builds one, opens it, and runs the program on it.
+// mode: draw only). An app's main (apps/doodlix/) picks it from its table of hosts
+// (ui/hosts/x11/x11_bootstrap.h), opens it, and runs the program on it.
 #pragma once
 
 #include <xcb/xcb.h>
@@ -21,7 +22,7 @@
 #include "ui/layer/program_info.h"
 #include "ui/hosts/x11/x11_draw.h"
 #include "ui/hosts/x11/x11_pixels.h"
-#include "ui/kit/desktop/desktop_sound.h"
+#include "ui/kit/desktop/desktop_host.h"
 
 struct xkb_context;
 struct xkb_keymap;
@@ -35,7 +36,7 @@ struct HostMode {
   xcb_window_t target = XCB_NONE;  // hack mode: the window to draw in; XCB_NONE: the root window
 };
 
-class X11Host final : public ui::Host {
+class X11Host final : public desktop::DesktopHost {
  public:
   X11Host(ProgramInfo program, HostMode mode);
   ~X11Host() override;
@@ -45,15 +46,14 @@ class X11Host final : public ui::Host {
   // Connects to the display, picks the visual and, outside hack mode, takes the display's
   // single-copy selection. False with one line saying why (without the program's name) when the
   // program cannot run there.
-  bool Open(std::string& error);
+  bool Open(std::string& error) override;
   // Gives the desktop back as it was: grabs released, cursor shown, windows gone, sound stopped,
   // connection closed. Called by the destructor too; safe to call more than once.
-  void Close();
-  // True once the X server has gone away (or broken the connection) while the program ran.
-  bool ConnectionLost() const { return connection_lost_; }
+  void Close() override;
+  // Once the X server has gone away (or broken the connection) while the program ran.
+  std::string LostConnection() const override;
 
   // ---- Host
-  std::int64_t NowMs() override;
   void WaitForWork(std::optional<std::int64_t> deadline_ms) override;
   std::optional<InputEvent> NextInput() override;
   Size ScreenSize() override;
@@ -67,14 +67,11 @@ class X11Host final : public ui::Host {
   DrawTarget& WindowTarget(WindowId id) override;
   void ShowDrawn(WindowId id, const Rect& dirty) override;
   // The glyphs baked into the program: the desktop opens no font file.
-  std::unique_ptr<GlyphSource> MakeGlyphSource() override;
   void SetCursorVisible(bool visible) override;
   void SetPointerShape(PointerShape shape) override;
   bool AnotherCopyRunning() override { return another_copy_; }
   void RingBell() override;
   std::optional<MessageAnswer> ShowSystemMessageBox(const MessageBoxRequest& request) override;
-  bool EndSession() override;
-  bool StartSound(const std::string& file, SoundOptions options) override;
 
  private:
   struct Window {
@@ -173,13 +170,7 @@ class X11Host final : public ui::Host {
   xcb_cursor_t CurrentCursor() const;
   void ApplyCursor();
 
-  // x11_host.cpp: the stop signals (ui/kit/desktop/desktop_signals.h)
-  bool WatchSignals(std::string& error);
-  bool DrainSignals();
-
-  ProgramInfo program_;
   HostMode mode_;
-  bool open_ = false;
   xcb_connection_t* conn_ = nullptr;
   const xcb_setup_t* setup_ = nullptr;
   xcb_screen_t* screen_ = nullptr;
@@ -191,7 +182,6 @@ class X11Host final : public ui::Host {
   PixelFormat format_;
   std::unique_ptr<ServerCanvas> canvas_;  // pixmaps, glyphs and the drawing contexts
   NoTarget null_target_;
-  std::int64_t start_ns_ = 0;
 
   // The root's size and the monitors' rectangles, kept up to date from RandR and the root's
   // ConfigureNotify.
@@ -242,21 +232,17 @@ class X11Host final : public ui::Host {
 
   DoubleClickRule clicks_;
 
-  std::deque<InputEvent> pending_;
   // Whether the last wait said the X connection or the signal descriptor has something to read
   // (x11_host.cpp's WaitForWork).
   bool x_readable_ = true;
   bool signals_readable_ = true;
   bool connection_lost_ = false;
-  int signal_fd_ = -1;
   bool another_copy_ = false;
   xcb_timestamp_t since_ = 0;  // when this copy took the selection (x11_instance.cpp)
   bool gave_way_ = false;      // an elder copy was found running: this one ends
 
   std::array<xcb_atom_t, kAtomCount> atoms_{};
   xcb_atom_t Atom(AtomId id) const;
-
-  desktop::SoundPlayer sound_;
 };
 
 }  // namespace ui::x11

@@ -76,8 +76,7 @@ std::optional<xcb_timestamp_t> X11Host::CopySince(xcb_window_t window) {
 void X11Host::GiveWayToElder() {
   if (gave_way_) return;
   gave_way_ = true;
-  InputEvent quit;
-  quit.kind = InputEvent::Kind::kQuit;
+  const InputEvent quit = desktop::QuitEvent();
   Push(quit);
 }
 

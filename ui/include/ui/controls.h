@@ -64,9 +64,9 @@ class Control {
   void Touch();                         // loads the form when it is not loaded
   void Changed();                       // a visible control's look changed: redraw its area
   static Rect ToPixels(const Placement& p);
-  Layer& layer() const;
+  Layer& layer() const;                 // the layer behind the form's program object
   // A label's caption or a text box's text set: the form loaded, `shown` set, traced, redrawn.
-  void SetShownText(std::string& shown, std::string_view text);                 // the layer behind the form's program object
+  void SetShownText(std::string& shown, std::string_view text);
 
  private:
   Form& form_;

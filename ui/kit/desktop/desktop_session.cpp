@@ -14,44 +14,39 @@ namespace ui::desktop {
 namespace {
 
 // The part of libdbus the session code uses, loaded when the session is first asked to end
-// (desktop_library.h).
+// (desktop_library.h): X(field) stands for dbus_<field>, one list for the table and its binding.
+#define DOODLIX_DBUS_FUNCTIONS(X)                                                                  \
+  X(bus_get_private)                                                                               \
+  X(bus_register)                                                                                  \
+  X(connection_close)                                                                              \
+  X(connection_open_private)                                                                       \
+  X(connection_send_with_reply_and_block)                                                          \
+  X(connection_set_exit_on_disconnect)                                                             \
+  X(connection_unref)                                                                              \
+  X(error_free)                                                                                    \
+  X(error_init)                                                                                    \
+  X(error_is_set)                                                                                  \
+  X(message_append_args)                                                                           \
+  X(message_new_method_call)                                                                       \
+  X(message_unref)
+
 struct DbusApi {
-  decltype(&dbus_bus_get_private) bus_get_private = nullptr;
-  decltype(&dbus_bus_register) bus_register = nullptr;
-  decltype(&dbus_connection_close) connection_close = nullptr;
-  decltype(&dbus_connection_open_private) connection_open_private = nullptr;
-  decltype(&dbus_connection_send_with_reply_and_block) connection_send_with_reply_and_block = nullptr;
-  decltype(&dbus_connection_set_exit_on_disconnect) connection_set_exit_on_disconnect = nullptr;
-  decltype(&dbus_connection_unref) connection_unref = nullptr;
-  decltype(&dbus_error_free) error_free = nullptr;
-  decltype(&dbus_error_init) error_init = nullptr;
-  decltype(&dbus_error_is_set) error_is_set = nullptr;
-  decltype(&dbus_message_append_args) message_append_args = nullptr;
-  decltype(&dbus_message_new_method_call) message_new_method_call = nullptr;
-  decltype(&dbus_message_unref) message_unref = nullptr;
+#define DOODLIX_DBUS_FIELD(field) decltype(&dbus_##field) field = nullptr;
+  DOODLIX_DBUS_FUNCTIONS(DOODLIX_DBUS_FIELD)
+#undef DOODLIX_DBUS_FIELD
 };
 
 bool BindDbus(void* library, DbusApi& api) {
-  return FindFunction(library, "dbus_bus_get_private", api.bus_get_private) &&
-         FindFunction(library, "dbus_bus_register", api.bus_register) &&
-         FindFunction(library, "dbus_connection_close", api.connection_close) &&
-         FindFunction(library, "dbus_connection_open_private", api.connection_open_private) &&
-         FindFunction(library, "dbus_connection_send_with_reply_and_block",
-                      api.connection_send_with_reply_and_block) &&
-         FindFunction(library, "dbus_connection_set_exit_on_disconnect",
-                      api.connection_set_exit_on_disconnect) &&
-         FindFunction(library, "dbus_connection_unref", api.connection_unref) &&
-         FindFunction(library, "dbus_error_free", api.error_free) &&
-         FindFunction(library, "dbus_error_init", api.error_init) &&
-         FindFunction(library, "dbus_error_is_set", api.error_is_set) &&
-         FindFunction(library, "dbus_message_append_args", api.message_append_args) &&
-         FindFunction(library, "dbus_message_new_method_call", api.message_new_method_call) &&
-         FindFunction(library, "dbus_message_unref", api.message_unref);
+  bool ok = true;
+#define DOODLIX_DBUS_BIND(field) ok = ok && FindFunction(library, "dbus_" #field, api.field);
+  DOODLIX_DBUS_FUNCTIONS(DOODLIX_DBUS_BIND)
+#undef DOODLIX_DBUS_BIND
+  return ok;
 }
 
 // Null when libdbus cannot be loaded.
 const DbusApi* LoadDbus() {
-  static LazyLibrary<DbusApi> dbus("libdbus-1.so.3", BindDbus);
+  static LazyLibrary<DbusApi> dbus(kLibraries.dbus.file, BindDbus);
   return dbus.Get();
 }
 
@@ -176,8 +171,8 @@ bool EndDesktopSession(const std::string& program_name) {
     // No libdbus: nobody can be asked. Said once, as the program goes on (it beeps).
     static bool said = false;
     if (!said) {
-      std::fprintf(stderr, "%s: cannot end the session: libdbus (libdbus-1.so.3, Debian's libdbus-1-3) is not installed\n",
-                   program_name.c_str());
+      std::fprintf(stderr, "%s: cannot end the session: libdbus (%s, %s) is not installed\n",
+                   program_name.c_str(), kLibraries.dbus.file, kLibraries.dbus.package);
     }
     said = true;
     return false;

@@ -24,19 +24,25 @@ namespace ui::desktop {
 namespace {
 
 // The part of SDL's interface the player uses, looked up once; null when SDL cannot be loaded.
+// X(field) stands for SDL_<field>, one list for the table and its binding.
+#define DOODLIX_SDL_AUDIO_FUNCTIONS(X)                                                             \
+  X(SetHint)                                                                                       \
+  X(InitSubSystem)                                                                                 \
+  X(Quit)                                                                                          \
+  X(RWFromConstMem)                                                                                \
+  X(LoadWAV_RW)                                                                                    \
+  X(FreeWAV)                                                                                       \
+  X(OpenAudioDevice)                                                                               \
+  X(QueueAudio)                                                                                    \
+  X(PauseAudioDevice)                                                                              \
+  X(CloseAudioDevice)                                                                              \
+  X(GetError)                                                                                      \
+  X(TLSCleanup)
+
 struct SdlAudio {
-  decltype(&SDL_SetHint) SetHint = nullptr;
-  decltype(&SDL_InitSubSystem) InitSubSystem = nullptr;
-  decltype(&SDL_Quit) Quit = nullptr;
-  decltype(&SDL_RWFromConstMem) RWFromConstMem = nullptr;
-  decltype(&SDL_LoadWAV_RW) LoadWAV_RW = nullptr;
-  decltype(&SDL_FreeWAV) FreeWAV = nullptr;
-  decltype(&SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
-  decltype(&SDL_QueueAudio) QueueAudio = nullptr;
-  decltype(&SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
-  decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
-  decltype(&SDL_GetError) GetError = nullptr;
-  decltype(&SDL_TLSCleanup) TLSCleanup = nullptr;
+#define DOODLIX_SDL_FIELD(field) decltype(&SDL_##field) field = nullptr;
+  DOODLIX_SDL_AUDIO_FUNCTIONS(DOODLIX_SDL_FIELD)
+#undef DOODLIX_SDL_FIELD
 };
 
 // ALSA's library prints its own errors on stderr (no sound card: eight lines for one open);
@@ -46,7 +52,8 @@ extern "C" void QuietAlsaError(const char*, int, const char*, int, const char*, 
 void QuietAlsa() {
   using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
   using SetHandler = int (*)(ErrorHandler);
-  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (kLibraries.alsa.file == nullptr) return;
+  void* alsa = dlopen(kLibraries.alsa.file, RTLD_NOW | RTLD_LOCAL);
   if (alsa == nullptr) return;
   SetHandler set = nullptr;
   if (FindFunction(alsa, "snd_lib_error_set_handler", set)) set(&QuietAlsaError);
@@ -66,28 +73,21 @@ void SayOnce(const std::string& line) {
 bool sdl_found = false;  // the library opened, whether or not it has every function
 bool BindSdl(void* library, SdlAudio& api) {
   sdl_found = true;
-  const bool ok = FindFunction(library, "SDL_SetHint", api.SetHint) &&
-                  FindFunction(library, "SDL_InitSubSystem", api.InitSubSystem) &&
-                  FindFunction(library, "SDL_Quit", api.Quit) &&
-                  FindFunction(library, "SDL_RWFromConstMem", api.RWFromConstMem) &&
-                  FindFunction(library, "SDL_LoadWAV_RW", api.LoadWAV_RW) &&
-                  FindFunction(library, "SDL_FreeWAV", api.FreeWAV) &&
-                  FindFunction(library, "SDL_OpenAudioDevice", api.OpenAudioDevice) &&
-                  FindFunction(library, "SDL_QueueAudio", api.QueueAudio) &&
-                  FindFunction(library, "SDL_PauseAudioDevice", api.PauseAudioDevice) &&
-                  FindFunction(library, "SDL_CloseAudioDevice", api.CloseAudioDevice) &&
-                  FindFunction(library, "SDL_GetError", api.GetError) &&
-                  FindFunction(library, "SDL_TLSCleanup", api.TLSCleanup);
+  bool ok = true;
+#define DOODLIX_SDL_BIND(field) ok = ok && FindFunction(library, "SDL_" #field, api.field);
+  DOODLIX_SDL_AUDIO_FUNCTIONS(DOODLIX_SDL_BIND)
+#undef DOODLIX_SDL_BIND
   if (!ok) SayOnce("cannot play the sound: the SDL 2 library found lacks its audio functions");
   return ok;
 }
 
 // Loaded from the worker that plays the first sound (desktop_library.h).
 const SdlAudio* Sdl() {
-  static LazyLibrary<SdlAudio> sdl("libSDL2-2.0.so.0", BindSdl);
+  static LazyLibrary<SdlAudio> sdl(kLibraries.sdl2.file, BindSdl);
   const SdlAudio* api = sdl.Get();
   if (api == nullptr && !sdl_found) {
-    SayOnce("cannot play the sound: SDL 2 (libSDL2-2.0.so.0, Debian's libsdl2-2.0-0) is not installed");
+    SayOnce(std::string("cannot play the sound: SDL 2 (") + kLibraries.sdl2.file + ", " + kLibraries.sdl2.package +
+            ") is not installed");
   }
   return api;
 }
