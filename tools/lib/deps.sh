@@ -72,7 +72,7 @@ DOODLIX_WEB_BUILD_PACKAGES=(
 )
 # What the web tests need on top: Debian's chromium, driven headless by puppeteer-core from npm
 # (npm itself: deps_ensure_npm).
-DOODLIX_WEB_TEST_PACKAGES=(chromium nodejs)
+DOODLIX_WEB_TEST_PACKAGES=(chromium firefox-esr nodejs)
 
 # Makes sure npm is there: some node packages bring their own, Debian's comes as a package of its own.
 deps_ensure_npm() {

@@ -2,7 +2,7 @@
 // built page, carrying out plans (tests/fuzz/host_plan.h) on it, one page a plan.
 //   node tools/lib/hostfuzz_web.js SITE_DIR CHROMIUM PROFILE_DIR
 // Reads "run PLAN DIR" lines on stdin; for each, opens the page (?trace&record, and c for /c) at
-// the plan's size, does its steps, writes DIR/trace and DIR/record (the page's trace and record,
+// the plan's size, starts it in the page's window ("In this window"), does its steps, writes DIR/trace and DIR/record (the page's trace and record,
 // as DOODLIX_TRACE and DOODLIX_RECORD files hold them), DIR/ended ("itself" or "closed") and
 // DIR/problems (the page's errors, one a line), then answers "done". The plan's last step, a
 // stop signal, is the page closed while the program runs: its record then stops there.
@@ -71,6 +71,9 @@ async function runPlan(browser, base, planFile, dir) {
         await page.setViewport({ width: size.w, height: size.h, deviceScaleFactor: 1 });
         pointer = { x: size.w >> 1, y: size.h >> 1 };
         await page.goto(`${base}/?trace&record${w[1] === '/c' ? '&c' : ''}`);
+        // The visitor's one gesture once it has loaded: the program started in the page's window.
+        await page.waitForSelector('#controls:not([hidden])', { timeout: kDeadlineMs });
+        await page.click('#here');
         await page.waitForFunction(() => window.doodlixPage.trace.some((l) => l.includes('"ev":"show"')),
           { timeout: kDeadlineMs });
         await page.mouse.move(pointer.x, pointer.y);
@@ -141,7 +144,7 @@ async function runPlan(browser, base, planFile, dir) {
     return;
   }
   const state = await page.evaluate(() => ({
-    trace: window.doodlixPage.trace.join('\n'), record: window.doodlixPage.record.text,
+    trace: window.doodlixPage.trace.join('\n'), record: window.doodlixPage.record || '',
     ended: window.doodlixPage.ended, error: window.doodlixPage.error,
   }));
   await page.close();
