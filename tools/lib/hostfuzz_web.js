@@ -51,15 +51,32 @@ async function runPlan(browser, base, planFile, dir) {
   let closed = false;
   const log = fs.createWriteStream(path.join(dir, 'log'), { flags: 'a' });
   const ended = () => page.evaluate(() => window.doodlixPage.ended);
+  // What the page holds, taken after every step: a step that lands after the program's end may
+  // take the page elsewhere (the end's "Start again" or its link), and the run is then what the
+  // page held before that step.
+  const take = () => page.evaluate(() => ({
+    trace: window.doodlixPage.trace.join('\n'), record: window.doodlixPage.record || '',
+    ended: window.doodlixPage.ended, error: window.doodlixPage.error,
+  }));
+  let url = '';
+  let state = null;
+  let left = false;
   try {
     await doSteps();
   } catch (e) {
-    problems.push(`the page runner: ${e.message.split('\n')[0]}`);
+    // A step cut short by the page going elsewhere is no problem of the program's.
+    if (page && url && page.url() !== url) left = true;
+    else problems.push(`the page runner: ${e.message.split('\n')[0]}`);
   }
   async function doSteps() {
   for (const line of lines) {
     const w = line.split(' ');
-    if (page && w[0] !== 'screen' && w[0] !== 'start' && (await ended())) break;
+    if (page && url && page.url() !== url) {
+      left = true;
+      break;
+    }
+    if (page && url) state = await take();
+    if (page && w[0] !== 'screen' && w[0] !== 'start' && state.ended) break;
     log.write(`> ${line}\n`);
     switch (w[0]) {
       case 'screen':
@@ -77,6 +94,7 @@ async function runPlan(browser, base, planFile, dir) {
         await page.waitForFunction(() => window.doodlixPage.trace.some((l) => l.includes('"ev":"show"')),
           { timeout: kDeadlineMs });
         await page.mouse.move(pointer.x, pointer.y);
+        url = page.url();
         break;
       case 'wait':
         await sleep(Number(w[1]));
@@ -123,7 +141,7 @@ async function runPlan(browser, base, planFile, dir) {
         }
         pointer = { x, y };
         await page.mouse.click(x, y);
-        if (w[0] === 'dblclick') await page.mouse.click(x, y);
+        if (w[0] === 'dblclick' && !(await ended())) await page.mouse.click(x, y);
         break;
       }
       case 'randr':
@@ -139,19 +157,30 @@ async function runPlan(browser, base, planFile, dir) {
   }
   }
   log.end();
+  if (page && page.url() === url && url) {
+    try {
+      state = await take();
+    } catch (e) {
+      left = true;
+    }
+  } else if (page && url) {
+    left = true;
+  }
   if (!page) {
     fs.writeFileSync(path.join(dir, 'problems'), problems.map((p) => p + '\n').join(''));
     return;
   }
-  const state = await page.evaluate(() => ({
-    trace: window.doodlixPage.trace.join('\n'), record: window.doodlixPage.record || '',
-    ended: window.doodlixPage.ended, error: window.doodlixPage.error,
-  }));
   await page.close();
+  if (!state) {
+    fs.writeFileSync(path.join(dir, 'problems'), problems.map((p) => p + '\n').join('') || 'the page never started\n');
+    return;
+  }
   if (state.error) problems.push(`the program stopped: ${state.error}`);
   fs.writeFileSync(path.join(dir, 'trace'), state.trace ? state.trace + '\n' : '');
   fs.writeFileSync(path.join(dir, 'record'), state.record);
-  fs.writeFileSync(path.join(dir, 'ended'), state.ended ? 'itself\n' : closed ? 'closed\n' : 'plan-over\n');
+  // "left": the page went elsewhere after the end; its run is what it held before.
+  fs.writeFileSync(path.join(dir, 'ended'),
+    state.ended ? 'itself\n' : left ? 'left\n' : closed ? 'closed\n' : 'plan-over\n');
   fs.writeFileSync(path.join(dir, 'problems'), problems.map((p) => p + '\n').join(''));
 }
 
