@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstddef>
 #include <cstdlib>
@@ -277,7 +278,8 @@ TEST(RecordTest, RecordCutAfterAnyEntryHoldsEveryEntrySoFar) {
   const doodlix::testing::TempFolder folder;
   const std::string path = folder.File("record_cut.rec");
   std::string problem;
-  std::unique_ptr<RecordWriter> to_file = RecordToFile(path, "/s", 1234, problem);
+  std::unique_ptr<RecordWriter> to_file =
+      RecordToFile(path, "/s", 1234, [&problem](const std::string& line) { problem += line; });
   ASSERT_NE(to_file, nullptr) << problem;
   std::string record;
   bool shorter = false;
@@ -334,6 +336,97 @@ TEST(RecordTest, MalformedRecordsAreNamedByLine) {
   }
   EXPECT_THROW(RecordReader("doodlix-record 2\n"), std::invalid_argument);
   EXPECT_THROW(RecordReader(""), std::invalid_argument);
+}
+
+// The real X11 record `name` (tests/data/records) with its line `number` replaced by `line`.
+std::string RealRecordWith(const std::string& name, int number, const std::string& line) {
+  std::istringstream in(FileText(std::string(DOODLIX_TEST_DATA) + "/records/" + name));
+  std::string out;
+  int n = 0;
+  for (std::string l; std::getline(in, l);) out += (++n == number ? line : l) + "\n";
+  return out;
+}
+
+TEST(RecordTest, HostileNumbersAreMalformedLinesNamedAtOnce) {
+  // Each would have wrapped the clock, asked for gigabytes or an endless replay, or overflowed
+  // the layer's or the program's arithmetic. The record is a real run's, its line 5 the first
+  // clock reading (1 ms), 10 a screen, 21 an "again", 26 an input, 8 the clock after 5.
+  struct Case {
+    int line;
+    std::string text;
+    std::string error;  // the start of the reason
+  };
+  const std::string huge(100'000, '\0');
+  const std::vector<Case> cases = {
+      {5, "now +9223372036854775807", "clock step '+9223372036854775807' from 0 ms takes the clock beyond 1099511627776 ms"},
+      {5, "now +9223372036854775808", "number out of range '+9223372036854775808'"},
+      {5, "now -9223372036854775808", "clock step '-9223372036854775808' from 0 ms takes the clock beyond"},
+      {5, "now +1099511627777", "clock step '+1099511627777' from 0 ms takes the clock beyond"},
+      {8, "now -1", "the clock goes back from 1 ms to 0 ms"},
+      {6, "wait +9223372036854775807", "deadline step '+9223372036854775807' from 1 ms takes the clock beyond"},
+      {10, "screen 30000 30000", "screen width '30000' out of range (1 to 16384)"},
+      {10, "screen 1024 -768", "screen height '-768' out of range (1 to 16384)"},
+      {10, "screen 2147483647 2147483647", "screen width '2147483647' out of range"},
+      {10, "primary 0 0 1024 16385", "primary height '16385' out of range (0 to 16384)"},
+      {10, "primary -2147483648 0 1024 768", "primary x '-2147483648' out of range (-16384 to 16384)"},
+      {21, "again 9 9223372036854775807", "bad line count '9223372036854775807'"},
+      {21, "again 9 4294967297", "bad line count '4294967297'"},
+      {21, "again 9 9223372036854775808", "number out of range '9223372036854775808'"},
+      {26, "input move window=1 x=2147483647 y=0 shift=0", "x '2147483647' out of range (-32768 to 32768)"},
+      {26, "input click window=1 x=0 y=-2147483648 shift=0", "y '-2147483648' out of range"},
+      {26, "input key code=2147483647 shift=0 char=-1 window=1", "key code '2147483647' out of range (0 to 65535)"},
+      {26, "input key code=65 shift=0 char=-2 window=1", "character '-2' out of range (-1 to 1114111)"},
+      {26, "input expose window=-2", "window '-2' out of range (-1 to 2147483647)"},
+      {26, "input expose window=2147483648", "window '2147483648' out of range (-1 to 2147483647)"},
+      {24, "cursor hide -2147483648", "cursor count '-2147483648' out of range"},
+      {6, "box 2147483647", "answer '2147483647' out of range (0 to 255)"},
+      {6, "sound yes 2147483647 TADA.WAV", "sound flags '2147483647' out of range (0 to 3)"},
+      // Raw bytes and a long word come back as a short, escaped excerpt.
+      {6, "copy\x01" + huge, "unknown entry 'copy\\x01\\x00\\x00"},
+      {6, "now +" + std::string(100'000, '7'), "number out of range '+777777777777777777777777777777777777777...'"},
+  };
+  for (const Case& c : cases) {
+    const std::string record = RealRecordWith("x11_saver_key.rec", c.line, c.text);
+    const auto started = std::chrono::steady_clock::now();
+    try {
+      sim::ReplayRun run(doodlix::sim::Program(), record);
+      run.Run();
+      ADD_FAILURE() << "no error for '" << c.text.substr(0, 60) << "'";
+    } catch (const RecordError& e) {
+      EXPECT_EQ(e.line(), c.line) << e.what();
+      const std::string expected = "record line " + std::to_string(c.line) + ": " + c.error;
+      EXPECT_EQ(std::string(e.what()).substr(0, expected.size()), expected);
+      EXPECT_LT(std::string(e.what()).size(), 200u);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_LT(seconds, 1.0) << c.text.substr(0, 60);
+  }
+  // The bounds themselves are numbers a run may hold.
+  for (const std::string fine : {"screen 16384 16384", "now +1099511627775", "screen 1 1"}) {
+    RecordReader reader(RealRecordWith("x11_saver_key.rec", fine[0] == 's' ? 10 : 5, fine));
+    EXPECT_NO_THROW({
+      while (reader.Next() && reader.Line() < 12) {
+      }
+    }) << fine;
+  }
+}
+
+TEST(RecordTest, AProgramAskingWithoutEndAtOneMomentIsNoRun) {
+  // Four lines the program asks again and again while the clock stands, the stretch repeated as
+  // far as a count may say: the reader stops it long before its replay would end.
+  std::string record = std::string(kRecordMagic) + "\nargs /s\nepoch 0\nnow +5\ninput none\nnow\ninput none\nagain 2 4294967296\n";
+  RecordReader reader(record);
+  const auto started = std::chrono::steady_clock::now();
+  try {
+    while (reader.Next()) {
+    }
+    ADD_FAILURE() << "read to the end";
+  } catch (const RecordError& e) {
+    EXPECT_EQ(e.line(), 8);
+    EXPECT_EQ(std::string(e.what()), "record line 8: more than " + std::to_string(kRecordMaxStill) +
+                                         " entries at 5 ms without the clock moving on");
+  }
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 1.0);
 }
 
 TEST(RecordTest, FileNamesTakeTheProcessId) {
@@ -436,6 +529,38 @@ TEST(ReplayTest, RecordedSimulatedRunReplaysToTheIdenticalTraceAndScreen) {
   const Surface replay_screen = doodlix::testing::ReadPng(shot);
   EXPECT_EQ(replay_screen.Width(), recorded.screen_after_4200.Width());
   EXPECT_TRUE(replay_screen.Pixels() == recorded.screen_after_4200.Pixels()) << "the replay's screen at 4200 ms differs";
+}
+
+TEST(ReplayTest, AboutAloneReplaysOnTheRunsScreen) {
+  // /c asks only for the primary monitor, never the screen's size: the replay's screen must still
+  // be the run's (1024 x 768 here, not the simulation's 640 x 480), the about window on it where
+  // it was.
+  std::string record;
+  Surface shown;
+  doodlix::sim::Session session;
+  session.RecordTo(RecordIntoString(record));
+  session.host().SetScreenSize({1024, 768});
+  int step = 0;
+  session.OnTrace([&](const TraceRecord& r) {
+    if (step == 0 && r.ev == "tick" && r.t > 1000) {
+      shown = session.Screenshot();
+      ++step;
+    } else if (step == 1 && r.t > 1500) {
+      session.Key("enter");
+      ++step;
+    }
+  });
+  session.RunToEnd("/c");
+  ASSERT_TRUE(session.Ended());
+  ASSERT_EQ(record.find("\nscreen "), std::string::npos) << "the run asked for the screen:\n" << record;
+  const doodlix::testing::TempFolder folder;
+  const std::string shot = folder.File("replay_about_1000.png");
+  const Replayed replayed = Replay(record, 1000, shot);
+  ASSERT_EQ(replayed.error, "");
+  const Surface replay_screen = doodlix::testing::ReadPng(shot);
+  EXPECT_EQ(replay_screen.Width(), 1024);
+  EXPECT_EQ(replay_screen.Height(), 768);
+  EXPECT_TRUE(replay_screen.Pixels() == shown.Pixels()) << "the replay's screen at 1000 ms differs";
 }
 
 // The record of the saver left alone for `ms`, then ended by a key and Ctrl+Shift+Q.

@@ -25,8 +25,8 @@
 namespace {
 
 constexpr int kExitOk = 0;
-constexpr int kExitRunFailed = 1;
-constexpr int kExitBadInput = 2;
+constexpr int kExitRunFailed = 1;  // and a replay's divergence
+constexpr int kExitBadInput = 2;   // and a malformed record, wherever the replay meets its fault
 
 constexpr const char* kUsage =
     "usage: doodlix-sim SCENARIO [--trace FILE] [--png-dir DIR] [--record FILE]\n"
@@ -82,7 +82,7 @@ int Replay(const std::string& record_path, const std::vector<std::pair<std::stri
   std::optional<ui::sim::ReplayRun> run;
   try {
     run.emplace(doodlix::sim::Program(), *text);
-  } catch (const std::invalid_argument& e) {
+  } catch (const ui::RecordError& e) {
     std::cerr << "doodlix-sim: " << record_path << ": " << e.what() << "\n";
     return kExitBadInput;
   }
@@ -92,12 +92,21 @@ int Replay(const std::string& record_path, const std::vector<std::pair<std::stri
   run->OnTrace([&out](const ui::TraceRecord& r) { out << ui::ToJsonLine(r) << '\n'; });
   try {
     const ui::sim::ReplayOutcome outcome = run->Run();
-    if (outcome.cut)
-      std::cerr << "doodlix-sim: the record ends at " << outcome.last_ms
+    if (outcome.cut && !outcome.stop_reason.empty())
+      std::cerr << "doodlix-sim: " << record_path << ": the record ends at " << outcome.last_ms
+                << " ms while the program still runs: its writing failed there (" << outcome.stop_reason << ")\n";
+    else if (outcome.cut)
+      std::cerr << "doodlix-sim: " << record_path << ": the record ends at " << outcome.last_ms
                 << " ms while the program still runs: the recorded run was stopped there\n";
+  } catch (const ui::RecordError& e) {
+    std::cerr << "doodlix-sim: " << record_path << ": " << e.what() << "\n";
+    return kExitBadInput;
+  } catch (const ui::sim::ReplayDivergence& e) {
+    std::cerr << "doodlix-sim: " << record_path << ": " << e.what() << "\n";
+    return kExitRunFailed;
   } catch (const std::exception& e) {
-    // A divergence, a malformed line met on the way, or a failed check of the loop.
-    std::cerr << "doodlix-sim: " << e.what() << "\n";
+    // A failed check of the loop: a fault of the layer the record brought out.
+    std::cerr << "doodlix-sim: " << record_path << ": at record line " << run->Line() << ": " << e.what() << "\n";
     return kExitRunFailed;
   }
   return kExitOk;

@@ -36,7 +36,8 @@ int Run(const doodlix::desktop::Options& options) {
   std::string error;
   if (!host->Open(error)) {
     host->Close();
-    std::fprintf(stderr, "doodlix: %s%s\n", row.open_failure, error.c_str());
+    std::fprintf(stderr, "doodlix: %s%s%s\n", row.open_failure, error.c_str(),
+                 doodlix::desktop::OtherHostHint(options, row, *host, std::getenv).c_str());
     return 1;
   }
   try {

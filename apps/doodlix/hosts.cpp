@@ -22,4 +22,14 @@ const ui::HostBootstrap& PickHost(const Options& options, const ui::Environment&
   return *row;
 }
 
+std::string OtherHostHint(const Options& options, const ui::HostBootstrap& failed, const ui::Host& host,
+                          const ui::Environment& environment) {
+  if (!options.host.empty() || !host.NothingAnswers()) return {};
+  for (const ui::HostBootstrap* row : kHosts) {
+    if (row == &failed || row->place == nullptr || !row->available(RequestOf(options), environment)) continue;
+    return "; to use " + row->place(environment) + ", run doodlix --" + row->name;
+  }
+  return {};
+}
+
 }  // namespace doodlix::desktop

@@ -725,7 +725,8 @@ use_fixture_desktop() {
 
 # The whole common set-up, in this order: tools, probes, buses, X server, environment, window
 # manager (unless DOODLIX_TEST_WM=none); the X server and window manager are the fixture's when
-# DOODLIX_TEST_X names one. $1 is the program (optional).
+# DOODLIX_TEST_X names one, else an Xvfb of DESKTOP_SCREEN (WxH, default 640x480). $1 is the
+# program (optional).
 desktop_setup() {
   [[ -n ${DOODLIX_TEST_X:-} ]] && TEST_WM=$(cat "$DOODLIX_TEST_X/wm" 2>/dev/null || echo openbox)
   desktop_prepare "$@"
@@ -738,7 +739,7 @@ desktop_setup() {
   SESSION_BUS="unix:path=$WORK/session-bus.socket"
 
   if ! use_fixture_desktop; then
-    start_xvfb xvfb -screen 0 640x480x24 "${XVFB_KEEP[@]}" || exit 2
+    start_xvfb xvfb -screen 0 "${DESKTOP_SCREEN:-640x480}x24" "${XVFB_KEEP[@]}" || exit 2
     export DISPLAY=":$XVFB_NUMBER"
     if have_wm; then
       start_wm openbox || { echo "openbox did not start:" >&2; cat "$WORK/openbox.log" >&2; exit 2; }

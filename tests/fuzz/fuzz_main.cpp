@@ -1,5 +1,6 @@
 // doodlix-fuzz: runs generated scenarios for a range of seeds on the simulation host and checks the
-// program's invariants after every event. See docs/fuzzing.md.
+// program's invariants after every event; with --records, replays mutants of real records instead.
+// See docs/fuzzing.md.
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -13,12 +14,14 @@
 #include <vector>
 
 #include "tests/fuzz/fuzz_run.h"
+#include "tests/fuzz/record_mutants.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: doodlix-fuzz [--seed N] [--seeds COUNT] [--events N] [--minutes M] [--write-failing FILE]\n"
-    "                    [--corpus DIR] [--trace FILE] [--ignore RULE]... [--verbose]";
+    "                    [--corpus DIR] [--trace FILE] [--ignore RULE]... [--verbose]\n"
+    "       doodlix-fuzz --records DIR [--seed N] [--seeds COUNT] [--mutants N] [--write-failing FILE]";
 
 int Usage(const std::string& problem) {
   std::cerr << "doodlix-fuzz: " << problem << "\n" << kUsage << "\n";
@@ -36,6 +39,48 @@ bool WriteFile(const std::filesystem::path& path, const std::string& text) {
   return static_cast<bool>(out);
 }
 
+// The record step: for each seed, mutants of the records in `dir` replayed; a failing seed is
+// listed with the command that reproduces it, its first mutant written to `failing_path`.
+int RunRecordSeeds(const std::string& dir, std::uint64_t first_seed, std::uint64_t count, int mutants,
+                   const std::string& failing_path) {
+  const std::vector<std::string> records = doodlix::fuzz::ReadRecords(dir);
+  if (records.empty()) {
+    std::cerr << "doodlix-fuzz: no records (*.rec) in " << dir << "\n";
+    return 2;
+  }
+  std::cout << "doodlix-fuzz: first seed " << first_seed << ", " << count << " seed(s) of " << mutants
+            << " mutants of the " << records.size() << " records in " << dir << std::endl;
+  std::uint64_t failed = 0;
+  long long total = 0, malformed = 0, diverged = 0, replayed = 0;
+  double slowest = 0;
+  bool written = false;
+  const auto started = std::chrono::steady_clock::now();
+  for (std::uint64_t k = 0; k < count; ++k) {
+    const std::uint64_t seed = first_seed + k;
+    const doodlix::fuzz::RecordSeedResult r = doodlix::fuzz::RunRecordSeed(seed, records, mutants);
+    total += r.mutants;
+    malformed += r.malformed;
+    diverged += r.diverged;
+    replayed += r.replayed;
+    slowest = std::max(slowest, r.slowest_ms);
+    if (r.problem.empty()) continue;
+    ++failed;
+    std::cout << "seed " << seed << ": FAILED: " << r.problem << "\n"
+              << "reproduce with: doodlix-fuzz --records " << dir << " --seed " << seed << " --mutants " << mutants
+              << std::endl;
+    if (!failing_path.empty() && !written) {
+      written = true;
+      if (!WriteFile(failing_path, r.failing)) std::cerr << "doodlix-fuzz: cannot write " << failing_path << "\n";
+    }
+  }
+  const double total_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::cout << "seeds " << first_seed << ".." << first_seed + count - 1 << ": " << count - failed << " passed, "
+            << failed << " failed; " << total << " mutants: " << malformed << " malformed, " << diverged
+            << " diverged, " << replayed << " replayed; wall " << total_s << " s, slowest replay " << slowest << " ms"
+            << std::endl;
+  return failed == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,6 +91,8 @@ int main(int argc, char** argv) {
   std::string failing_path;
   std::string corpus_dir;
   std::string trace_path;
+  std::string records_dir;
+  int mutants = 20;
   bool verbose = false;
 
   for (int i = 1; i < argc; ++i) {
@@ -65,6 +112,8 @@ int main(int argc, char** argv) {
       failing_path = value;
     } else if (arg == "--trace") {
       trace_path = value;
+    } else if (arg == "--records") {
+      records_dir = value;
     } else if (arg == "--corpus") {
       corpus_dir = value;
     } else if (arg == "--ignore") {
@@ -80,6 +129,9 @@ int main(int argc, char** argv) {
     } else if (arg == "--events") {
       if (n == 0 || n > 1000000) return Usage("--events must be 1 to 1000000");
       limits.max_events = static_cast<int>(n);
+    } else if (arg == "--mutants") {
+      if (n == 0 || n > 100000) return Usage("--mutants must be 1 to 100000");
+      mutants = static_cast<int>(n);
     } else if (arg == "--minutes") {
       if (n == 0 || n > 10000) return Usage("--minutes must be 1 to 10000");
       limits.max_time_ms = static_cast<std::int64_t>(n) * 60 * 1000;
@@ -88,6 +140,7 @@ int main(int argc, char** argv) {
     }
   }
   if (!count_given) count = 1;
+  if (!records_dir.empty()) return RunRecordSeeds(records_dir, first_seed, count, mutants, failing_path);
   if (!corpus_dir.empty()) std::filesystem::create_directories(corpus_dir);
 
   std::cout << "doodlix-fuzz: first seed " << first_seed << ", " << count << " seed(s), up to " << limits.max_events

@@ -18,6 +18,7 @@
 #include "apps/doodlix-sim/doodlix_sim.h"
 #include "startup/program.h"
 #include "tests/fuzz/fuzz_run.h"
+#include "tests/fuzz/record_mutants.h"
 #include "tests/fuzz/rng.h"
 #include "ui/layer/control_side.h"
 #include "ui/layer/form_side.h"
@@ -63,6 +64,29 @@ TEST_P(FuzzSeeds, GeneratedRunsKeepTheInvariants) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, FuzzSeeds, ::testing::Range<std::uint64_t>(0, kShards));
+
+TEST(FuzzRecords, MutantsOfRealRecordsEndInAClearErrorOrAReplay) {
+  // Real hosts' records, cut, with lines dropped, copied, swapped and changed, numbers made huge or
+  // negative: each replay ends in a malformed line named by its number, a divergence, or a replay,
+  // within its time (tests/fuzz/record_mutants.h; docs/fuzzing.md has a longer run).
+  const std::vector<std::string> records = ReadRecords(DOODLIX_TEST_DATA "/records");
+  ASSERT_GE(records.size(), 2u);
+  constexpr std::uint64_t kSeeds = 40;
+  const std::uint64_t first = FirstSeed();
+  long malformed = 0, diverged = 0, replayed = 0;
+  for (std::uint64_t seed = first; seed < first + kSeeds; ++seed) {
+    const RecordSeedResult r = RunRecordSeed(seed, records, 20);
+    EXPECT_EQ(r.problem, "") << "seed " << seed << "; reproduce with: doodlix-fuzz --records tests/data/records --seed "
+                             << seed;
+    malformed += r.malformed;
+    diverged += r.diverged;
+    replayed += r.replayed;
+  }
+  // Mutants that all ended one way would say little about the others.
+  EXPECT_GT(malformed, 50);
+  EXPECT_GT(diverged, 50);
+  EXPECT_GT(replayed, 20);
+}
 
 TEST(Fuzz, WrittenScenarioReplaysTheSameTrace) {
   int replayed = 0;

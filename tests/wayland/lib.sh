@@ -13,8 +13,8 @@ wl_setup() {
   local bin_dir
   bin_dir=$(dirname "$DOODLIX")
   SIM=$bin_dir/doodlix-sim
-  local input=$bin_dir/tests/wayland/wl-test-input tool
-  for tool in "$DOODLIX" "$SIM" "$input"; do
+  local input=$bin_dir/tests/wayland/wl-test-input server=$bin_dir/tests/wayland/wl-test-server tool
+  for tool in "$DOODLIX" "$SIM" "$input" "$server"; do
     if [[ ! -x $tool ]]; then
       echo "no $tool (build the release preset first)" >&2
       exit 2
@@ -28,6 +28,7 @@ wl_setup() {
   mkdir -p "$WORK/bin"
   cp "$DOODLIX" "$WORK/bin/doodlix"
   cp "$input" "$WORK/bin/wl-test-input"
+  cp "$server" "$WORK/bin/wl-test-server"
   cp "$(dirname "${BASH_SOURCE[0]}")/../../tools/doodlix-idle" "$WORK/bin/doodlix-idle"
   # A copy runs unprivileged where the installed file, with its capability, is refused.
   cp "$(command -v kwin_wayland)" "$WORK/bin/kwin_wayland"
@@ -116,6 +117,8 @@ session_dirs() {
   chmod 711 "$C_DIR"
   C_DISPLAY=wayland-1
   C_SOCK=
+  # What every compositor and client of the session is run with.
+  C_ENV=(PATH=/usr/bin:/bin HOME="$C_RUN" XDG_RUNTIME_DIR="$C_RUN")
 }
 
 # weston_start NAME: weston's headless compositor (xdg-shell only: no layer-shell, and in Debian's
@@ -154,8 +157,6 @@ x_side_by_side() {
     DISPLAY=$X_DISPLAY xdotool windowmove --sync "${ids[$i]}" $((i * $3)) 0 || return 1
   done
 }
-# session_env: what every compositor and client of a session is run with.
-session_env() { echo PATH=/usr/bin:/bin HOME="$C_RUN" XDG_RUNTIME_DIR="$C_RUN"; }
 
 # weston_x11_start NAME: weston on its X11 backend with two 640 x 480 outputs, their windows side
 # by side in an Xvfb of its own (X_DISPLAY): unlike its headless backend it has a seat, fed by the
@@ -163,7 +164,7 @@ session_env() { echo PATH=/usr/bin:/bin HOME="$C_RUN" XDG_RUNTIME_DIR="$C_RUN"; 
 weston_x11_start() {
   session_dirs "$1"
   xvfb_start 1280x480 || return 1
-  "${AS_USER[@]}" env -i $(session_env) DISPLAY="$X_DISPLAY" \
+  "${AS_USER[@]}" env -i "${C_ENV[@]}" DISPLAY="$X_DISPLAY" \
     weston --backend=x11-backend.so --use-pixman --output-count=2 --width=640 --height=480 --socket="$C_DISPLAY" \
     --idle-time=0 >"$C_DIR/weston.log" 2>&1 &
   C_PID=$!
@@ -180,7 +181,7 @@ kwin_start() {
   session_dirs "$1"
   local n=${2:-1}
   xvfb_start "$((640 * n))x480" || return 1
-  "${AS_USER[@]}" env -i $(session_env) DISPLAY="$X_DISPLAY" "$WORK/bin/kwin_wayland" --x11-display "$X_DISPLAY" \
+  "${AS_USER[@]}" env -i "${C_ENV[@]}" DISPLAY="$X_DISPLAY" "$WORK/bin/kwin_wayland" --x11-display "$X_DISPLAY" \
     --no-lockscreen --socket "$C_DISPLAY" --width 640 --height 480 --output-count "$n" >"$C_DIR/kwin.log" 2>&1 &
   C_PID=$!
   OWN_PIDS+=("$C_PID")
@@ -188,19 +189,21 @@ kwin_start() {
   x_side_by_side '"KDE Wayland Compositor' "$n" 640
 }
 
-# mutter_start NAME: GNOME's mutter as a nested compositor (its X11 backend) in an Xvfb of its own,
-# one 640 x 480 monitor, on a session bus of its own (mutter will not run without one): xdg-shell
-# only, no layer-shell. Its folder, socket and pid in C_*, the bus in C_BUS, the X server in X_DISPLAY.
+# mutter_start NAME [OUTPUTS]: GNOME's mutter as a nested compositor (its X11 backend) in an Xvfb
+# of its own, OUTPUTS (default 1) monitors of 640 x 480 side by side in its one window, on a
+# session bus of its own (mutter will not run without one): xdg-shell only, no layer-shell. Its
+# folder, socket and pid in C_*, the bus in C_BUS, the X server in X_DISPLAY.
 mutter_start() {
   session_dirs "$1"
-  xvfb_start 640x480 || return 1
+  local n=${2:-1}
+  xvfb_start "$((640 * n))x480" || return 1
   C_BUS=unix:path=$C_RUN/bus
-  "${AS_USER[@]}" env -i $(session_env) dbus-daemon --session --nofork --nopidfile --address="$C_BUS" \
+  "${AS_USER[@]}" env -i "${C_ENV[@]}" dbus-daemon --session --nofork --nopidfile --address="$C_BUS" \
     >"$C_DIR/dbus.log" 2>&1 &
   OWN_PIDS+=("$!")
   wait_for 10 test -S "$C_RUN/bus" || return 1
-  "${AS_USER[@]}" env -i $(session_env) DISPLAY="$X_DISPLAY" DBUS_SESSION_BUS_ADDRESS="$C_BUS" \
-    MUTTER_DEBUG_DUMMY_MODE_SPECS=640x480 mutter --nested --no-x11 --wayland-display="$C_DISPLAY" \
+  "${AS_USER[@]}" env -i "${C_ENV[@]}" DISPLAY="$X_DISPLAY" DBUS_SESSION_BUS_ADDRESS="$C_BUS" \
+    MUTTER_DEBUG_NUM_DUMMY_MONITORS="$n" MUTTER_DEBUG_DUMMY_MODE_SPECS=640x480 mutter --nested --no-x11 --wayland-display="$C_DISPLAY" \
     >"$C_DIR/mutter.log" 2>&1 &
   C_PID=$!
   OWN_PIDS+=("$C_PID")

@@ -329,7 +329,7 @@ case_scale_sway_uneven() {
 case_scale_kwin() {
   session_dirs scale-kwin
   xvfb_start 480x360 || { fail "scale 1.5 KWin: Xvfb" "none"; return; }
-  "${AS_USER[@]}" env -i $(session_env) DISPLAY="$X_DISPLAY" "$WORK/bin/kwin_wayland" --x11-display "$X_DISPLAY" \
+  "${AS_USER[@]}" env -i "${C_ENV[@]}" DISPLAY="$X_DISPLAY" "$WORK/bin/kwin_wayland" --x11-display "$X_DISPLAY" \
     --no-lockscreen --socket "$C_DISPLAY" --width 320 --height 240 --scale 1.5 >"$C_DIR/kwin.log" 2>&1 &
   OWN_PIDS+=("$!")
   wait_for 20 test -S "$C_RUN/$C_DISPLAY" || { fail "scale 1.5 KWin: kwin_wayland" "no compositor: $(tail -n 3 "$C_DIR/kwin.log")"; return; }

@@ -236,7 +236,8 @@ case_trace_and_about() {
   doodlix_start
   wait_trace '"ev":"blit"' 10 || { fail "trace: saver stamping" "no stamp traced"; return; }
   input keys a
-  wait_trace '"ev":"load","form":"frmAboutDoodlix"' 5 || { fail "trace: about window" "not loaded"; return; }
+  # Painted, so that the next key cannot come before its first paint (the simulation's comes 500 ms later).
+  wait_trace '"ev":"paint","form":"frmAboutDoodlix"' 5 || { fail "trace: about window" "not painted"; return; }
   input keys ctrl+shift+q
   wait_for 5 gone "$D_PID" || { fail "trace: Ctrl+Shift+Q" "still running"; return; }
   # The run's record, replayed in the simulation, gives the run's own trace, times included.
@@ -428,13 +429,10 @@ case_weston_focus() {
 # follow (Ctrl+Shift+Q ends the program, status 0); a key typed once it has ended reaches the
 # window behind, so that it was listening all along.
 handover_rounds() {
-  local name=$1 gap before focused keys rc
-  run_bg "$C_DIR/other.out" "$C_DIR/other.err" "$WORK/bin/wl-test-input" window Other
-  local other=$STARTED
-  wait_for 10 grep -q '^focus' "$C_DIR/other.out" || { fail "$name: the window behind focused" "no focus: $(head -c 200 "$C_DIR/other.err")"; return; }
+  local name=$1 gap before keys rc
   for gap in 0 1 5 20; do
+    wait_for 5 other_focused || { fail "$name: the window behind focused again (keys ${gap} ms apart)" "no focus"; continue; }
     before=$(grep -c '^key' "$C_DIR/other.out")
-    focused=$(grep -c '^focus' "$C_DIR/other.out")
     doodlix_start
     if ! wait_trace '"ev":"blit"' 10; then fail "$name: saver stamping (keys ${gap} ms apart)" "no stamp: $(head -c 200 "$C_DIR/doodlix.err")"; continue; fi
     type_keys "$gap" a b c d e f g h i j
@@ -447,11 +445,12 @@ handover_rounds() {
       rc="still running"
     fi
     keys=$(grep -cE '^input key code=(6[5-9]|7[0-4]) ' "$C_RUN/record")
+    [[ $rc == 0 ]] || cp "$C_RUN/record" "$C_RUN/trace" "$C_DIR/" 2>/dev/null  # kept for a look (DOODLIX_WAYLAND_KEEP=1)
     check "$name: keys ${gap} ms apart: the about window takes the keys after them, Ctrl+Shift+Q ends it, status 0 ($keys of 10 reached the program)" 0 "$rc"
     kill_own KILL "$D_PID"
     wait_for 5 gone "$D_PID"
-    # The keyboard back with the window behind, then a key for it.
-    wait_for 5 eval '(($(grep -c "^focus" "$C_DIR/other.out") > focused))'
+    # The keyboard back with the window behind (the saver took it seconds ago), then a key for it.
+    wait_for 5 other_focused
     type_keys 0 z
     if ! wait_for 5 eval '(($(grep -c "^key" "$C_DIR/other.out") > before))'; then
       fail "$name: keys ${gap} ms apart: the window behind gets the key typed after the program" "no key"
@@ -460,7 +459,33 @@ handover_rounds() {
     check "$name: keys ${gap} ms apart: none reaches the window behind" "key 44" \
       "$(grep '^key' "$C_DIR/other.out" | tail -n +$((before + 1)) | tr '\n' ' ' | sed 's/ $//')"
   done
-  kill_own TERM "$other"
+}
+other_focused() { [[ $(grep -E '^(focus|unfocus)$' "$C_DIR/other.out" | tail -n 1) == focus ]]; }
+# other_start NAME: the ordinary window (wl-test-input's, all #A1B2C3), mapped and focused.
+other_start() {
+  run_bg "$C_DIR/other.out" "$C_DIR/other.err" "$WORK/bin/wl-test-input" window Other
+  wait_for 10 grep -q '^focus' "$C_DIR/other.out" || { fail "$1: the window behind focused" "no focus: $(head -c 200 "$C_DIR/other.err")"; return 1; }
+}
+# covered_round NAME: on a compositor in an Xvfb with two 640 x 480 outputs side by side, the
+# window behind focused: once the saver has stamped on the second output, each output shows its
+# stamps, and no pixel of the window behind shows.
+covered_round() {
+  local name=$1
+  doodlix_start
+  stamp_right() { [[ -f $C_RUN/trace ]] && awk -F'"x":' '/"ev":"blit"/ { split($2, v, ","); if (v[1] + 0 >= 640) found = 1 } END { exit !found }' "$C_RUN/trace"; }
+  wait_for 30 stamp_right || { fail "$name: the saver stamps onto the second output" "no stamp at x >= 640 within 30 s: $(head -c 200 "$C_DIR/doodlix.err")"; return; }
+  both_drawn() {
+    x_shot covered || return 1
+    ! convert "$C_DIR/covered.png" -format %c histogram:info:- | grep -qi '#A1B2C3' || return 1
+    local half
+    for half in 640x480+0+0 640x480+640+0; do
+      (($(convert "$C_DIR/covered.png" -crop "$half" +repage -format %k info:) > 1)) || return 1
+    done
+  }
+  if wait_for 5 both_drawn; then pass "$name: the saver covers both outputs (stamps on each, nothing of the window behind)"
+  else fail "$name: the saver covers both outputs" "see $C_DIR/covered.png"; fi
+  kill_own TERM "$D_PID"
+  wait_for 5 gone "$D_PID"
 }
 # type_keys MS KEY...: typed on the session's seat, MS ms apart (0: with no pause).
 type_keys() {
@@ -473,30 +498,152 @@ type_keys() {
   fi
 }
 
-# sway: the overlay keeps its exclusive keyboard until the about window is mapped under it.
+# The compositor killed under the saver: one line saying so, status 1, the lock free.
+killed_round() {
+  local name=$1 rc
+  doodlix_start
+  wait_trace '"ev":"blit"' 10 || { fail "$name: saver stamping before the kill" "no stamp"; return; }
+  { kill_own KILL "$C_PID"; wait "$C_PID"; } 2>/dev/null
+  if wait_for 10 gone "$D_PID"; then
+    wait "$D_PID"
+    rc=$?
+  else
+    rc="still running"
+  fi
+  check "$name: compositor killed: status 1 and the one line that it went away" \
+    "1|doodlix: the Wayland compositor at WAYLAND_DISPLAY=$C_DISPLAY went away" \
+    "$rc|$(grep -v 'does not let a screen saver hold the screen' "$C_DIR/doodlix.err")"
+  if lock_free; then pass "$name: compositor killed: the lock is free"; else fail "$name: compositor killed: the lock" "still held"; fi
+}
+
+# sway: the overlay keeps its exclusive keyboard until the about window is mapped under it. Then
+# one copy however WAYLAND_DISPLAY names the compositor, and the compositor killed.
 case_handover_sway() {
   compositor_start handover 1 "output HEADLESS-1 mode 320x240 position 0 0" || { fail "hand-over sway: sway" "no compositor"; return; }
   input_start || { fail "hand-over sway: test input" "no seat devices"; return; }
+  other_start "hand-over sway" || return
   handover_rounds "hand-over sway"
+  spellings_round "one copy"
+  killed_round "hand-over sway"
+}
+
+# A copy running on WAYLAND_DISPLAY=wayland-N; every other spelling of that socket (its path, the
+# path without XDG_RUNTIME_DIR, a link to it, a path with dots) starts a copy that ends at once,
+# quietly, status 0, the first going on; the lock file is the user's alone.
+spellings_round() {
+  local name=$1 first spelling rc
+  doodlix_start
+  first=$D_PID
+  wait_trace '"ev":"show"' 10 || { fail "$name: first copy" "not shown"; return; }
+  ln -s "$C_RUN/$C_DISPLAY" "$C_DIR/link-to-socket"
+  for spelling in "$C_RUN/$C_DISPLAY" "unset $C_RUN/$C_DISPLAY" "$C_DIR/link-to-socket" "$C_RUN/../run/./$C_DISPLAY"; do
+    local env_args=(WAYLAND_DISPLAY="${spelling#unset }") said="WAYLAND_DISPLAY=${spelling#unset }"
+    [[ $spelling == unset* ]] && env_args=(-u XDG_RUNTIME_DIR "${env_args[@]}") && said="XDG_RUNTIME_DIR unset, $said"
+    run_bg "$C_DIR/second.out" "$C_DIR/second.err" env "${env_args[@]}" "$WORK/bin/doodlix"
+    if wait_for 5 gone "$STARTED"; then
+      wait "$STARTED"
+      rc=$?
+    else
+      rc="still running"
+      kill_own KILL "$STARTED"
+    fi
+    check "$name: ${said//$WORK\//} beside $C_DISPLAY: a second copy that ends at once, quietly, status 0" \
+      "0|" "$rc|$(cat "$C_DIR/second.err")"
+  done
+  runs "$first" && pass "$name: the first copy goes on" || fail "$name: the first copy goes on" "it ended"
+  check "$name: the lock file is the user's alone" "600 $TEST_UID" "$(stat -c '%a %u' "$C_RUN/doodlix-$C_DISPLAY.lock")"
+  kill_own TERM "$first"
+  wait_for 5 gone "$first"
+}
+
+# Start-up failures: one line each, naming the real cause, status 1; a dead Wayland display with
+# DISPLAY set says how to use the X server instead.
+case_startup_lines() {
+  session_dirs startup
+  # A socket left by a compositor that is gone: bound, nobody listening.
+  perl -MIO::Socket::UNIX -e 'IO::Socket::UNIX->new(Type => SOCK_STREAM(), Local => $ARGV[0]) or die "$!\n"' "$C_RUN/wayland-dead"
+  chown "$TEST_UID" "$C_RUN/wayland-dead"
+  local long
+  long=$(printf 'w%.0s' {1..200})
+  local rows=(
+    "XDG_RUNTIME_DIR unset|-u XDG_RUNTIME_DIR WAYLAND_DISPLAY=wayland-1|XDG_RUNTIME_DIR is not set, so WAYLAND_DISPLAY=wayland-1 names no socket"
+    "a 200-character name|WAYLAND_DISPLAY=$long|names is a path of $((${#C_RUN} + 201)) bytes, longer than the 107 a socket's may be"
+    "no such socket|WAYLAND_DISPLAY=wayland-9|no Wayland compositor at WAYLAND_DISPLAY=wayland-9 ($C_RUN/wayland-9): there is no such socket"
+    "a socket nobody answers on|WAYLAND_DISPLAY=wayland-dead|no Wayland compositor answers at WAYLAND_DISPLAY=wayland-dead ($C_RUN/wayland-dead): Connection refused"
+    "a dead display with DISPLAY set|WAYLAND_DISPLAY=wayland-9 DISPLAY=:77|there is no such socket; to use the X server at DISPLAY=:77, run doodlix --x11"
+  )
+  local row what env_line want err rc
+  for row in "${rows[@]}"; do
+    IFS='|' read -r what env_line want <<<"$row"
+    # shellcheck disable=SC2086
+    err=$("${AS_USER[@]}" env -i PATH=/usr/bin:/bin HOME="$C_RUN" XDG_RUNTIME_DIR="$C_RUN" env $env_line "$WORK/bin/doodlix" 2>&1 >/dev/null)
+    rc=$?
+    check "start-up: $what: status 1 and one line naming it" "1 1 yes" \
+      "$rc $(printf '%s\n' "$err" | grep -c .) $([[ $err == "doodlix: cannot open the Wayland display: "*"$want"* ]] && echo yes || echo "no: $err")"
+  done
+  # A compositor that answers binding its wl_compositor with a protocol error: the one line names
+  # the interface, the object and the compositor's message, as libwayland has them.
+  run_bg "$C_DIR/server.out" "$C_DIR/server.err" env WAYLAND_DISPLAY= "$WORK/bin/wl-test-server" wayland-err
+  wait_for 10 grep -q '^ready' "$C_DIR/server.out" || { fail "start-up: protocol error" "no test server: $(cat "$C_DIR/server.err")"; return; }
+  err=$("${AS_USER[@]}" env -i PATH=/usr/bin:/bin HOME="$C_RUN" XDG_RUNTIME_DIR="$C_RUN" WAYLAND_DISPLAY=wayland-err "$WORK/bin/doodlix" 2>&1 >/dev/null)
+  rc=$?
+  check "start-up: a protocol error: status 1 and one line naming the interface and the message" \
+    "1|doodlix: cannot open the Wayland display: the Wayland compositor ended the connection on a protocol error: wl_compositor@N: error 0: no surfaces here" \
+    "$rc|$(sed -E 's/wl_compositor@[0-9]+/wl_compositor@N/' <<<"$err")"
 }
 
 # KWin (layer-shell, as on sway), mutter and weston (full-screen toplevels), each on its X11
-# backend in an Xvfb of its own, typed into through the X server; the mouse over the output's
-# window, so that it has the X server's keyboard focus.
+# backend in an Xvfb of its own with two outputs, typed into through the X server; the mouse over
+# the first output's window, so that it has the X server's keyboard focus. KWin and mutter: the
+# saver covers both outputs first (weston's case_weston_focus sees that there).
 case_handover_kwin() {
-  kwin_start handover-kwin || { fail "hand-over KWin: kwin_wayland" "no compositor: $(tail -n 3 "$C_DIR/kwin.log")"; return; }
+  kwin_start handover-kwin 2 || { fail "hand-over KWin: kwin_wayland" "no compositor: $(tail -n 3 "$C_DIR/kwin.log")"; return; }
   DISPLAY=$X_DISPLAY xdotool mousemove 320 240
+  other_start "hand-over KWin" || return
+  covered_round "hand-over KWin"
   handover_rounds "hand-over KWin"
+  killed_round "hand-over KWin"
 }
 case_handover_mutter() {
-  mutter_start handover-mutter || { fail "hand-over mutter: mutter" "no compositor: $(tail -n 3 "$C_DIR/mutter.log")"; return; }
+  mutter_start handover-mutter 2 || { fail "hand-over mutter: mutter" "no compositor: $(tail -n 3 "$C_DIR/mutter.log")"; return; }
   DISPLAY=$X_DISPLAY xdotool mousemove 320 240
+  other_start "hand-over mutter" || return
+  covered_round "hand-over mutter"
   handover_rounds "hand-over mutter"
+  killed_round "hand-over mutter"
 }
 case_handover_weston() {
   weston_x11_start handover-weston || { fail "hand-over weston: weston" "no compositor: $(tail -n 3 "$C_DIR/weston.log")"; return; }
   DISPLAY=$X_DISPLAY xdotool mousemove 320 240
+  other_start "hand-over weston" || return
   handover_rounds "hand-over weston"
+  killed_round "hand-over weston"
+}
+
+# cage, the kiosk compositor, running doodlix itself on two outputs side by side (1280 x 720
+# each): cage makes every window as large as its whole layout, and the saver still shows on both
+# outputs, a stamp drawn on the second one seen there and the first one's seen on the first.
+case_cage() {
+  session_dirs cage
+  C_DISPLAY=wayland-0
+  # cage will not start without an X display number for its XWayland, and a busy machine may
+  # hold a socket for every one it tries (in /tmp/.X11-unix and, as abstract sockets, in the
+  # network's namespace): as root it gets a folder and a namespace of its own.
+  local own_x=()
+  ((EUID == 0)) && own_x=(unshare --mount --net --propagation private sh -c 'mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix && exec "$@"' sh)
+  "${own_x[@]}" "${AS_USER[@]}" env -i "${C_ENV[@]}" WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS=2 WLR_LIBINPUT_NO_DEVICES=1 \
+    WLR_RENDERER=pixman cage -- env DOODLIX_TRACE="$C_RUN/trace" SDL_AUDIODRIVER=dummy "$WORK/bin/doodlix" \
+    >"$C_DIR/cage.log" 2>&1 &
+  C_PID=$!
+  OWN_PIDS+=("$C_PID")
+  wait_for 15 test -S "$C_RUN/$C_DISPLAY" || { fail "cage: compositor" "no socket: $(tail -n 3 "$C_DIR/cage.log")"; return; }
+  stamp_right() { [[ -f $C_RUN/trace ]] && awk -F'"x":' '/"ev":"blit"/ { split($2, v, ","); if (v[1] + 0 >= 1280) found = 1 } END { exit !found }' "$C_RUN/trace"; }
+  wait_for 40 stamp_right || { fail "cage: the saver stamps onto the second output" "no stamp at x >= 1280 within 40 s"; return; }
+  drawn() { shot "$1" -g "$2" && (($(convert "$C_DIR/$1.png" -format %k info:) > 1)); }
+  if wait_for 5 drawn left "0,0 1280x720"; then pass "cage: the first output shows the saver's stamps"
+  else fail "cage: the first output shows the saver's stamps" "all one colour"; fi
+  if wait_for 5 drawn right "1280,0 1280x720"; then pass "cage: the second output shows the stamps drawn there"
+  else fail "cage: the second output shows the stamps drawn there" "all one colour"; fi
 }
 
 # ---- Running them side by side, each case's lines printed together once it is done

@@ -1,5 +1,5 @@
 // The Wayland host's pure pieces: the copy of a window's pixels into a buffer at an output's
-// scale, how an output's real pixels carry the design pixels, the lock file's name, and which display server the command line and environment pick.
+// scale, how an output's real pixels carry the design pixels, the socket and the lock file, and which display server the command line and environment pick.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -116,25 +116,63 @@ TEST(WaylandOutputPixels, WholeScalesKeepTheLogicalSizeFractionalOnesTheRealPixe
   }
 }
 
-TEST(WaylandLockPath, NamedAfterTheDisplayInTheRuntimeFolder) {
+// The socket found as libwayland finds it, or one sentence naming the real cause.
+TEST(WaylandSocketPath, AsLibwaylandFindsItOrWhyNot) {
+  const std::string long_name(100, 'w'), fits(104, 'w'), one_over(105, 'w');
   struct Row {
     const char* runtime;
     const char* display;
     std::string want;
+    std::string error_part;  // for an empty answer
   };
   const Row rows[] = {
-      {"/run/user/1000", "wayland-0", "/run/user/1000/doodlix-wayland-0.lock"},
-      {"/run/user/1000/", "wayland-1", "/run/user/1000/doodlix-wayland-1.lock"},
-      {"/run/user/1000", "/tmp/sock/wayland-9", "/run/user/1000/doodlix-_tmp_sock_wayland-9.lock"},
-      {"/", "w", "/doodlix-w.lock"},
-      {nullptr, "wayland-0", ""},
-      {"relative/dir", "wayland-0", ""},
-      {"/run/user/1000", "", ""},
-      {"/run/user/1000", nullptr, ""},
+      {"/run/user/1000", "wayland-0", "/run/user/1000/wayland-0", ""},
+      {"/run/user/1000//", "wayland-1", "/run/user/1000/wayland-1", ""},
+      {"/run/user/1000", "/tmp/sock/wayland-9", "/tmp/sock/wayland-9", ""},
+      {nullptr, "/run/user/1000/wayland-1", "/run/user/1000/wayland-1", ""},  // absolute: no runtime folder needed
+      {"/", "w", "/w", ""},
+      {nullptr, "wayland-0", "", "XDG_RUNTIME_DIR is not set, so WAYLAND_DISPLAY=wayland-0 names no socket"},
+      {"", "wayland-0", "", "XDG_RUNTIME_DIR is not set"},
+      {"relative/dir", "wayland-0", "", "XDG_RUNTIME_DIR is not an absolute path"},
+      {"/run/user/1000", "", "", "WAYLAND_DISPLAY is not set"},
+      {"/run/user/1000", nullptr, "", "WAYLAND_DISPLAY is not set"},
+      // 107 bytes fit a socket's path, 108 do not.
+      {"/r", fits.c_str(), "/r/" + fits, ""},
+      {"/r", one_over.c_str(), "", "a path of 108 bytes, longer than the 107"},
+      {"/run/user/1000", long_name.c_str(), "", "a path of 115 bytes"},
   };
   for (const Row& r : rows) {
-    EXPECT_EQ(LockPathFor(r.runtime, r.display, "doodlix"), r.want) << (r.runtime ? r.runtime : "(null)") << " "
-                                                          << (r.display ? r.display : "(null)");
+    SCOPED_TRACE(std::string(r.runtime ? r.runtime : "(null)") + " " + (r.display ? r.display : "(null)"));
+    std::string error;
+    EXPECT_EQ(SocketPathFor(r.runtime, r.display, error), r.want);
+    if (r.want.empty()) {
+      EXPECT_NE(error.find(r.error_part), std::string::npos) << error;
+    }
+  }
+}
+
+// One file per socket: beside it where its folder is private, else in the runtime folder named
+// after its whole path; none where neither is the user's alone.
+TEST(WaylandLockPath, OneFilePerSocketInAPrivatePlace) {
+  struct Row {
+    const char* socket;
+    bool dir_private;
+    const char* runtime;
+    std::string want;
+  };
+  const Row rows[] = {
+      {"/run/user/1000/wayland-0", true, "/run/user/1000", "/run/user/1000/doodlix-wayland-0.lock"},
+      {"/run/user/1000/wayland-0", true, nullptr, "/run/user/1000/doodlix-wayland-0.lock"},
+      {"/run/user/1000/wayland-0", true, "/elsewhere", "/run/user/1000/doodlix-wayland-0.lock"},
+      {"/tmp/sock/wayland-9", false, "/run/user/1000/", "/run/user/1000/doodlix-_tmp_sock_wayland-9.lock"},
+      {"/tmp/sock/wayland-9", false, nullptr, ""},
+      {"/tmp/sock/wayland-9", false, "relative", ""},
+      {"", true, "/run/user/1000", ""},
+      {"wayland-0", true, "/run/user/1000", ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.socket) + (r.dir_private ? " private " : " shared ") + (r.runtime ? r.runtime : "(null)"));
+    EXPECT_EQ(LockPathFor(r.socket, r.dir_private, r.runtime, "doodlix"), r.want);
   }
 }
 

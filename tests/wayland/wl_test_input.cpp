@@ -10,7 +10,7 @@
 //     burst MS KEY...             the same, a pause of MS milliseconds after each key (keys: none)
 //     moves N                     N small relative moves of the pointer, one every 10 ms
 //     click X Y W H               a left click at X, Y of the W x H output layout
-//   wl-test-input window TITLE    maps a 200 x 100 toplevel all of colour #A1B2C3; prints "mapped", "focus", "key CODE"
+//   wl-test-input window TITLE    maps a 200 x 100 toplevel all of colour #A1B2C3; prints "mapped", "focus", "unfocus", "key CODE"
 //                                 lines as they come, until killed
 // Exits 0 once the compositor has had every request; 1 with a line on stderr when it cannot.
 #include <linux/input-event-codes.h>
@@ -251,7 +251,10 @@ int MapWindow(wl_display* display, const Globals& g, const char* title) {
         std::printf("focus\n");
         std::fflush(stdout);
       },
-      [](void*, wl_keyboard*, std::uint32_t, wl_surface*) {},
+      [](void*, wl_keyboard*, std::uint32_t, wl_surface*) {
+        std::printf("unfocus\n");
+        std::fflush(stdout);
+      },
       [](void*, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key, std::uint32_t state) {
         if (state == WL_KEYBOARD_KEY_STATE_PRESSED) std::printf("key %u\n", key);
         std::fflush(stdout);

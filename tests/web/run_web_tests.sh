@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The web page's tests in Debian's headless chromium (tests/web/web_tests.js): the page built by
-# tools/build-web against doodlix-sim's screenshots and traces, and its input, end and restart.
+# The web page's tests in Debian's headless chromium and firefox-esr (tests/web/web_tests.js): the
+# page built by tools/build-web against doodlix-sim's screenshots, traces and replays, and its
+# start, input, failures, end and restart.
 #   tests/web/run_web_tests.sh SITE_DIR DOODLIX_SIM
 # puppeteer-core, as package-lock.json pins it, is installed under build/web-tests/ the first
 # time (tools/lib/web_node_modules.sh).
@@ -21,10 +22,11 @@ source "$root/tests/harness/common.sh"  # skip_test
 [[ -f $site/index.html && -f $site/doodlix.wasm ]] || skip_test "no web page in $site: run tools/build-web"
 [[ -x $sim ]] || { echo "no doodlix-sim at $sim" >&2; exit 1; }
 chromium=$(command -v chromium) || skip_test "chromium is not installed (Debian package chromium)"
+firefox=$(command -v firefox-esr) || skip_test "firefox-esr is not installed (Debian package firefox-esr)"
 command -v node >/dev/null || skip_test "node is not installed (Debian package nodejs)"
 
 # shellcheck source=tools/lib/web_node_modules.sh
 source "$root/tools/lib/web_node_modules.sh"
 modules=$(web_node_modules "$root") || { echo "cannot install puppeteer-core (npm ci in build/web-tests)" >&2; exit 1; }
 
-NODE_PATH=$modules exec node "$here/web_tests.js" "$site" "$sim" "$chromium"
+NODE_PATH=$modules exec node "$here/web_tests.js" "$site" "$sim" "$chromium" "$firefox"

@@ -47,6 +47,8 @@ DOODLIX_WAYLAND_TEST_PACKAGES=(sway grim jq weston imagemagick util-linux xvfb x
 # session bus (dbus-daemon), swayidle and GNOME's idle start through doodlix-idle (gdbus from
 # libglib2.0-bin, python3-gi for its watch and for the test's session-manager stand-in).
 DOODLIX_WAYLAND_TEST_PACKAGES+=(kwin-wayland mutter dbus-daemon swayidle libglib2.0-bin python3-gi)
+# And cage, the kiosk compositor (run_wayland_tests.sh), whose every window covers its whole layout.
+DOODLIX_WAYLAND_TEST_PACKAGES+=(cage)
 
 # The Windows build (tools/build-windows): the cross compiler and its binutils (windres, objdump);
 # the build machine's own compiler, FreeType and the fonts for the tools that bake the glyphs, and libpng
@@ -70,7 +72,7 @@ DOODLIX_WEB_BUILD_PACKAGES=(
 )
 # What the web tests need on top: Debian's chromium, driven headless by puppeteer-core from npm
 # (npm itself: deps_ensure_npm).
-DOODLIX_WEB_TEST_PACKAGES=(chromium nodejs)
+DOODLIX_WEB_TEST_PACKAGES=(chromium firefox-esr nodejs)
 
 # Makes sure npm is there: some node packages bring their own, Debian's comes as a package of its own.
 deps_ensure_npm() {

@@ -106,6 +106,9 @@ class Host {
   // Why the connection to the machine went away while the program ran, as one line; empty when
   // it did not (and for a host without one).
   virtual std::string LostConnection() const { return {}; }
+  // Open failed because nothing answers where the environment points (a stale display name), so
+  // that the app may name another host that can run here.
+  virtual bool NothingAnswers() const { return false; }
 
   // ---- Clock and waiting
   // Program time in milliseconds since the host opened; it never goes backwards.

@@ -75,33 +75,67 @@ std::vector<std::string_view> Words(std::string_view line) {
 
 [[noreturn]] void Bad(const std::string& what) { throw std::invalid_argument(what); }
 
+std::string Quoted(std::string_view text) {
+  // Appended, not added up: GCC's -O3 warns of an overlap in "'" + std::string.
+  std::string out(1, '\'');
+  out += RecordExcerpt(text);
+  out += '\'';
+  return out;
+}
+
 std::int64_t Number(std::string_view word) {
   std::int64_t v = 0;
   const char* first = word.data();
   const char* last = word.data() + word.size();
   if (!word.empty() && word[0] == '+') ++first;
   const auto [end, ec] = std::from_chars(first, last, v);
-  if (ec != std::errc() || end != last || first == last) Bad("bad number '" + std::string(word) + "'");
+  if (ec == std::errc::result_out_of_range && end == last) Bad("number out of range " + Quoted(word));
+  if (ec != std::errc() || end != last || first == last) Bad("bad number " + Quoted(word));
   return v;
 }
 
-int Int(std::string_view word) {
+// A number from lo to hi; `what` names it in the error.
+std::int64_t Within(std::string_view word, std::int64_t lo, std::int64_t hi, const char* what) {
   const std::int64_t v = Number(word);
-  if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-    Bad("number out of range '" + std::string(word) + "'");
-  return static_cast<int>(v);
+  if (v < lo || v > hi)
+    Bad(std::string(what) + " " + Quoted(word) + " out of range (" + std::to_string(lo) + " to " +
+        std::to_string(hi) + ")");
+  return v;
 }
+
+int IntWithin(std::string_view word, int lo, int hi, const char* what) {
+  return static_cast<int>(Within(word, lo, hi, what));
+}
+
+// The clock moved by the difference `word` from `from`, kept within its bounds.
+std::int64_t ClockStep(std::int64_t from, std::string_view word, const char* what) {
+  const std::int64_t d = Number(word);
+  // |from| is within the bounds, so neither the check nor the sum can overflow.
+  if (d < -2 * kRecordMaxClockMs || d > 2 * kRecordMaxClockMs || from + d < -kRecordMaxClockMs ||
+      from + d > kRecordMaxClockMs)
+    Bad(std::string(what) + " " + Quoted(word) + " from " + std::to_string(from) + " ms takes the clock beyond " +
+        std::to_string(kRecordMaxClockMs) + " ms");
+  return from + d;
+}
+
+// Forms' windows are numbered from 1, the layer's message boxes from 2^30.
+constexpr int kMaxWindow = std::numeric_limits<int>::max();
+constexpr int kMaxCode = 0xffff;
+constexpr int kMaxChar = 0x10ffff;
+constexpr int kMaxCursorCount = 65536;
+
+int Window(std::string_view word) { return IntWithin(word, kNoWindow, kMaxWindow, "window"); }
 
 bool Flag(std::string_view word) {
   if (word == "yes") return true;
   if (word == "no") return false;
-  Bad("expected yes or no, got '" + std::string(word) + "'");
+  Bad("expected yes or no, got " + Quoted(word));
 }
 
 void Arity(const std::vector<std::string_view>& w, std::size_t n) {
   if (w.size() != n) {
     std::string what(1, '\'');
-    what.append(w[0]).append("' takes ").append(std::to_string(n - 1)).append(" value(s), got ");
+    what.append(RecordExcerpt(w[0])).append("' takes ").append(std::to_string(n - 1)).append(" value(s), got ");
     Bad(what + std::to_string(w.size() - 1));
   }
 }
@@ -115,21 +149,21 @@ InputEvent ParseInput(const std::vector<std::string_view>& w) {
       {"expose", InputKind::kExpose},   {"screen-changed", InputKind::kScreenChanged},
       {"quit", InputKind::kQuit}};
   const auto kind = std::find_if(std::begin(kKinds), std::end(kKinds), [&](const auto& k) { return k.first == w[1]; });
-  if (kind == std::end(kKinds)) Bad("unknown input '" + std::string(w[1]) + "'");
+  if (kind == std::end(kKinds)) Bad("unknown input " + Quoted(w[1]));
   ev.kind = kind->second;
   for (std::size_t i = 2; i < w.size(); ++i) {
     const std::size_t eq = w[i].find('=');
-    if (eq == std::string_view::npos) Bad("expected name=value, got '" + std::string(w[i]) + "'");
+    if (eq == std::string_view::npos) Bad("expected name=value, got " + Quoted(w[i]));
     const std::string_view name = w[i].substr(0, eq);
-    const int v = Int(w[i].substr(eq + 1));
-    if (name == "code") ev.key_code = v;
-    else if (name == "shift") ev.shift = v;
-    else if (name == "char") ev.char_code = v;
-    else if (name == "window") ev.window = v;
-    else if (name == "x") ev.x = v;
-    else if (name == "y") ev.y = v;
-    else if (name == "sent") ev.sent = v != 0;
-    else Bad("unknown input field '" + std::string(name) + "'");
+    const std::string_view v = w[i].substr(eq + 1);
+    if (name == "code") ev.key_code = IntWithin(v, 0, kMaxCode, "key code");
+    else if (name == "shift") ev.shift = IntWithin(v, 0, kMaxCode, "shift state");
+    else if (name == "char") ev.char_code = IntWithin(v, -1, kMaxChar, "character");
+    else if (name == "window") ev.window = Window(v);
+    else if (name == "x") ev.x = IntWithin(v, -kRecordMaxPosition, kRecordMaxPosition, "x");
+    else if (name == "y") ev.y = IntWithin(v, -kRecordMaxPosition, kRecordMaxPosition, "y");
+    else if (name == "sent") ev.sent = IntWithin(v, 0, 1, "sent") != 0;
+    else Bad("unknown input field " + Quoted(name));
   }
   return ev;
 }
@@ -179,19 +213,22 @@ std::string FormatRecordEntry(const RecordEntry& e, RecordClock& clock) {
 RecordEntry ParseRecordEntry(std::string_view line, RecordClock& clock) {
   const std::vector<std::string_view> w = Words(line);
   if (w.empty()) Bad("empty line");
+  const auto side = [](std::string_view word, int lo, const char* what) {
+    return IntWithin(word, lo, kRecordMaxScreen, what);
+  };
   RecordEntry e;
   const std::string_view head = w[0];
   if (head == "now") {
     e.kind = Kind::kNow;
     if (w.size() > 2) Arity(w, 2);
-    e.value = clock.base_ms + (w.size() == 2 ? Number(w[1]) : 0);
+    e.value = w.size() == 2 ? ClockStep(clock.base_ms, w[1], "clock step") : clock.base_ms;
     clock.base_ms = e.value;
   } else if (head == "wait") {
     e.kind = Kind::kWait;
     if (w.size() > 2) Arity(w, 2);
     e.has_value = w.size() == 2;
     if (e.has_value) {
-      e.value = clock.deadline_ms.value_or(clock.base_ms) + Number(w[1]);
+      e.value = ClockStep(clock.deadline_ms.value_or(clock.base_ms), w[1], "deadline step");
       clock.deadline_ms = e.value;
       clock.base_ms = std::max(clock.base_ms, e.value);
     }
@@ -207,23 +244,24 @@ RecordEntry ParseRecordEntry(std::string_view line, RecordClock& clock) {
   } else if (head == "screen") {
     e.kind = Kind::kScreen;
     Arity(w, 3);
-    e.size = {Int(w[1]), Int(w[2])};
+    e.size = {side(w[1], 1, "screen width"), side(w[2], 1, "screen height")};
   } else if (head == "primary") {
     e.kind = Kind::kPrimary;
     Arity(w, 5);
-    e.rect = {Int(w[1]), Int(w[2]), Int(w[3]), Int(w[4])};
+    e.rect = {side(w[1], -kRecordMaxScreen, "primary x"), side(w[2], -kRecordMaxScreen, "primary y"),
+              side(w[3], 0, "primary width"), side(w[4], 0, "primary height")};
   } else if (head == "open") {
     e.kind = Kind::kOpen;
     Arity(w, 3);
-    e.window = Int(w[1]);
+    e.window = Window(w[1]);
     e.yes = Flag(w[2]);
   } else if (head == "cursor") {
     e.kind = Kind::kCursor;
     Arity(w, 3);
-    if (w[1] != "show" && w[1] != "hide") Bad("expected show or hide, got '" + std::string(w[1]) + "'");
+    if (w[1] != "show" && w[1] != "hide") Bad("expected show or hide, got " + Quoted(w[1]));
     e.yes = w[1] == "show";
     e.has_value = w[2] != "none";
-    if (e.has_value) e.value = Int(w[2]);
+    if (e.has_value) e.value = Within(w[2], -kMaxCursorCount, kMaxCursorCount, "cursor count");
   } else if (head == "copy" || head == "session") {
     e.kind = head == "copy" ? Kind::kCopy : Kind::kSession;
     Arity(w, 2);
@@ -232,12 +270,12 @@ RecordEntry ParseRecordEntry(std::string_view line, RecordClock& clock) {
     e.kind = Kind::kBox;
     Arity(w, 2);
     e.has_value = w[1] != "none";
-    if (e.has_value) e.value = Int(w[1]);
+    if (e.has_value) e.value = Within(w[1], 0, 255, "answer");
   } else if (head == "sound") {
     e.kind = Kind::kSound;
     if (w.size() < 4) Bad("'sound' takes played, flags and a file");
     e.yes = Flag(w[1]);
-    e.value = Int(w[2]);
+    e.value = Within(w[2], 0, 3, "sound flags");
     // The file is the rest of the line, blanks and all.
     const std::size_t at = static_cast<std::size_t>(w[3].data() - line.data());
     e.text = UnescapeRecordText(line.substr(at));
@@ -245,7 +283,7 @@ RecordEntry ParseRecordEntry(std::string_view line, RecordClock& clock) {
     e.kind = Kind::kEnd;
     Arity(w, 1);
   } else {
-    Bad("unknown entry '" + std::string(head) + "'");
+    Bad("unknown entry " + Quoted(head));
   }
   return e;
 }
@@ -293,9 +331,16 @@ std::string UnescapeRecordText(std::string_view text) {
         i += 2;
         break;
       }
-      default: Bad(std::string("unknown escape \\") + text[i]);
+      default: Bad("unknown escape \\" + RecordExcerpt(text.substr(i, 1)));
     }
   }
+  return out;
+}
+
+std::string RecordExcerpt(std::string_view text) {
+  constexpr std::size_t kMost = 40;
+  std::string out = EscapeRecordText(text.substr(0, kMost));
+  if (text.size() > kMost) out += "...";
   return out;
 }
 
@@ -415,8 +460,7 @@ RecordReader::RecordReader(std::string text) : text_(std::move(text)) {
   if (!first.empty() && first.back() == '\r') first.remove_suffix(1);
   pos_ = first_end + 1;
   line_ = 1;
-  if (first != kRecordMagic)
-    throw std::invalid_argument("not a record: its first line is not '" + std::string(kRecordMagic) + "'");
+  if (first != kRecordMagic) throw RecordError(1, "not a record: its first line is not '" + std::string(kRecordMagic) + "'");
   // The header, read now, so that the command line is known before the first entry is asked for.
   while (pos_ < text_.size()) {
     const std::size_t end = std::min(text_.find('\n', pos_), text_.size());
@@ -427,11 +471,13 @@ RecordReader::RecordReader(std::string text) : text_(std::move(text)) {
         command_line_ = UnescapeRecordText(line.substr(5));
       } else if (line.substr(0, 6) == "epoch ") {
         epoch_ms_ = Number(line.substr(6));
+      } else if (line.compare(0, kRecordStopNote.size(), kRecordStopNote) == 0) {
+        stop_reason_ = RecordExcerpt(line.substr(kRecordStopNote.size()));
       } else if (!line.empty() && line[0] != '#') {
         break;
       }
     } catch (const std::invalid_argument& e) {
-      throw std::invalid_argument("record line " + std::to_string(line_ + 1) + ": " + e.what());
+      throw RecordError(line_ + 1, e.what());
     }
     pos_ = end + 1;
     ++line_;
@@ -453,6 +499,8 @@ std::optional<std::string> RecordReader::NextLine() {
     pos_ = end + 1;
     ++line_;
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.compare(0, kRecordStopNote.size(), kRecordStopNote) == 0)
+      stop_reason_ = RecordExcerpt(std::string_view(line).substr(kRecordStopNote.size()));
     if (line.empty() || line[0] == '#') continue;
     if (line.compare(0, 6, "again ") == 0) {
       try {
@@ -460,14 +508,14 @@ std::optional<std::string> RecordReader::NextLine() {
         Arity(w, 3);
         const std::int64_t d = Number(w[1]), n = Number(w[2]);
         if (d < 1 || d > lines_.Reach())
-          Bad("'again' reaches back " + std::string(w[1]) + " lines, " + std::to_string(lines_.Reach()) +
+          Bad("'again' reaches back " + RecordExcerpt(w[1]) + " lines, " + std::to_string(lines_.Reach()) +
               " are there");
-        if (n < 1) Bad("bad line count '" + std::string(w[2]) + "'");
+        if (n < 1 || n > kRecordMaxRepeat) Bad("bad line count " + Quoted(w[2]));
         repeat_distance_ = d;
         repeat_left_ = n;
         entry_line_ = line_;
       } catch (const std::invalid_argument& e) {
-        throw std::invalid_argument("record line " + std::to_string(line_) + ": " + e.what());
+        throw RecordError(line_, e.what());
       }
       continue;
     }
@@ -481,11 +529,24 @@ std::optional<RecordEntry> RecordReader::Next() {
   const std::optional<std::string> line = NextLine();
   if (!line) return std::nullopt;
   ++count_;
+  RecordEntry e;
   try {
-    return ParseRecordEntry(*line, clock_);
-  } catch (const std::invalid_argument& e) {
-    throw std::invalid_argument("record line " + std::to_string(entry_line_) + ": " + e.what());
+    e = ParseRecordEntry(*line, clock_);
+  } catch (const std::invalid_argument& error) {
+    throw RecordError(entry_line_, error.what());
   }
+  // A host's clock never goes back; a record whose clock does is no record of a run.
+  if (e.kind == Kind::kNow) {
+    if (last_now_ms_ && e.value < *last_now_ms_)
+      throw RecordError(entry_line_, "the clock goes back from " + std::to_string(*last_now_ms_) + " ms to " +
+                                         std::to_string(e.value) + " ms");
+    if (!last_now_ms_ || e.value > *last_now_ms_) still_ = 0;
+    last_now_ms_ = e.value;
+  }
+  if (++still_ > kRecordMaxStill)
+    throw RecordError(entry_line_, "more than " + std::to_string(kRecordMaxStill) + " entries at " +
+                                       std::to_string(last_now_ms_.value_or(0)) + " ms without the clock moving on");
+  return e;
 }
 
 }  // namespace ui

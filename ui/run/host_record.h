@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -23,6 +24,37 @@ namespace ui {
 
 // The first line of every record, with its format's version.
 inline constexpr std::string_view kRecordMagic = "doodlix-record 1";
+// The start of the comment that ends a record whose writing failed, the reason after it.
+inline constexpr std::string_view kRecordStopNote = "# the record stops here: ";
+
+// What a reader accepts, so that a replay costs time and memory in proportion to the record and
+// to the run it holds, and no number the layer or the program works with can overflow: clock
+// readings and deadlines within about 35 years of 0, a screen and the primary monitor as large as
+// a scenario's (16384 pixels a side), pointer positions within two screens of a window, and an
+// "again" line's count within a few years of a saver's stamps.
+inline constexpr std::int64_t kRecordMaxClockMs = std::int64_t{1} << 40;
+inline constexpr int kRecordMaxScreen = 16384;
+inline constexpr int kRecordMaxPosition = 2 * kRecordMaxScreen;
+inline constexpr std::int64_t kRecordMaxRepeat = std::int64_t{1} << 32;
+// And no more entries in a row than this while the clock does not move on: a real run waits for
+// its next moment long before (a record that has its program ask a million times at one moment
+// would keep its replay busy for as long as its counts say, and replay no run).
+inline constexpr std::int64_t kRecordMaxStill = std::int64_t{1} << 14;
+
+// A record line that is not what a record holds; what() is "record line N: <reason>", the
+// reason quoting the record's text only as a short, escaped excerpt.
+class RecordError : public std::invalid_argument {
+ public:
+  RecordError(int line, const std::string& reason)
+      : std::invalid_argument("record line " + std::to_string(line) + ": " + reason), line_(line) {}
+  int line() const { return line_; }
+
+ private:
+  int line_;
+};
+
+// `text` for a message: escaped as a record's texts are, and cut to a few dozen characters.
+std::string RecordExcerpt(std::string_view text);
 
 // One thing the layer asked and what it got back.
 struct RecordEntry {
@@ -62,7 +94,8 @@ struct RecordClock {
 
 // The entry as its line ("now +3", "input key code=65 shift=0 char=97 window=2", ...); moves the clock.
 std::string FormatRecordEntry(const RecordEntry& entry, RecordClock& clock);
-// The entry a line holds; moves the clock. Throws std::invalid_argument naming what is wrong.
+// The entry a line holds; moves the clock. Throws std::invalid_argument naming what is wrong,
+// among it any number beyond the bounds above.
 RecordEntry ParseRecordEntry(std::string_view line, RecordClock& clock);
 
 // Text escaped for a record line (backslash, control characters) and back.
@@ -135,7 +168,7 @@ class RecordWriter {
 // Reads a record back, line by line, expanding the repeated stretches.
 class RecordReader {
  public:
-  // Throws std::invalid_argument when the text is not a record (its first line).
+  // Throws RecordError when the text is not a record (its first line) or its header is malformed.
   explicit RecordReader(std::string text);
 
   // The command line the program ran with, and the wall-clock time (ms since 1970) when its clock
@@ -143,8 +176,11 @@ class RecordReader {
   const std::string& CommandLine() const { return command_line_; }
   std::int64_t EpochMs() const { return epoch_ms_; }
   // The next entry, or nullopt at the end of the text (a run that was killed has no end entry).
-  // Throws std::invalid_argument for a malformed line, naming it.
+  // Throws RecordError for a malformed line, or a clock reading before the last one.
   std::optional<RecordEntry> Next();
+  // Why the record's writing stopped (its stop note), once the reader has come to it; empty for
+  // a record that was not stopped by a failed write.
+  const std::string& StopReason() const { return stop_reason_; }
   // The record line that gave the last entry (for a repeated one, its "again" line) and how many
   // entries have been read.
   int Line() const { return entry_line_; }
@@ -161,6 +197,9 @@ class RecordReader {
   std::string command_line_;
   std::int64_t epoch_ms_ = 0;
   RecordClock clock_;
+  std::optional<std::int64_t> last_now_ms_;
+  std::int64_t still_ = 0;  // entries since the clock last moved on
+  std::string stop_reason_;
   RecordLines lines_;
   std::int64_t repeat_distance_ = 0;
   std::int64_t repeat_left_ = 0;

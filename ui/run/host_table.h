@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace ui {
@@ -34,6 +35,8 @@ struct HostBootstrap {
   // What goes before the reason of a failed Open in the app's message ("cannot open the Wayland
   // display: "), for a host whose reasons do not say it themselves.
   const char* open_failure = "";
+  // Where it would run here, for a hint naming it ("the X server at DISPLAY=:0").
+  std::string (*place)(const Environment& environment) = nullptr;
 };
 
 // The row called `name` (null when none is); with no name, the first row available here, else the

@@ -119,34 +119,23 @@ bool RecordHost::StartSound(const std::string& file, SoundOptions options) {
 }
 
 std::unique_ptr<RecordWriter> RecordToFile(const std::string& path, const std::string& command_line,
-                                           std::int64_t epoch_ms, std::string& problem) {
-  // Binary, so that lines end in \n alone on every system.
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    problem = "cannot write the record to " + path;
-    return nullptr;
-  }
+                                           std::int64_t epoch_ms, OutputSay say) {
+  std::shared_ptr<OutputFile> file = OutputFile::Create(path, "record", std::string(kRecordStopNote), std::move(say));
+  if (!file) return nullptr;
   // The writer owns the file through its output; closing it goes with the writer.
-  const std::shared_ptr<std::FILE> owned(file, [](std::FILE* f) { std::fclose(f); });
-  return std::make_unique<RecordWriter>(
-      [owned](std::size_t at, const std::string& text) {
-        // The text written is never shorter than what it replaces, so the file needs no cutting.
-        std::fseek(owned.get(), static_cast<long>(at), SEEK_SET);
-        std::fwrite(text.data(), 1, text.size(), owned.get());
-        std::fflush(owned.get());
-      },
-      command_line, epoch_ms);
+  return std::make_unique<RecordWriter>([file](std::size_t at, const std::string& text) { file->Put(at, text); },
+                                        command_line, epoch_ms);
 }
 
 std::unique_ptr<RecordHost> RecordFromEnvironment(Host& inner, const std::string& variable,
-                                                  const std::string& command_line, std::string& problem) {
+                                                  const std::string& command_line, OutputSay say) {
   const std::string path = PathFromEnvironment(variable.c_str());
   if (path.empty()) return nullptr;
   // The wall-clock moment the host's clock read 0, so that a screenshot taken at a known time can
   // be matched with the moment of the replay.
   const std::int64_t wall_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                                    std::chrono::system_clock::now().time_since_epoch()).count();
-  std::unique_ptr<RecordWriter> writer = RecordToFile(path, command_line, wall_ms - inner.NowMs(), problem);
+  std::unique_ptr<RecordWriter> writer = RecordToFile(path, command_line, wall_ms - inner.NowMs(), std::move(say));
   if (!writer) return nullptr;
   return std::make_unique<RecordHost>(inner, std::move(writer));
 }

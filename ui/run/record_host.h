@@ -10,6 +10,7 @@
 #include "ui/layer/host.h"
 #include "ui/layer/host_pass_through.h"
 #include "ui/run/host_record.h"
+#include "ui/run/output_file.h"
 
 namespace ui {
 
@@ -46,15 +47,16 @@ class RecordHost final : public Host {
   std::unique_ptr<RecordWriter> writer_;
 };
 
-// A writer onto a file, each write flushed, so that a killed run leaves its record up to its end.
-// Null with a reason in `problem` when the file cannot be written.
+// A writer onto the file `path` (ui/output_file.h), each text in the file as it is written, so
+// that a killed run leaves its record up to its end; a failed write ends the record at its last
+// whole line with a note of why (kRecordStopNote). Null after saying why when it cannot be written.
 std::unique_ptr<RecordWriter> RecordToFile(const std::string& path, const std::string& command_line,
-                                           std::int64_t epoch_ms, std::string& problem);
+                                           std::int64_t epoch_ms, OutputSay say);
 
 // The recording host the variable `variable` asks for around `inner` (%p in its file name is the
 // process id, as in the trace's), or null when it is unset or empty (or its file cannot be
-// written: then with a reason in `problem`).
+// written: then said through `say`).
 std::unique_ptr<RecordHost> RecordFromEnvironment(Host& inner, const std::string& variable,
-                                                  const std::string& command_line, std::string& problem);
+                                                  const std::string& command_line, OutputSay say);
 
 }  // namespace ui

@@ -11,14 +11,6 @@
 
 namespace ui {
 
-void FileTrace::Record(const TraceRecord& record) {
-  const std::string line = ToJsonLine(record) + '\n';
-  std::fwrite(line.data(), 1, line.size(), file_);
-  // Each record reaches the file at once: tests wait on it, and a killed run leaves it whole up
-  // to its last record, as its record (ui/run/record_host.h) is.
-  std::fflush(file_);
-}
-
 std::string PathFromEnvironment(const char* name) {
   const char* value = std::getenv(name);
   if (value == nullptr) return {};
@@ -41,16 +33,17 @@ std::string PathFromEnvironment(const char* name) {
   return path;
 }
 
-std::unique_ptr<FileTrace> TraceFromEnvironment(const std::string& variable, std::string& problem) {
+std::unique_ptr<FileTrace> TraceToFile(const std::string& path, OutputSay say) {
+  // A trace's lines are JSON: one cut short by a failed write goes, and no note is added.
+  std::unique_ptr<OutputFile> file = OutputFile::Create(path, "trace", "", std::move(say));
+  if (!file) return nullptr;
+  return std::make_unique<FileTrace>(std::move(file));
+}
+
+std::unique_ptr<FileTrace> TraceFromEnvironment(const std::string& variable, OutputSay say) {
   const std::string path = PathFromEnvironment(variable.c_str());
   if (path.empty()) return nullptr;
-  // Binary, so that lines end in \n alone on every system.
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    problem = "cannot write the trace to " + path;
-    return nullptr;
-  }
-  return std::make_unique<FileTrace>(file);
+  return TraceToFile(path, std::move(say));
 }
 
 }  // namespace ui

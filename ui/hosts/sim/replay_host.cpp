@@ -29,7 +29,7 @@ std::string AskOf(const RecordEntry& e) {
     case Kind::kCopy: return "whether another copy runs";
     case Kind::kBox: return "a system message box";
     case Kind::kSession: return "the session ended";
-    case Kind::kSound: return "sound '" + e.text + "' played (flags " + std::to_string(e.value) + ")";
+    case Kind::kSound: return "sound '" + RecordExcerpt(e.text) + "' played (flags " + std::to_string(e.value) + ")";
     case Kind::kEnd: return "nothing more";
   }
   return "?";
@@ -132,6 +132,10 @@ std::int64_t ReplayHost::NowMs() {
   RecordEntry asked = Ask(Kind::kNow);
   asked.value = last_now_ms_;
   const RecordEntry e = Take(asked);
+  if (stop_at_ms_ && e.value > *stop_at_ms_) {
+    stopped_ = true;
+    throw ReplayRecordCut{};
+  }
   // What the screen showed up to this moment is what it showed at every time before this reading.
   while (!shots_.empty() && shots_.front().at_ms < e.value) {
     screen_.Screenshot(shots_.front().path);
@@ -162,13 +166,20 @@ Size ReplayHost::ScreenSize() {
   asked.size = screen_.ScreenSize();
   const RecordEntry e = Take(asked);
   screen_.SetScreenSize(e.size);
+  screen_known_ = true;
   return e.size;
 }
 
 Rect ReplayHost::PrimaryArea() {
   RecordEntry asked = Ask(Kind::kPrimary);
   asked.rect = screen_.PrimaryArea();
-  return Take(asked).rect;
+  const Rect primary = Take(asked).rect;
+  // A run that asked only for the primary monitor (/c) was on a screen at least as large: the
+  // replay's screen holds it (within a screen's bounds), so that its screenshots are the run's size.
+  const auto edge = [](int at, int length) { return std::min(std::max(at, 0) + length, kRecordMaxScreen); };
+  if (!screen_known_ && primary.w > 0 && primary.h > 0)
+    screen_.SetScreenSize({edge(primary.x, primary.w), edge(primary.y, primary.h)});
+  return primary;
 }
 
 bool ReplayHost::OpenWindow(WindowId id, const WindowLayout& layout) {

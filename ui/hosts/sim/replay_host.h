@@ -43,6 +43,9 @@ class ReplayHost final : public Host {
   void ShotAt(std::int64_t at_ms, std::string path);
   // Takes the screenshots still due (at the end of the replay).
   void TakeRemainingShots();
+  // Replays only up to program time `ms`: the first clock reading past it ends the replay as the
+  // record's end would (ReplayOutcome::cut), for a look at the start of a long run.
+  void StopAt(std::int64_t ms) { stop_at_ms_ = ms; }
   // The last clock reading handed out.
   std::int64_t LastNowMs() const { return last_now_ms_; }
   // Throws ReplayDivergence unless the record's next entry is its end (or the record is cut there).
@@ -74,7 +77,9 @@ class ReplayHost final : public Host {
   // The record ran out, or the replay stopped on a divergence: the teardown gets plain answers.
   bool stopped_ = false;
   SimHost screen_;
+  bool screen_known_ = false;  // the record has told the screen's size
   std::int64_t last_now_ms_ = 0;
+  std::optional<std::int64_t> stop_at_ms_;
   struct Shot {
     std::int64_t at_ms = 0;
     std::string path;

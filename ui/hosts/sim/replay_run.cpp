@@ -25,6 +25,7 @@ ReplayOutcome ReplayRun::Run() {
     host_.TakeRemainingShots();
   }
   outcome.last_ms = host_.LastNowMs();
+  outcome.stop_reason = record_.StopReason();
   if (!outcome.cut) host_.ExpectEnd("the program ended");
   return outcome;
 }

@@ -18,21 +18,24 @@ namespace ui::sim {
 struct ReplayOutcome {
   bool cut = false;           // the record ends before the program did: the run was stopped there
   std::int64_t last_ms = 0;   // the last clock reading handed out
+  std::string stop_reason;    // why the record's writing failed where it ends (its stop note), or empty
 };
 
 class ReplayRun {
  public:
-  // Throws std::invalid_argument when the text is not a record.
+  // Throws RecordError when the text is not a record.
   ReplayRun(SimProgram program, std::string record_text);
   ReplayRun(const ReplayRun&) = delete;
   ReplayRun& operator=(const ReplayRun&) = delete;
 
   ReplayHost& host() { return host_; }
+  // The record line of the last entry handed out.
+  int Line() const { return record_.Line(); }
   void OnTrace(std::function<void(const TraceRecord&)> observer) { observers_.push_back(std::move(observer)); }
 
-  // Runs the replay once. Throws ReplayDivergence at the first divergence, std::invalid_argument for
-  // a malformed record line, and std::logic_error where a check of the loop fails (as it then did
-  // in the recorded run).
+  // Runs the replay once. Throws ReplayDivergence at the first divergence, RecordError for a
+  // malformed record line, and std::logic_error where a check of the loop fails (as it then did in
+  // the recorded run).
   ReplayOutcome Run();
 
  private:

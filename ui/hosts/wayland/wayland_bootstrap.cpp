@@ -14,9 +14,14 @@ std::unique_ptr<Host> Create(const ProgramInfo& program, const HostRequest&) {
   return std::make_unique<WaylandHost>(program);
 }
 
+std::string Place(const Environment& environment) {
+  const char* display = environment("WAYLAND_DISPLAY");
+  return std::string("the Wayland compositor at WAYLAND_DISPLAY=") + (display != nullptr ? display : "");
+}
+
 }  // namespace
 
 const HostBootstrap kBootstrap{.name = "wayland", .available = Available, .create = Create,
-                               .open_failure = "cannot open the Wayland display: "};
+                               .open_failure = "cannot open the Wayland display: ", .place = Place};
 
 }  // namespace ui::wayland

@@ -13,12 +13,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "ui/kit/desktop/desktop_signals.h"
 #include "ui/kit/text_baked.h"
+#include "ui/hosts/wayland/wayland_lock.h"
 #include "ui/hosts/wayland/wayland_protocols.h"
 
 namespace ui::wayland {
@@ -41,6 +44,22 @@ void ReleaseOutput(wl_output* output, zxdg_output_v1* xdg) {
   }
 }
 
+// What libwayland would print on stderr, kept instead: the host says what went wrong in one line
+// of its own, with this text where it has nothing better (a protocol error's interface and
+// message). One host a process, so one place.
+std::string& LastWaylandLog() {
+  static std::string text;
+  return text;
+}
+
+void KeepWaylandLog(const char* format, va_list args) {
+  char line[1024];
+  std::vsnprintf(line, sizeof line, format, args);
+  std::string& text = LastWaylandLog();
+  text = line;
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+}
+
 }  // namespace
 
 WaylandHost::WaylandHost(ProgramInfo program) : DesktopHost(std::move(program)) {}
@@ -51,14 +70,22 @@ bool WaylandHost::Open(std::string& error) {
   if (open_) return true;
   StartClock();
   const char* name = std::getenv("WAYLAND_DISPLAY");
-  if (name == nullptr || name[0] == 0) {
-    error = "WAYLAND_DISPLAY is not set";
-    return false;
-  }
+  socket_path_ = SocketPathFor(std::getenv("XDG_RUNTIME_DIR"), name, error);
+  if (socket_path_.empty()) return false;
+  display_name_ = name;
   if (!WatchSignals(error)) return false;
-  display_ = wl_display_connect(nullptr);
+  wl_log_set_handler_client(KeepWaylandLog);
+  display_ = wl_display_connect(socket_path_.c_str());
   if (display_ == nullptr) {
-    error = std::string("no Wayland compositor answers at WAYLAND_DISPLAY=") + name + ": " + std::strerror(errno);
+    const int err = errno;
+    no_compositor_ = err == ENOENT || err == ECONNREFUSED;
+    const std::string where = "WAYLAND_DISPLAY=" + display_name_ +
+                              (display_name_ == socket_path_ ? std::string() : " (" + socket_path_ + ")");
+    if (err == ENOENT) {
+      error = "no Wayland compositor at " + where + ": there is no such socket";
+    } else {
+      error = "no Wayland compositor answers at " + where + ": " + std::strerror(err);
+    }
     return false;
   }
   TakeLock();
@@ -77,7 +104,9 @@ bool WaylandHost::Open(std::string& error) {
   wl_registry_add_listener(registry_, &kRegistry, this);
   // The globals, then what the outputs and seats say of themselves.
   if (wl_display_roundtrip(display_) < 0 || wl_display_roundtrip(display_) < 0) {
-    error = "the Wayland compositor closed the connection while the program started";
+    NoteLost();
+    error = lost_;
+    lost_.clear();
     return false;
   }
   if (compositor_ == nullptr || shm_ == nullptr) {
@@ -110,6 +139,8 @@ void WaylandHost::BindGlobal(wl_registry* registry, std::uint32_t name, const ch
     xdg_wm_base_add_listener(wm_base_, &kPing, this);
   } else if (iface == zwlr_layer_shell_v1_interface.name) {
     layer_shell_ = Bind<zwlr_layer_shell_v1>(registry, name, &zwlr_layer_shell_v1_interface, version, 4);
+  } else if (iface == xdg_activation_v1_interface.name) {
+    activation_ = Bind<xdg_activation_v1>(registry, name, &xdg_activation_v1_interface, version, 1);
   } else if (iface == wp_viewporter_interface.name) {
     viewporter_ = Bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version, 1);
   } else if (iface == zxdg_decoration_manager_v1_interface.name) {
@@ -176,6 +207,8 @@ void WaylandHost::Close() {
     if (cursor_theme_ != nullptr) wl_cursor_theme_destroy(cursor_theme_);
     cursor_theme_ = nullptr;
     if (layer_shell_ != nullptr) zwlr_layer_shell_v1_destroy(layer_shell_);
+    if (activation_ != nullptr) xdg_activation_v1_destroy(activation_);
+    activation_ = nullptr;
     if (decoration_manager_ != nullptr) zxdg_decoration_manager_v1_destroy(decoration_manager_);
     decoration_manager_ = nullptr;
     if (viewporter_ != nullptr) wp_viewporter_destroy(viewporter_);
@@ -211,16 +244,38 @@ void WaylandHost::Close() {
 
 bool WaylandHost::Dispatch() {
   if (display_ == nullptr) return false;
-  if (wl_display_dispatch_pending(display_) < 0) return false;
-  if (wl_display_prepare_read(display_) != 0) return wl_display_dispatch_pending(display_) >= 0;
-  wl_display_flush(display_);
-  pollfd fd{wl_display_get_fd(display_), POLLIN, 0};
-  if (poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN) != 0) {
-    if (wl_display_read_events(display_) < 0) return false;
-  } else {
-    wl_display_cancel_read(display_);
+  bool ok = wl_display_dispatch_pending(display_) >= 0;
+  if (ok && wl_display_prepare_read(display_) != 0) {
+    ok = wl_display_dispatch_pending(display_) >= 0;
+  } else if (ok) {
+    wl_display_flush(display_);
+    pollfd fd{wl_display_get_fd(display_), POLLIN, 0};
+    if (poll(&fd, 1, 0) > 0 && (fd.revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
+      ok = wl_display_read_events(display_) >= 0;
+    } else {
+      wl_display_cancel_read(display_);
+    }
+    ok = ok && wl_display_dispatch_pending(display_) >= 0;
   }
-  return wl_display_dispatch_pending(display_) >= 0 && wl_display_get_error(display_) == 0;
+  ok = ok && wl_display_get_error(display_) == 0;
+  if (!ok) NoteLost();
+  return ok;
+}
+
+void WaylandHost::NoteLost() {
+  if (!lost_.empty() || display_ == nullptr) return;
+  if (wl_display_get_error(display_) == EPROTO) {
+    const wl_interface* interface = nullptr;
+    std::uint32_t id = 0;
+    const std::uint32_t code = wl_display_get_protocol_error(display_, &interface, &id);
+    const std::string& said = LastWaylandLog();
+    lost_ = "the Wayland compositor ended the connection on a protocol error: " +
+            (said.empty() ? std::string(interface != nullptr ? interface->name : "?") + "@" + std::to_string(id) +
+                                ": error " + std::to_string(code)
+                          : said);
+    return;
+  }
+  lost_ = "the Wayland compositor at WAYLAND_DISPLAY=" + display_name_ + " went away";
 }
 
 void WaylandHost::WaitForWork(std::optional<std::int64_t> deadline_ms) {
@@ -264,6 +319,7 @@ std::optional<InputEvent> WaylandHost::NextInput() {
     // reads: what it sent before answering a round trip is all here then, so that the focus moving
     // between the saver's own windows (one per output) is no loss.
     const bool connected = wl_display_roundtrip(display_) >= 0;
+    if (!connected) NoteLost();
     focus_lost_ = false;
     bool ours = false;
     for (const auto& s : seats_) ours = ours || PaneOf(s->key_focus) != nullptr;

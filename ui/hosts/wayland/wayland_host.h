@@ -33,6 +33,8 @@ struct wl_pointer;
 struct wl_output;
 struct wl_surface;
 struct wl_cursor_theme;
+struct xdg_activation_v1;
+struct xdg_activation_token_v1;
 struct xdg_wm_base;
 struct xdg_surface;
 struct xdg_toplevel;
@@ -58,9 +60,14 @@ class WaylandHost final : public desktop::DesktopHost {
   WaylandHost& operator=(const WaylandHost&) = delete;
 
   // Connects to the compositor WAYLAND_DISPLAY names, binds what it offers, reads the outputs and
-  // takes the display's single-copy lock. False with one line saying why when the program cannot
-  // run there.
+  // takes the compositor's single-copy lock. False with one sentence saying why when the program
+  // cannot run there.
   bool Open(std::string& error) override;
+  // Open failed because no compositor is at the socket WAYLAND_DISPLAY names (none there, or
+  // nobody answering on it).
+  bool NothingAnswers() const override { return no_compositor_; }
+  // The compositor gone, or a protocol error it reported, in one sentence.
+  std::string LostConnection() const override { return lost_; }
   // Surfaces gone, sound stopped, connection closed (and with it the keyboard given back). Called
   // by the destructor too; safe to call more than once.
   void Close() override;
@@ -118,6 +125,8 @@ class WaylandHost final : public desktop::DesktopHost {
     int scale = 1;             // buffer pixels per design pixel, each way
     bool configured = false;   // the compositor has configured it: buffers may be attached
     bool shown = false;        // a buffer has been committed: the compositor maps it
+    Size offered;              // the size a toplevel's last configure gave, (0, 0) for its choice
+    xdg_activation_token_v1* activation = nullptr;  // asked for, to be given the keyboard
     Rect damage;               // drawn since the last commit, in design pixels of the surface
     BufferSet buffers;
     // A toplevel that draws its own frame (the compositor draws none): the surface is the
@@ -134,6 +143,7 @@ class WaylandHost final : public desktop::DesktopHost {
     WindowLayout layout;
     bool visible = false;
     bool saver = false;  // borderless: covers the screen
+    bool spans = false;  // the saver as one toplevel over all the outputs (wayland_windows.cpp)
     std::unique_ptr<SurfaceTarget> target;
     std::vector<std::unique_ptr<Pane>> panes;
   };
@@ -149,6 +159,7 @@ class WaylandHost final : public desktop::DesktopHost {
     wl_surface* key_focus = nullptr;
     wl_surface* pointer_focus = nullptr;
     std::uint32_t enter_serial = 0;
+    std::uint32_t key_serial = 0;  // of the last key pressed, for an activation
     int pointer_x = 0;  // surface-local, in design pixels
     int pointer_y = 0;
   };
@@ -157,6 +168,7 @@ class WaylandHost final : public desktop::DesktopHost {
   void BindGlobal(wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version);
   void RemoveGlobal(std::uint32_t name);
   bool Dispatch();  // reads and dispatches what is there without blocking; false when the display is gone
+  void NoteLost();  // the connection failed: why, in lost_
 
   // wayland_outputs.cpp
   void AddOutput(std::uint32_t name, wl_output* output);
@@ -178,8 +190,12 @@ class WaylandHost final : public desktop::DesktopHost {
   void DrawOwnFrame(Pane& p);
   void DestroyPane(Pane& p);
   void Present(Pane& p);
+  void SpanScreen(Window& w, Pane& keep);
+  void FitSpanningPane(Window& w);
   void RetirePanes(Window& w);
   void EndHandOver();
+  void AskForKeyboard(Pane& p);
+  void KeyTypedDuringHandOver();
 
   // wayland_seat.cpp
   void AddSeat(std::uint32_t name, wl_seat* seat);
@@ -202,6 +218,10 @@ class WaylandHost final : public desktop::DesktopHost {
 
   void Push(InputEvent ev) { pending_.push_back(ev); }
 
+  std::string display_name_;  // WAYLAND_DISPLAY as given
+  std::string socket_path_;   // the socket it names
+  bool no_compositor_ = false;
+  std::string lost_;
   wl_display* display_ = nullptr;
   wl_registry* registry_ = nullptr;
   wl_compositor* compositor_ = nullptr;
@@ -209,6 +229,7 @@ class WaylandHost final : public desktop::DesktopHost {
   xdg_wm_base* wm_base_ = nullptr;
   zxdg_output_manager_v1* output_manager_ = nullptr;
   zwlr_layer_shell_v1* layer_shell_ = nullptr;
+  xdg_activation_v1* activation_ = nullptr;
   zxdg_decoration_manager_v1* decoration_manager_ = nullptr;
   wp_viewporter* viewporter_ = nullptr;
   std::unique_ptr<TextRenderer> title_text_;  // the title bars of frames of our own

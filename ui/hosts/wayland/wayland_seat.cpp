@@ -97,9 +97,12 @@ void WaylandHost::SeatCapabilities(Seat& s, std::uint32_t caps) {
           st->key_focus = nullptr;
         },
         // key
-        [](void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key, std::uint32_t state) {
+        [](void* data, wl_keyboard*, std::uint32_t serial, std::uint32_t, std::uint32_t key, std::uint32_t state) {
           auto* st = static_cast<Seat*>(data);
-          if (state == WL_KEYBOARD_KEY_STATE_PRESSED) st->host->KeyEvent(*st, key);
+          if (state != WL_KEYBOARD_KEY_STATE_PRESSED) return;
+          st->key_serial = serial;
+          st->host->KeyEvent(*st, key);
+          st->host->KeyTypedDuringHandOver();
         },
         // modifiers
         [](void* data, wl_keyboard*, std::uint32_t, std::uint32_t depressed, std::uint32_t latched,

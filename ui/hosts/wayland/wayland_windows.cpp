@@ -9,6 +9,10 @@
 // rectangle and draws the layer's own frame and title bar, as the simulation does, a press in the
 // title bar handing the move to the compositor. Without layer-shell the saver is a fullscreen
 // toplevel on each output, which ends the program when it loses the keyboard (wayland_seat.cpp).
+// A compositor that makes such a toplevel as large as all the outputs together (cage, whose every
+// window covers its whole layout) gets one pane showing the whole screen instead, and the others
+// go: stacked at the layout's corner, each would hide the part of the screen the one above it
+// shows.
 //
 // The hand-over: a saver that goes while it has the keyboard leaves its panes on the screen,
 // holding it, until the window that follows is ours to type into: where they are toplevels, until
@@ -134,6 +138,13 @@ void WaylandHost::ShowPanes(WindowId id, Window& w) {
     if (w.panes.empty()) AddToplevelPane(id, w);
     return;
   }
+  // Where the compositor spans one toplevel over all the outputs it takes their changes too;
+  // with that pane gone (its output unplugged) each output gets its own again.
+  if (w.spans && !w.panes.empty()) {
+    FitSpanningPane(w);
+    return;
+  }
+  w.spans = false;
   for (std::size_t k = 0; k < w.panes.size();) {
     Pane& p = *w.panes[k];
     bool keep = false;
@@ -165,6 +176,35 @@ void WaylandHost::HidePanes(Window& w) {
   if (display_ != nullptr) wl_display_flush(display_);
 }
 
+// The saver as the one pane `keep`, showing the whole screen.
+void WaylandHost::SpanScreen(Window& w, Pane& keep) {
+  w.spans = true;
+  for (std::size_t k = 0; k < w.panes.size();) {
+    if (w.panes[k].get() == &keep) {
+      ++k;
+      continue;
+    }
+    DestroyPane(*w.panes[k]);
+    w.panes.erase(w.panes.begin() + static_cast<std::ptrdiff_t>(k));
+  }
+  keep.configured = false;  // drawn whole once fitted
+  FitSpanningPane(w);
+}
+
+// The spanning pane over the screen as it is now, drawn whole when it changed.
+void WaylandHost::FitSpanningPane(Window& w) {
+  if (w.panes.empty()) return;
+  Pane& p = *w.panes.front();
+  const Rect whole{-w.layout.client.x, -w.layout.client.y, screen_size_.w, screen_size_.h};
+  if (p.area == whole && p.configured) return;
+  p.area = whole;
+  p.buffers.Reset({whole.w, whole.h}, p.scale);
+  p.configured = true;
+  p.damage = {0, 0, whole.w, whole.h};
+  p.buffers.Damage(p.damage);
+  Present(p);
+}
+
 // The saver's panes kept for the hand-over when they hold the keyboard; any other window's gone.
 void WaylandHost::RetirePanes(Window& w) {
   if (!w.saver || !HasKeyboard(w)) {
@@ -183,9 +223,63 @@ void WaylandHost::EndHandOver() {
   hand_over_done_ = false;
   leaving_until_ms_ = 0;
   if (leaving_.empty()) return;
+  // The one with the keyboard goes last: a compositor gives the keyboard on to the window it
+  // thinks next when that one goes, and mutter, taking the saver's other pane (going too), then
+  // gives it to no window at all, the one behind included.
+  std::stable_partition(leaving_.begin(), leaving_.end(), [this](const std::unique_ptr<Pane>& p) {
+    for (const auto& s : seats_) {
+      if (s->key_focus != nullptr && s->key_focus == p->surface) return false;
+    }
+    return true;
+  });
   for (auto& p : leaving_) DestroyPane(*p);
   leaving_.clear();
   if (display_ != nullptr) wl_display_flush(display_);
+}
+
+// A window mapped behind the saver's full-screen windows may be kept from the keyboard by the
+// compositor's focus-stealing rule (mutter's, as keys keep coming to the saver): an activation
+// token made with the serial of the last key the saver had names the user's wish, and the
+// compositor moves the keyboard to the window it activates. mutter honours only the serial of the
+// last key typed, so each key that comes meanwhile asks again (KeyTypedDuringHandOver).
+void WaylandHost::AskForKeyboard(Pane& p) {
+  if (activation_ == nullptr) return;
+  if (p.activation != nullptr) xdg_activation_token_v1_destroy(p.activation);
+  p.activation = nullptr;
+  const Seat* from = nullptr;
+  for (const auto& s : seats_) {
+    if (s->key_serial != 0 && PaneOf(s->key_focus) != nullptr) from = s.get();
+  }
+  if (from == nullptr) return;
+  p.activation = xdg_activation_v1_get_activation_token(activation_);
+  static const xdg_activation_token_v1_listener kToken = {
+      [](void* data, xdg_activation_token_v1* token, const char* text) {
+        auto* pane = static_cast<Pane*>(data);
+        WaylandHost* host = pane->host;
+        if (host->activation_ != nullptr && pane->surface != nullptr) {
+          xdg_activation_v1_activate(host->activation_, text, pane->surface);
+        }
+        xdg_activation_token_v1_destroy(token);
+        pane->activation = nullptr;
+      },
+  };
+  xdg_activation_token_v1_add_listener(p.activation, &kToken, &p);
+  xdg_activation_token_v1_set_serial(p.activation, from->key_serial, from->seat);
+  xdg_activation_token_v1_set_surface(p.activation, from->key_focus);
+  xdg_activation_token_v1_set_app_id(p.activation, program_.name.c_str());
+  xdg_activation_token_v1_commit(p.activation);
+}
+
+void WaylandHost::KeyTypedDuringHandOver() {
+  if (leaving_.empty() || activation_ == nullptr) return;
+  for (const auto& l : leaving_) {
+    if (l->layer != nullptr) return;  // overlays: the window behind them is not asking
+  }
+  for (auto& [id, w] : windows_) {
+    for (auto& p : w.panes) {
+      if (p->shown && p->toplevel != nullptr && p->output == nullptr) AskForKeyboard(*p);
+    }
+  }
 }
 
 void WaylandHost::AddSaverPane(WindowId id, Window& w, Output& o) {
@@ -298,9 +392,11 @@ void WaylandHost::MakeToplevel(Pane& p, const std::string& title, wl_output* out
   xdg_surface_add_listener(p.xdg, &kSurface, &p);
   p.toplevel = xdg_surface_get_toplevel(p.xdg);
   static const xdg_toplevel_listener kToplevel = {
-      // The size is ours (fixed); the state tells whether the window has the compositor's focus.
-      [](void* data, xdg_toplevel*, std::int32_t, std::int32_t, wl_array* states) {
+      // The size the compositor offers (the saver's, wayland_windows.cpp's spanning); the state
+      // tells whether the window has the compositor's focus.
+      [](void* data, xdg_toplevel*, std::int32_t w, std::int32_t h, wl_array* states) {
         auto* pane = static_cast<Pane*>(data);
+        pane->offered = {w, h};
         bool activated = false;
         for (std::size_t i = 0; i + sizeof(std::uint32_t) <= states->size; i += sizeof(std::uint32_t)) {
           std::uint32_t state = 0;
@@ -361,6 +457,13 @@ void WaylandHost::DrawOwnFrame(Pane& p) {
 }
 
 void WaylandHost::PaneConfigured(Pane& p) {
+  if (p.output != nullptr && p.toplevel != nullptr && p.offered == screen_size_ &&
+      !(p.offered == Size{p.area.w, p.area.h})) {
+    if (Window* w = Find(p.window); w != nullptr && !w->spans) {
+      SpanScreen(*w, p);
+      return;
+    }
+  }
   const bool first = !p.configured;
   p.configured = true;
   if (first) {
@@ -373,6 +476,8 @@ void WaylandHost::PaneConfigured(Pane& p) {
 void WaylandHost::DestroyPane(Pane& p) {
   ForgetSurface(p.surface);
   p.buffers.Reset({0, 0}, 1);
+  if (p.activation != nullptr) xdg_activation_token_v1_destroy(p.activation);
+  p.activation = nullptr;
   p.framed.reset();
   if (p.decoration != nullptr) zxdg_toplevel_decoration_v1_destroy(p.decoration);
   p.decoration = nullptr;
@@ -420,10 +525,12 @@ void WaylandHost::Present(Pane& p) {
   p.damage = {};
   if (!p.shown) {
     p.shown = true;
-    // Mapped, behind overlays that keep the keyboard from it: they may go now.
+    // Mapped, behind overlays that keep the keyboard from it: they may go now. Behind full-screen
+    // windows, it asks for the keyboard with the last key's serial.
     bool overlays = false;
     for (const auto& l : leaving_) overlays = overlays || l->layer != nullptr;
     if (p.toplevel != nullptr && p.output == nullptr && overlays) hand_over_done_ = true;
+    if (p.toplevel != nullptr && p.output == nullptr && !overlays && !leaving_.empty()) AskForKeyboard(p);
   }
 }
 

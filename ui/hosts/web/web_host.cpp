@@ -23,12 +23,15 @@ void WebHost::Close() {
   SetPageCursor(true, false);
 }
 
+std::int64_t WebHost::EpochMs() const { return std::llround(PageEpochMs() + start_ms_); }
+
 std::int64_t WebHost::NowMs() { return static_cast<std::int64_t>(std::floor(now_ms_)); }
 
 void WebHost::ReadClock() { now_ms_ = std::max(now_ms_, PageNowMs() - start_ms_); }
 
 void WebHost::WaitForWork(std::optional<std::int64_t> deadline_ms) {
   Flush();
+  screen_changed_ = false;
   ReadClock();
   // To the deadline exactly, not to the whole millisecond the clock shows.
   const double left = deadline_ms ? static_cast<double>(*deadline_ms) - now_ms_ : -1;
@@ -36,8 +39,35 @@ void WebHost::WaitForWork(std::optional<std::int64_t> deadline_ms) {
   ReadClock();
 }
 
+WindowLayout WebHost::Placed(const WindowLayout& layout, Size on) const {
+  if (!layout.dialog_frame) return layout;
+  const Rect& o = layout.outer;
+  const auto place = [](int at, int size, int old_screen, int screen) {
+    // The centre where it was in proportion, then the whole frame on the screen where it fits,
+    // its top left corner where it does not.
+    int p = old_screen == screen || old_screen <= 0
+                ? at
+                : static_cast<int>(std::lround((at + size / 2.0) * screen / old_screen - size / 2.0));
+    p = std::min(p, screen - size);
+    return std::max(p, 0);
+  };
+  const int dx = place(o.x, o.w, on.w, screen_size_.w) - o.x;
+  const int dy = place(o.y, o.h, on.h, screen_size_.h) - o.y;
+  WindowLayout placed = layout;
+  placed.outer.x += dx;
+  placed.outer.y += dy;
+  placed.client.x += dx;
+  placed.client.y += dy;
+  return placed;
+}
+
+void WebHost::PlaceAgain() {
+  for (const auto& [id, asked] : asked_) windows_.SetLayout(id, Placed(asked.layout, asked.screen));
+}
+
 bool WebHost::OpenWindow(WindowId id, const WindowLayout& layout) {
-  windows_.Open(id, layout);
+  asked_[id] = {layout, screen_size_};
+  windows_.Open(id, Placed(layout, screen_size_));
   return true;
 }
 
@@ -45,13 +75,29 @@ void WebHost::RemoveWindow(WindowId id) {
   const WindowStack::Window& w = windows_.At(id);
   if (w.visible) Dirty(w.layout.outer.Union(w.layout.client), true);
   windows_.Remove(id);
+  asked_.erase(id);
   if (system_modal_ == id) system_modal_ = kNoWindow;
 }
 
 void WebHost::SetWindowLayout(WindowId id, const WindowLayout& layout) {
   const WindowStack::Window& w = windows_.At(id);
-  if (w.visible) Dirty(w.layout.outer.Union(w.layout.client).Union(layout.outer).Union(layout.client), true);
-  windows_.SetLayout(id, layout);
+  Asked& asked = asked_[id];
+  const Rect& was = asked.layout.outer;
+  if (screen_changed_ && layout.outer.w == was.w && layout.outer.h == was.h) {
+    // The layer keeping the window on the new screen: the host has placed it there already, from
+    // where the program put it, which stays the place to follow.
+    const int dx = was.x - layout.outer.x, dy = was.y - layout.outer.y;
+    asked.layout = layout;
+    asked.layout.outer.x += dx;
+    asked.layout.outer.y += dy;
+    asked.layout.client.x += dx;
+    asked.layout.client.y += dy;
+  } else {
+    asked = {layout, screen_size_};
+  }
+  const WindowLayout placed = Placed(asked.layout, asked.screen);
+  if (w.visible) Dirty(w.layout.outer.Union(w.layout.client).Union(placed.outer).Union(placed.client), true);
+  windows_.SetLayout(id, placed);
 }
 
 void WebHost::SetWindowVisible(WindowId id, bool visible) {

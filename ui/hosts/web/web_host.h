@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ui/kit/double_click.h"
@@ -35,6 +36,8 @@ class WebHost final : public Host {
 
   // Gives the page back its pointer, whatever the program left it as.
   void Close() override;
+  // The wall-clock time (ms since 1970) when NowMs read 0, for a record of the run.
+  std::int64_t EpochMs() const;
 
   // ---- Host
   std::int64_t NowMs() override;
@@ -68,6 +71,12 @@ class WebHost final : public Host {
   // The input event a raw page event makes, if any (web_input.cpp).
   std::optional<InputEvent> Translate(const RawEvent& raw);
   InputEvent Pointer(InputEvent::Kind kind, const RawEvent& raw) const;
+  // Where the page shows a window the layer placed at `layout` on a screen of `on`: as the
+  // window manager here, it keeps a framed window's place in proportion to the screen when the
+  // screen's size changes, and its frame on the screen wherever it fits.
+  WindowLayout Placed(const WindowLayout& layout, Size on) const;
+  // Places every window again on the screen's new size.
+  void PlaceAgain();
   // Marks screen pixels to compose and put anew; every framed window's frame too when `frames`
   // (the active title bar may have moved).
   void Dirty(const Rect& r, bool frames = false);
@@ -81,6 +90,15 @@ class WebHost final : public Host {
   double now_ms_ = 0;
   Size screen_size_;
   WindowStack windows_;
+  // Each window's layout as the layer gave it, and the screen's size then.
+  struct Asked {
+    WindowLayout layout;
+    Size screen;
+  };
+  std::unordered_map<WindowId, Asked> asked_;
+  // The screen's size changed since the loop last waited: a move of a window's frame that keeps
+  // its size is then the layer keeping it on the screen.
+  bool screen_changed_ = false;
   WindowId system_modal_ = kNoWindow;
   SurfaceTarget screen_;                 // the composed screen, as the canvas shows it
   Rect dirty_;                           // what the canvas does not show yet, in screen pixels

@@ -74,6 +74,8 @@ std::optional<InputEvent> WebHost::Translate(const RawEvent& raw) {
       screen_size_ = {std::max(1, raw.x), std::max(1, raw.y)};
       screen_.surface().Reset(screen_size_.w, screen_size_.h, kDesktopColor);
       ResizeCanvas(screen_size_.w, screen_size_.h);
+      PlaceAgain();
+      screen_changed_ = true;
       dirty_ = {0, 0, screen_size_.w, screen_size_.h};
       InputEvent event;
       event.kind = InputEvent::Kind::kScreenChanged;

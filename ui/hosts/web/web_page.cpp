@@ -8,6 +8,8 @@
 namespace {
 
 // clang-format off
+EM_ASYNC_JS(void, js_wait_start, (), { await Module.doodlixHost.started(); });
+EM_JS(double, js_epoch, (), { return Module.doodlixHost.epoch(); });
 EM_JS(double, js_now, (), { return Module.doodlixHost.now(); });
 EM_JS(int, js_width, (), { return Module.doodlixHost.width(); });
 EM_JS(int, js_height, (), { return Module.doodlixHost.height(); });
@@ -28,6 +30,8 @@ EM_JS(char*, js_command_line, (), {
 });
 EM_JS(int, js_trace_wanted, (), { return Module.doodlixHost.traceWanted(); });
 EM_JS(void, js_trace, (const char* line), { Module.doodlixHost.trace(UTF8ToString(line)); });
+EM_JS(int, js_record_wanted, (), { return Module.doodlixHost.recordWanted(); });
+EM_JS(void, js_record_put, (double at, const char* bytes, double n), { Module.doodlixHost.recordPut(at, bytes, n); });
 EM_JS(void, js_ended, (const char* error), { Module.doodlixHost.ended(UTF8ToString(error)); });
 // clang-format on
 
@@ -35,7 +39,9 @@ EM_JS(void, js_ended, (const char* error), { Module.doodlixHost.ended(UTF8ToStri
 
 namespace ui::web {
 
+void WaitForPageStart() { js_wait_start(); }
 double PageNowMs() { return js_now(); }
+double PageEpochMs() { return js_epoch(); }
 Size PageSize() { return {js_width(), js_height()}; }
 bool TakePageEvent(RawEvent& event) {
   static_assert(sizeof(RawEvent) == 7 * sizeof(std::int32_t));
@@ -55,6 +61,10 @@ std::string PageCommandLine() {
 }
 bool PageTraceWanted() { return js_trace_wanted() != 0; }
 void PageTrace(const std::string& json_line) { js_trace(json_line.c_str()); }
+bool PageRecordWanted() { return js_record_wanted() != 0; }
+void PageRecordPut(std::size_t at, const std::string& text) {
+  js_record_put(static_cast<double>(at), text.data(), static_cast<double>(text.size()));
+}
 void PageProgramEnded(const std::string& error) { js_ended(error.c_str()); }
 
 }  // namespace ui::web

@@ -2,6 +2,7 @@
 // thin declarations of functions defined in JavaScript, one job each.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -21,7 +22,11 @@ struct RawEvent {
   std::int32_t sent = 0;      // keys and mouse: 1 when a script made the event up (not isTrusted)
 };
 
+// Waits for the page's start (the visitor's gesture).
+void WaitForPageStart();
 double PageNowMs();
+// The wall-clock time (ms since 1970) when PageNowMs read 0.
+double PageEpochMs();
 Size PageSize();
 // Takes the next caught event; false when none is pending.
 bool TakePageEvent(RawEvent& event);
@@ -37,6 +42,10 @@ bool PlayPageSound(const std::string& name);
 std::string PageCommandLine();
 bool PageTraceWanted();
 void PageTrace(const std::string& json_line);
+// Whether the page keeps the visit's record (?record), and the record's bytes: `text` at byte
+// `at`, the record ending after it.
+bool PageRecordWanted();
+void PageRecordPut(std::size_t at, const std::string& text);
 // The program has ended; error is empty after a normal end.
 void PageProgramEnded(const std::string& error);
 

@@ -15,8 +15,13 @@ std::unique_ptr<Host> Create(const ProgramInfo& program, const HostRequest& requ
   return std::make_unique<X11Host>(program, mode);
 }
 
+std::string Place(const Environment& environment) {
+  const char* display = environment("DISPLAY");
+  return std::string("the X server at DISPLAY=") + (display != nullptr ? display : "");
+}
+
 }  // namespace
 
-const HostBootstrap kBootstrap{.name = "x11", .available = Available, .create = Create};
+const HostBootstrap kBootstrap{.name = "x11", .available = Available, .create = Create, .place = Place};
 
 }  // namespace ui::x11
