@@ -559,7 +559,7 @@ case_cmake_install() {
   cmake --install "$BUILD" --prefix "$dev" --component devtools >>"$WORK/install.log" 2>&1
   check "cmake --install --component devtools: exit status" 0 "$?"
   check "cmake --install --component devtools: the developer tools" "$DEVTOOL_FILES" "$(files_below "$dev")"
-  check "staged doodlix-sim --help" $'usage: doodlix-sim SCENARIO [--trace FILE] [--png-dir DIR]\n       doodlix-sim --replay RECORD [--trace FILE] [--png-dir DIR] [--png NAME@MS]...' \
+  check "staged doodlix-sim --help" $'usage: doodlix-sim SCENARIO [--trace FILE] [--png-dir DIR] [--record FILE]\n       doodlix-sim --replay RECORD [--trace FILE] [--png-dir DIR] [--png NAME@MS]...' \
     "$("$dev/bin/doodlix-sim" --help 2>&1)"
 
   # Both installs into one prefix that has another program's icon, then the build's
