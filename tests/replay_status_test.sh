@@ -9,8 +9,8 @@ SIM=$1
 REAL=$2/x11_saver_key.rec
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-PASSED=0
-FAILED=0
+# shellcheck source=tests/harness/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/harness/common.sh"  # pass, fail
 
 # with_line N TEXT: the real record with its line N replaced by TEXT.
 with_line() { awk -v n="$1" -v t="$2" 'NR == n { print t; next } { print }' "$REAL"; }
@@ -25,18 +25,15 @@ expect() {
   ms=$(( ($(date +%s%N) - t0) / 1000000 ))
   err=$(cat "$WORK/err")
   if [[ $got == "$status" && $err =~ $regex && $(wc -l <"$WORK/err") == 1 && $ms -lt 1000 ]]; then
-    PASSED=$((PASSED + 1))
-    echo "ok   $name"
+    pass "$name"
   else
-    FAILED=$((FAILED + 1))
-    echo "FAIL $name: status $got (expected $status), ${ms} ms, said: $err"
+    fail "$name" "status $got (expected $status), ${ms} ms, said: $err"
   fi
 }
 
 # A whole run replays quietly; expect wants one line, so the whole one is checked here.
 "$SIM" --replay "$REAL" --trace "$WORK/trace" 2>"$WORK/err"
-if [[ $? == 0 && ! -s $WORK/err ]]; then PASSED=$((PASSED + 1)); echo "ok   whole record"; else
-  FAILED=$((FAILED + 1)); echo "FAIL whole record: $(cat "$WORK/err")"; fi
+if [[ $? == 0 && ! -s $WORK/err ]]; then pass "whole record"; else fail "whole record" "$(cat "$WORK/err")"; fi
 
 head -n 150 "$REAL" >"$WORK/cut.rec"
 expect "cut record" 0 "^doodlix-sim: $WORK/cut.rec: the record ends at [0-9]+ ms while the program still runs: the recorded run was stopped there$" "$WORK/cut.rec"

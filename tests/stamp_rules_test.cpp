@@ -29,7 +29,7 @@ TEST(StampRules, LowerTrackRoundsHalfToEven) {
 // A page ends only when the next row would start beyond the bottom limit (the height less 35): on
 // a 521-pixel screen the sixth row starts exactly on it and gets its first stamps; one pixel less
 // and the page ends after five rows. (The right limit, and the styles that follow each other, are
-// seen in the pages of animation_test.cpp.)
+// seen in the pages of sim/animation_test.cpp.)
 TEST(StampRules, APageEndsOnlyPastTheBottomLimit) {
   struct Case {
     int height;

@@ -1,8 +1,10 @@
 // Small queries over a run's trace, shared by the tests: the records of one event, those of one form
-// or control, their times, the ticks of a timer, and whether something happened at all.
+// or control, their times, the ticks of a timer, the stamps blitted on a window, and whether
+// something happened at all.
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +70,43 @@ inline std::vector<std::string> Outline(const std::vector<ui::TraceRecord>& trac
     const auto* name = form != nullptr ? std::get_if<std::string>(form) : nullptr;
     out.push_back(name != nullptr ? r.ev + ":" + *name : r.ev);
   }
+  return out;
+}
+
+// One blit onto a window: when, where, and the frame the source held ("" for none). With
+// kTimeCounts false two stamps are equal when they are the same stamp, whenever it was made (runs
+// whose times differ by design); the time is still kept for messages.
+template <bool kTimeCounts>
+struct BasicStamp {
+  std::int64_t t = 0;
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+  std::string image;
+  bool operator==(const BasicStamp& o) const {
+    return (!kTimeCounts || t == o.t) && x == o.x && y == o.y && image == o.image;
+  }
+};
+using Stamp = BasicStamp<true>;
+using StampAnyTime = BasicStamp<false>;
+
+template <bool kTimeCounts>
+std::ostream& operator<<(std::ostream& os, const BasicStamp<kTimeCounts>& s) {
+  return os << "{" << s.t << " ms, (" << s.x << "," << s.y << "), " << (s.image.empty() ? "no image" : s.image)
+            << "}";
+}
+
+// The stamp a blit record made.
+template <typename S = Stamp>
+S StampOf(const ui::TraceRecord& r) {
+  const auto* image = std::get_if<std::string>(r.Find("image"));
+  return S{r.t, r.Int("x"), r.Int("y"), image != nullptr ? *image : ""};
+}
+
+// The blits onto window `dst`, in order.
+template <typename S = Stamp>
+std::vector<S> Stamps(const std::vector<ui::TraceRecord>& trace, std::string_view dst) {
+  std::vector<S> out;
+  for (const ui::TraceRecord* r : Select(trace, "blit", "dst", dst)) out.push_back(StampOf<S>(*r));
   return out;
 }
 

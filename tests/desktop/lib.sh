@@ -2,16 +2,16 @@
 # The shared set-up of the desktop test scripts (sourced by the run_*_tests.sh scripts beside it
 # and soak.sh, not run): a private Xvfb on a free display with openbox (or no window manager at
 # all), two private D-Bus daemons, a private runtime folder and home, the probes beside this file
-# built, the pass/fail counting, the waits and helpers the cases share, and the clean-up at exit.
+# built, the waits and helpers the cases share, and the clean-up at exit.
 # run_citizen_tests.sh and tests/windows/lib.sh set up their own desktops and take
 # only the pieces: the checks, the waits, start_bus, start_xvfb, start_wm, desktop_env,
 # desktop_teardown (and the citizen tests desktop_run_cases).
 #
 # A script sources it, calls desktop_setup "$@" (its first argument, if any, is the doodlix
 # program; default build/release/doodlix), defines its case_* functions and ends with
-# desktop_run_cases "case_a case_b ...", which runs them and prints "N passed, N failed".
+# desktop_run_cases, which runs them in the order they are defined and prints "N passed, N failed".
 # DOODLIX_DESKTOP_KEEP=1 keeps the screenshots and logs (they are kept anyway after a failure);
-# DOODLIX_DESKTOP_CASES="case_a case_b" runs only the cases named.
+# DOODLIX_DESKTOP_CASES="case_a case_b" (or "a b") runs only the cases named.
 # DOODLIX_TEST_WM=none runs the cases on the bare X server, without openbox (the default,
 # DOODLIX_TEST_WM=openbox): no frames, no EWMH, and nobody but the program to give its windows the
 # focus. The window helpers below work either way.
@@ -29,8 +29,6 @@ DESKTOP_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 HERE=$DESKTOP_LIB_DIR
 ROOT=$(cd "$HERE/../.." && pwd)
 
-PASSED=0
-FAILED=0
 DESKTOP_PIDS=()   # X servers, window managers and bus daemons, killed at exit
 PIDS=()           # what the cases started, killed after each case
 # Tools a script needs beyond the common ones; set before desktop_setup.
@@ -42,18 +40,8 @@ TEST_WM=${DOODLIX_TEST_WM:-openbox}
 XVFB_KEEP=()
 [[ $TEST_WM == none ]] && XVFB_KEEP=(-noreset)
 
-# ---- Checks
-
-pass() { PASSED=$((PASSED + 1)); echo "ok   $1"; }
-fail() { FAILED=$((FAILED + 1)); echo "FAIL $1: $2"; }
-# check NAME EXPECTED ACTUAL: equal strings pass.
-check() {
-  if [[ "$2" == "$3" ]]; then pass "$1"; else fail "$1" "expected '$2', got '$3'"; fi
-}
-# check_match NAME REGEX ACTUAL
-check_match() {
-  if [[ "$3" =~ $2 ]]; then pass "$1"; else fail "$1" "expected to match /$2/, got '$3'"; fi
-}
+# shellcheck source=tests/harness/common.sh
+source "$DESKTOP_LIB_DIR/../harness/common.sh"  # the checks, wait_for, started, run_cases, start_about
 
 # ---- Waiting for what happened
 #
@@ -62,9 +50,6 @@ check_match() {
 # process. Each wait polls its fact until it holds or its deadline (seconds, fractions allowed)
 # has passed; deadlines are generous, since they cost nothing when the event comes. A test about
 # time itself (a countdown, a burst window) measures it on the program's own clock, the trace's t.
-
-# shellcheck source=tests/harness/common.sh
-source "$DESKTOP_LIB_DIR/../harness/common.sh"  # wait_for, started, same_process
 
 # trace_find FILE FROM NTH EVENT [FIELD=VALUE...]: prints the NTH record after line FROM whose ev is
 # EVENT and whose fields have those values (VALUE as written, a string's without its quotes);
@@ -389,13 +374,15 @@ check_desktop_given_back() {
 
 # The next start works: the configure window comes up (and is ended again).
 check_next_start() {
-  start_doodlix /c
-  local pid=$STARTED
-  if wait_named "About Doodlix'N Tavs!" 5 >/dev/null; then pass "$1: the next start works"; else
-    fail "$1: the next start works" "no about window within 5 s"; fi
-  kill_own TERM "$pid"
-  wait_exit "$pid" 3 >/dev/null
+  start_about "$1: the next start works" 5 start_doodlix /c && pass "$1: the next start works"
+  kill_own TERM "$ABOUT_PID"
+  wait_exit "$ABOUT_PID" 3 >/dev/null
 }
+
+# For start_about: the about window, waited for as wait_title waits (printing its id), and what
+# else the desktop shows when it does not come.
+wait_about() { wait_title "About Doodlix'N Tavs!" "$1"; }
+what_runs() { echo "windows: $(titled_windows | tr '\n' ';')"; }
 
 # bound_command SRC DEST CMD...: sets BOUND to a command that runs CMD with the file or folder SRC
 # mounted over DEST in a private mount namespace, so that the test's file is seen by CMD alone;
@@ -764,18 +751,17 @@ desktop_setup() {
   echo "window manager: $TEST_WM"
 }
 
-# desktop_run_cases "case_a case_b ...": runs the cases (or those in DOODLIX_DESKTOP_CASES) in
-# the work folder, each followed by stop_all, then prints the counts; status 1 on any failure.
+# desktop_run_cases: runs the script's cases (run_cases; those DOODLIX_DESKTOP_CASES names, if set)
+# one after another in the work folder, each followed by the check of its runs' replays and
+# stop_all, then prints the counts; status 1 on any failure.
 desktop_run_cases() {
   cd "$WORK" || exit 2
-  local c
-  for c in ${DOODLIX_DESKTOP_CASES:-$1}; do
-    echo "-- $c"
-    local failed_before=$FAILED
-    "$c"
-    check_replays $((FAILED > failed_before))
-    stop_all
-  done
-  echo "$PASSED passed, $FAILED failed"
-  ((FAILED == 0))
+  run_cases desktop_run_case "${DOODLIX_DESKTOP_CASES:-}"
+}
+desktop_run_case() {
+  echo "-- case_$1"
+  local failed_before=$FAILED
+  "case_$1"
+  check_replays $((FAILED > failed_before))
+  stop_all
 }

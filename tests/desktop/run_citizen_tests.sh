@@ -870,8 +870,5 @@ case_deb() {
   check "no file, link or folder of the package left after remove" "" "${left[*]}"
 }
 
-ALL_CASES="case_plain_build case_packager_ctest case_readme_sim case_test_command_as_user case_debian_flags_build case_clang_build
-  case_idle_start case_forced_start case_desktop_timer_runs case_idle_without_logind
-  case_cmake_install case_man_pages case_fallback_depends case_reproducible case_deb"
 DOODLIX_DESKTOP_CASES=${DOODLIX_CITIZEN_CASES:-}
-desktop_run_cases "$ALL_CASES"
+desktop_run_cases

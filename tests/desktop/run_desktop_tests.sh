@@ -88,13 +88,9 @@ case_signal_ends_cleanly() {
     check "grabs released after SIG$sig" "keyboard free pointer free" "$("$WORK/x_probe" grabs)"
     check "no window left after SIG$sig" "" "$(windows_of "$pid")"
   done
-  start_doodlix /c
-  local pid=$STARTED
-  if wait_title "About Doodlix'N Tavs!" 5 >/dev/null; then
+  start_about "next start works after the copies were stopped" 5 start_doodlix /c &&
     pass "next start works after the copies were stopped"
-  else
-    fail "next start works after the copies were stopped" "no about window within 5 s"
-  fi
+  local pid=$ABOUT_PID
   kill_own TERM "$pid"
   wait_exit "$pid" 3
 }
@@ -102,12 +98,8 @@ case_signal_ends_cleanly() {
 # /c shows the about window, topmost and fixed in size; a second copy started meanwhile ends at
 # once and shows nothing.
 case_about_and_second_copy() {
-  start_doodlix /c
-  local pid=$STARTED id
-  if ! id=$(wait_title "About Doodlix'N Tavs!" 5); then
-    fail "about window titled \"About Doodlix'N Tavs!\"" "none within 5 s; windows: $(titled_windows | tr '\n' ';')"
-    return
-  fi
+  start_about "about window titled \"About Doodlix'N Tavs!\"" 5 start_doodlix /c || return
+  local pid=$ABOUT_PID id=$STARTED_ABOUT
   pass "about window titled \"About Doodlix'N Tavs!\""
   check_match "about window is topmost" '_NET_WM_STATE_ABOVE' "$(xprop -id "$id" _NET_WM_STATE)"
   check_match "about window has its icon" 'Icon \(32 x 32\)' "$(xprop -id "$id" _NET_WM_ICON | head -n 2)"
@@ -328,12 +320,8 @@ case_exit_windows() {
 # A stop signal while a message box waits for its answer still ends the program at once, with
 # status 0 and the desktop given back.
 case_signal_during_message_box() {
-  start_doodlix /c
-  local pid=$STARTED about
-  if ! about=$(wait_title "About Doodlix'N Tavs!" 5); then
-    fail "signal during message box: about window" "none within 5 s"
-    return
-  fi
+  start_about "signal during message box: about window" 5 start_doodlix /c || return
+  local pid=$ABOUT_PID about=$STARTED_ABOUT
   activate "$about"
   xdotool key ctrl+shift+w
   if ! wait_title "Doodlix'N Tavs!" 3 >/dev/null; then
@@ -351,6 +339,4 @@ case_signal_during_message_box() {
     "$("$WORK/x_probe" grabs)"
 }
 
-ALL_CASES="case_saver_covers_screen case_signal_ends_cleanly case_about_and_second_copy
-  case_no_display case_sound case_saver_input case_exit_windows case_signal_during_message_box"
-desktop_run_cases "$ALL_CASES"
+desktop_run_cases

@@ -120,13 +120,8 @@ case_signals_about_and_message_box() {
   done
   for sig in INT HUP; do
     local tag="SIG$sig during the Exit Windows? box"
-    start_doodlix /c
-    local pid=$STARTED about
-    if ! about=$(wait_title "$ABOUT" 5); then
-      fail "$tag: about window" "none within 5 s"
-      stop_all
-      continue
-    fi
+    start_about "$tag: about window" 5 start_doodlix /c || { stop_all; continue; }
+    local pid=$ABOUT_PID about=$STARTED_ABOUT
     activate "$about"
     xdotool key ctrl+shift+w
     if ! wait_title "Doodlix'N Tavs!" 3 >/dev/null; then
@@ -379,5 +374,4 @@ XORGCONF
   wait "${wm[@]}" "$xorg" 2>/dev/null
 }
 
-desktop_run_cases "case_twenty_copies case_signals_about_and_message_box case_broken_sound_files
-  case_hostile_command_lines case_x_screen_saver_still_activates case_two_monitors"
+desktop_run_cases

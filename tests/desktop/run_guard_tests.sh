@@ -249,12 +249,8 @@ case_hand_over() {
 # The "Exit Windows?" box says what it is to the window manager: a modal dialog kept above
 # (_NET_WM_STATE holds both states; an atom left out of the table once made it "None, ABOVE").
 case_message_box_state() {
-  start_doodlix /c
-  local pid=$STARTED about box
-  if ! about=$(wait_title "$ABOUT" 5); then
-    fail "message box state: about window" "none within 5 s"
-    return
-  fi
+  start_about "message box state: about window" 5 start_doodlix /c || return
+  local pid=$ABOUT_PID about=$STARTED_ABOUT box
   activate "$about"
   xdotool key ctrl+shift+w
   if ! box=$(wait_named "Doodlix'N Tavs!" 3); then
@@ -692,8 +688,4 @@ stop_pids_but_saver() {
   PIDS=("${keep[@]}")
 }
 
-ALL_CASES="case_grabs_held_at_start case_inputonly_locker case_locker_window_gone case_window_unmapped_or_moved
-  case_window_destroyed case_self_raising_window case_selection_stolen case_close_message case_hand_over case_messages
-  case_message_box_state case_focus_given_back case_sent_input case_keyboard_held case_selection_cleared_in_a_loop
-  case_layout_flaps"
-desktop_run_cases "$ALL_CASES"
+desktop_run_cases

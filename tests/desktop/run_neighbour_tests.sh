@@ -412,13 +412,8 @@ case_kill_during_exit_box() {
   local sig
   for sig in KILL TERM; do
     local tag="SIG$sig while the Exit Windows? box is open"
-    start_doodlix /c
-    local pid=$STARTED about
-    if ! about=$(wait_title "$ABOUT" 5); then
-      fail "$tag: about window" "none within 5 s"
-      stop_all
-      continue
-    fi
+    start_about "$tag: about window" 5 start_doodlix /c || { stop_all; continue; }
+    local pid=$ABOUT_PID about=$STARTED_ABOUT
     xdotool windowactivate --sync "$about" 2>/dev/null
     xdotool key ctrl+shift+w
     if ! wait_named "Doodlix'N Tavs!" 3 >/dev/null; then
@@ -485,6 +480,4 @@ case_command_line() {
   check "the command-line runs opened no window" "" "$(head -n "$before" "$WORK/cmdline-maps.out" | grep '^map ' | paste -sd ';' -)"
 }
 
-ALL_CASES="case_focus_taken case_window_over_saver case_i3lock_beside_saver case_screen_resized
-  case_second_screen_and_two_displays case_server_depths case_kill_during_exit_box case_command_line"
-desktop_run_cases "$ALL_CASES"
+desktop_run_cases

@@ -240,12 +240,8 @@ case_full_disk() {
 # the real one was (check_replays compares the two parts noted, cut from the replay's screen where
 # the simulation's frame puts the client: 4 px borders, a 24 px caption).
 case_about_replays_on_the_runs_screen() {
-  start_doodlix /c
-  local pid=$STARTED id
-  if ! id=$(wait_title "$ABOUT" 5); then
-    fail "/c: about window" "none within 5 s"
-    return
-  fi
+  start_about "/c: about window" 5 start_doodlix /c || return
+  local pid=$ABOUT_PID id=$STARTED_ABOUT
   wait_trace "$TRACE" 5 paint form=frmAboutDoodlix >/dev/null
   # A moment on, the paint is on the screen: the program has been back in its loop since.
   wait_program_ms "$TRACE" 500 >/dev/null
@@ -269,5 +265,4 @@ case_about_replays_on_the_runs_screen() {
     "$(identify -format '%wx%h' "$WORK/about-replay/screen.png" 2>&1)"
 }
 
-desktop_run_cases "case_names_that_are_no_regular_file case_earlier_files_are_replaced case_two_copies_one_name
-  case_record_and_trace_one_name case_full_disk case_about_replays_on_the_runs_screen"
+desktop_run_cases

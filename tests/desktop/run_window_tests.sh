@@ -184,12 +184,8 @@ case_about_text_matches_simulation() {
     return
   fi
   local sim_x=$(( (SCREEN_W - ABOUT_OUTER_W) / 2 + 4 )) sim_y=$(( (SCREEN_H - ABOUT_OUTER_H) / 4 + 24 ))
-  start_doodlix /c
-  local pid=$STARTED id
-  if ! id=$(wait_title "$ABOUT" 5); then
-    fail "text: about window of doodlix /c" "none within 5 s"
-    return
-  fi
+  start_about "text: about window of doodlix /c" 5 start_doodlix /c || return
+  local pid=$ABOUT_PID id=$STARTED_ABOUT
   local geo cx cy
   geo=$(window_geometry "$id")
   IFS=', x' read -r cx cy _ _ <<<"${geo/ /,}"
@@ -320,5 +316,4 @@ case_configure_topmost_and_sound() {
   check "configure: ends on SIGTERM with status 0" 0 "$?"
 }
 
-desktop_run_cases "case_page_matches_simulation case_about_window case_about_text_matches_simulation
-  case_enter_ends case_saver_ends_or_stays case_configure_topmost_and_sound"
+desktop_run_cases

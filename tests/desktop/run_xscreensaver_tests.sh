@@ -350,4 +350,4 @@ case_hack_mode() {
   fi
 }
 
-desktop_run_cases "case_daemon_runs_doodlix case_settings_preview case_hack_mode"
+desktop_run_cases

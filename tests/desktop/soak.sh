@@ -156,4 +156,4 @@ case_soak() {
   fi
 }
 
-desktop_run_cases "case_soak"
+desktop_run_cases

@@ -75,18 +75,17 @@ function(doodlix_host_test name label script)
 endfunction()
 
 # doodlix_wine_tests(SCRIPT [ARGS args...]): one test, labelled `wine` and needing the Wine prefix,
-# for each case the Wine script names in its `wine_run_cases "NAME:SIZE ..."` line, so that CTest
-# runs the cases side by side, each on its own display and copy of the prefix.
+# for each case the Wine script defines (a function `case_NAME() {` at the start of a line, as the
+# script's run_cases finds it), so that CTest runs the cases side by side, each on its own display
+# and copy of the prefix.
 function(doodlix_wine_tests script)
   cmake_parse_arguments(PARSE_ARGV 1 T "" "" "ARGS")
-  file(STRINGS ${CMAKE_SOURCE_DIR}/${script} line REGEX "^wine_run_cases ")
-  string(REGEX REPLACE "^wine_run_cases \"([^\"]*)\".*" "\\1" entries "${line}")
-  separate_arguments(entries)
-  if(NOT entries)
-    message(FATAL_ERROR "doodlix_wine_tests: no wine_run_cases line in ${script}")
+  file(STRINGS ${CMAKE_SOURCE_DIR}/${script} lines REGEX "^case_[A-Za-z0-9_]+ *\\(\\)")
+  if(NOT lines)
+    message(FATAL_ERROR "doodlix_wine_tests: no case_* function in ${script}")
   endif()
-  foreach(entry IN LISTS entries)
-    string(REGEX REPLACE ":.*" "" case "${entry}")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^case_([A-Za-z0-9_]+).*" "\\1" case "${line}")
     doodlix_host_test(wine.${case} wine ${script} ARGS ${T_ARGS} NEEDS wine-prefix
                       ENV DOODLIX_WINE_CASES=${case})
   endforeach()

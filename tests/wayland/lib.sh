@@ -4,11 +4,8 @@
 # seat; doodlix started in that session with a trace; and waits for what happened, each with a
 # deadline. Every process started here is killed by its pid when the case or the run ends.
 
-PASSED=0
-FAILED=0
-pass() { PASSED=$((PASSED + 1)); echo "ok   $1"; }
-fail() { FAILED=$((FAILED + 1)); echo "FAIL $1: $2"; }
-check() { if [[ $2 == "$3" ]]; then pass "$1"; else fail "$1" "expected '$2', got '$3'"; fi; }
+# shellcheck source=tests/harness/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../harness/common.sh"  # the checks, wait_for, run_cases, start_about
 
 # wl_setup DOODLIX: the programs, copied where the test user can run them, and the work folder.
 wl_setup() {
@@ -68,9 +65,6 @@ in_session() {
   "${AS_USER[@]}" env -i PATH=/usr/bin:/bin HOME="$C_RUN" XDG_RUNTIME_DIR="$C_RUN" \
     WAYLAND_DISPLAY="$C_DISPLAY" SWAYSOCK="$C_SOCK" "$@"
 }
-
-# shellcheck source=tests/harness/common.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../harness/common.sh"  # wait_for SECONDS CMD...
 
 # compositor_start NAME OUTPUTS CONFIG_LINES [OUTER_DISPLAY]: a headless sway with OUTPUTS outputs,
 # the configuration given (one line a "output ..." rule or setting); its folder, socket and pid in
@@ -251,6 +245,27 @@ doodlix_start() {
 # wait_trace PATTERN SECONDS: a trace line matching the extended regex has come.
 wait_trace() { wait_for "$2" grep -sEq "$1" "$C_RUN/trace"; }
 gone() { ! runs "$1"; }
+# For start_about: the about window shown, as the trace tells it; and how the program stands when
+# it is not.
+wait_about() { wait_trace '"ev":"show","form":"frmAboutDoodlix"' "$1"; }
+what_runs() {
+  local state="the program ended"
+  runs "$1" && state="the program still runs"
+  echo "$state; its stderr: $(head -c 300 "$C_DIR/doodlix.err")"
+}
+
+# wl_run_cases [END]: the script's cases side by side (run_cases -p; those DOODLIX_WAYLAND_CASES
+# names, if set), each in a subshell that kills what it started when it ends, after calling the
+# function END if given; then "N passed, N failed", status 0 only when all passed and some did.
+wl_run_cases() {
+  WL_CASE_END=${1:-}
+  run_cases -p wl_run_case "${DOODLIX_WAYLAND_CASES:-}" && ((PASSED > 0))
+}
+wl_run_case() {
+  OWN_PIDS=()
+  trap '${WL_CASE_END:-:}; kill_own KILL "${OWN_PIDS[@]}"' EXIT
+  "case_$1"
+}
 
 # shot NAME [GRIM OPTIONS]: a screenshot of the session, $C_DIR/NAME.png.
 shot() {

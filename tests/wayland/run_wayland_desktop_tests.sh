@@ -81,8 +81,7 @@ bar_at() {
 own_frame_case() {
   local label=$1 dx=$2 dy=$3
   sim_frame
-  doodlix_start /c
-  wait_trace '"ev":"show","form":"frmAboutDoodlix"' 10 || { fail "$label: about window" "not shown"; return; }
+  start_about "$label: about window" 10 doodlix_start /c || return
   FRAME_AT=""
   if wait_for 10 frame_matches; then pass "$label: the about window's frame and title bar equal the simulation's"
   else fail "$label: the about window's frame and title bar equal the simulation's" "no match (see $C_DIR/frame-diff.png)"; return; fi
@@ -353,22 +352,4 @@ case_scale_kwin() {
 
 # ---- Running them side by side, each case's lines printed together once it is done
 
-all_cases=(frame_weston frame_mutter frame_kwin idle_gnome idle_kwin idle_weston scale_sway scale_sway_uneven scale_kwin)
-cases=(${DOODLIX_WAYLAND_CASES:-${all_cases[@]}})
-pids=()
-for c in "${cases[@]}"; do
-  (
-    OWN_PIDS=()
-    trap 'end_watchers; kill_own KILL "${OWN_PIDS[@]}"' EXIT
-    "case_$c"
-  ) >"$WORK/$c.result" 2>&1 &
-  pids+=($!)
-done
-for i in "${!pids[@]}"; do
-  wait "${pids[$i]}"
-  cat "$WORK/${cases[$i]}.result"
-done
-PASSED=$(cat "$WORK"/*.result | grep -c '^ok ')
-FAILED=$(cat "$WORK"/*.result | grep -c '^FAIL ')
-echo "$PASSED passed, $FAILED failed"
-((FAILED == 0 && PASSED > 0))
+wl_run_cases end_watchers

@@ -299,9 +299,8 @@ case_weston() {
     return
   fi
   weston_start weston || { fail "weston: compositor" "no socket within 15 s"; return; }
-  doodlix_start /c
-  if wait_trace '"ev":"show","form":"frmAboutDoodlix"' 10; then pass "weston: doodlix /c shows its about window"
-  else fail "weston: doodlix /c shows its about window" "not shown: $(head -c 300 "$C_DIR/doodlix.err")"; fi
+  start_about "weston: doodlix /c shows its about window" 10 doodlix_start /c &&
+    pass "weston: doodlix /c shows its about window"
   kill_own TERM "$D_PID"
   if wait_for 5 gone "$D_PID"; then
     wait "$D_PID"
@@ -649,23 +648,4 @@ case_cage() {
 
 # ---- Running them side by side, each case's lines printed together once it is done
 
-all_cases=(page two_outputs scale output_added output_removed neighbours trace_and_about buffers idle weston weston_focus
-  handover_sway handover_kwin handover_mutter handover_weston startup_lines cage)
-cases=(${DOODLIX_WAYLAND_CASES:-${all_cases[@]}})
-pids=()
-for c in "${cases[@]}"; do
-  (
-    OWN_PIDS=()
-    trap 'kill_own KILL "${OWN_PIDS[@]}"' EXIT
-    "case_$c"
-  ) >"$WORK/$c.result" 2>&1 &
-  pids+=($!)
-done
-for i in "${!pids[@]}"; do
-  wait "${pids[$i]}"
-  cat "$WORK/${cases[$i]}.result"
-done
-PASSED=$(cat "$WORK"/*.result | grep -c '^ok ')
-FAILED=$(cat "$WORK"/*.result | grep -c '^FAIL ')
-echo "$PASSED passed, $FAILED failed"
-((FAILED == 0 && PASSED > 0))
+wl_run_cases

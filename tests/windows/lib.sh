@@ -12,9 +12,9 @@
 # A script calls wine_setup "$@" ([DOODLIX.SCR [doodlix-sim [settings-standin.exe]]]; defaults
 # build/windows/DOODLIX.SCR, build/release/doodlix-sim and the stand-in, with its
 # destroy-hook.dll, beside DOODLIX.SCR), defines its case_* functions and ends with
-# wine_run_cases "NAME:SIZE ..." (SIZE the case's display, or "-" for none): one line per check,
-# then "N passed, N failed", status non-zero on any failure. DOODLIX_WINE_CASES="about configure"
-# runs only the cases named; DOODLIX_WINE_KEEP=1 keeps the screenshots and logs. The prefix is
+# wine_run_cases ["NAME:SIZE ..."] (the display of each case whose display is not 640x480: SIZE,
+# or "-" for none): one line per check, then "N passed, N failed", status non-zero on any
+# failure. DOODLIX_WINE_CASES="about configure" runs only the cases named; DOODLIX_WINE_KEEP=1 keeps the screenshots and logs. The prefix is
 # the CTest fixture's (DOODLIX_WINE_PREFIX, tests/windows/wine_prefix_fixture.sh), or made first.
 # Needs the Debian packages wine64 xvfb openbox xdotool wmctrl x11-utils imagemagick icoutils
 # libasound2 file, and binutils-mingw-w64-x86-64 for the DLL check (skipped without it).
@@ -260,15 +260,15 @@ case_end() {
   echo "$PASSED $FAILED $status" >"$WORK/counts"
 }
 
-# wine_run_cases "NAME:SIZE ...": the cases (those in DOODLIX_WINE_CASES, if set) one after
-# another, each with its time; then "N passed, N failed", and status 1 on any failure. The prefix
-# is the fixture's (DOODLIX_WINE_PREFIX=DIR, made by wine_prefix_fixture.sh), or made here first.
+# wine_run_cases ["NAME:SIZE ..."]: the script's cases (run_cases; those in DOODLIX_WINE_CASES, if
+# set) one after another, each with its time and on a display of 640x480, or of the SIZE given for
+# it ("-": none); then "N passed, N failed", and status 1 on any failure. The prefix is the
+# fixture's (DOODLIX_WINE_PREFIX=DIR, made by wine_prefix_fixture.sh), or made here first.
+declare -A WINE_DISPLAYS
 wine_run_cases() {
-  local entry name size selected=() t0 passed failed status
-  for entry in $1; do
-    name=${entry%%:*}
-    if [[ -z "${DOODLIX_WINE_CASES:-}" || " $DOODLIX_WINE_CASES " == *" $name "* ]]; then selected+=("$entry"); fi
-  done
+  local entry t0
+  WINE_DISPLAYS=()
+  for entry in ${1:-}; do WINE_DISPLAYS[${entry%%:*}]=${entry#*:}; done
   PREFIX_SOURCE=${DOODLIX_WINE_PREFIX:+$DOODLIX_WINE_PREFIX/prefix}
   if [[ -z $PREFIX_SOURCE ]]; then
     t0=$SECONDS
@@ -276,19 +276,16 @@ wine_run_cases() {
     PREFIX_SOURCE=$TOP/prefix
     echo "     (the Wine prefix was made in $((SECONDS - t0)) s)"
   fi
-  for entry in "${selected[@]}"; do
-    name=${entry%%:*} size=${entry#*:}
-    t0=$SECONDS
-    echo "-- $name"
-    run_case "$name" "$size"
-    passed=0 failed=0 status=missing
-    read -r passed failed status 2>/dev/null <"$TOP/$name/counts"
-    PASSED=$((PASSED + passed))
-    FAILED=$((FAILED + failed))
-    [[ $status == 0 ]] || fail "case $name" "it stopped before its end (status $status)"
-    echo "     ($name took $((SECONDS - t0)) s)"
-  done
+  run_cases wine_run_case "${DOODLIX_WINE_CASES:-}"
+}
+wine_run_case() {
+  local name=$1 t0=$SECONDS passed=0 failed=0 status=missing
+  echo "-- $name"
+  run_case "$name" "${WINE_DISPLAYS[$name]:-640x480}"
+  read -r passed failed status 2>/dev/null <"$TOP/$name/counts"
+  PASSED=$((PASSED + passed))
+  FAILED=$((FAILED + failed))
+  [[ $status == 0 ]] || fail "case $name" "it stopped before its end (status $status)"
+  echo "     ($name took $((SECONDS - t0)) s)"
   WORK=$TOP
-  echo "$PASSED passed, $FAILED failed"
-  ((FAILED == 0))
 }

@@ -179,13 +179,9 @@ case_configure() {
         cp "$WORK/elsewhere/TADA.WAV.data" "$WORK/expected.raw" ;;
       none) : >"$WORK/expected.raw" ;;
     esac
-    RUN_DIR=$WORK/elsewhere start_scr /c:123
-    local pid=$STARTED id
-    if ! id=$(wait_title "About Doodlix'N Tavs!" "$FIRST_WINDOW_S"); then
-      fail "/c:123 (TADA.WAV: $where) shows the configure window" \
-        "none within $FIRST_WINDOW_S s; $(what_runs "$pid")"
-      stop_all; continue
-    fi
+    RUN_DIR=$WORK/elsewhere start_about "/c:123 (TADA.WAV: $where) shows the configure window" \
+      "$FIRST_WINDOW_S" start_scr /c:123 || { stop_all; continue; }
+    local pid=$ABOUT_PID id=$STARTED_ABOUT
     pass "/c:123 (TADA.WAV: $where) shows the configure window"
     check "/c:123 (TADA.WAV: $where): shortened client area" "$cx,$cy ${cw}x$ch" "$(window_geometry "$id")"
     if [[ $where == program ]]; then
@@ -220,12 +216,8 @@ case_configure() {
 # Ctrl+Shift+W and Yes ask the system to end the session (ExitWindowsEx, which Wine grants), and
 # the program ends with it.
 case_exit_windows() {
-  start_scr /c:1
-  local pid=$STARTED
-  if ! wait_title "About Doodlix'N Tavs!" "$FIRST_WINDOW_S" >/dev/null; then
-    fail "configure window before Ctrl+Shift+W" "none within $FIRST_WINDOW_S s; $(what_runs "$pid")"
-    stop_all; return
-  fi
+  start_about "configure window before Ctrl+Shift+W" "$FIRST_WINDOW_S" start_scr /c:1 || { stop_all; return; }
+  local pid=$ABOUT_PID
   xdotool key ctrl+shift+w
   if ! wait_title "Doodlix'N Tavs!" 5 >/dev/null; then
     fail "Ctrl+Shift+W asks in a message box" "no box within 5 s"; stop_all; return
@@ -264,5 +256,5 @@ case_ends_at_once() {
   stop_all
 }
 
-# Each case (without "case_") and the size of its display ("-": none).
-wine_run_cases "about_1024:1024x768 about:640x480 cursor_count:640x480 configure:640x480 exit_windows:640x480 ends_at_once:640x480"
+# The cases whose display is not 640x480 (without "case_"), and its size ("-": none).
+wine_run_cases "about_1024:1024x768"

@@ -106,5 +106,5 @@ case_file() {
     "$(zipinfo "${zips[1]}" 2>&1 | awk '$1 ~ /^[-d]/ { printf "%s%s %s", sep, $1, $NF; sep = " " }')"
 }
 
-# Each case (without "case_") and the size of its display ("-": none).
+# The cases whose display is not 640x480 (without "case_"), and its size ("-": none).
 wine_run_cases "file:-"

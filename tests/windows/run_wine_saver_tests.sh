@@ -154,5 +154,5 @@ case_scaled_200() {
   stop_all
 }
 
-# Each case (without "case_") and the size of its display ("-": none).
-wine_run_cases "saver_page:320x240 saver_pages_152:152x112 saver_pages_1024:1024x768 saver_pages_640:640x480 scaled_200:1280x960"
+# The cases whose display is not 640x480 (without "case_"), and its size ("-": none).
+wine_run_cases "saver_page:320x240 saver_pages_152:152x112 saver_pages_1024:1024x768 scaled_200:1280x960"

@@ -228,5 +228,4 @@ case_destroyed() {
   stop_all
 }
 
-# Each case (without "case_") and the size of its display ("-": none).
-wine_run_cases "command_lines:640x480 configure_owned:640x480 preview:640x480 destroyed:640x480"
+wine_run_cases

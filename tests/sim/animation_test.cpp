@@ -19,6 +19,7 @@ namespace doodlix {
 namespace {
 
 using testing::Select;
+using testing::Stamp;
 using ui::TraceRecord;
 using doodlix::sim::Session;
 
@@ -30,30 +31,11 @@ constexpr int kStampsPerPage = kStampsPerRow * kRowsPerPage;
 // A page's stamps plus the pause before the next one starts.
 constexpr std::int64_t kPageCycleMs = kStampsPerPage * kTickMs + kPauseMs;
 
-// One stamp on the saver window: when, where, and the frame the stamp buffer held ("" for none).
-struct Stamp {
-  std::int64_t t = 0;
-  std::int64_t x = 0;
-  std::int64_t y = 0;
-  std::string image;
-  bool operator==(const Stamp&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Stamp& s) {
-  return os << "{" << s.t << " ms, (" << s.x << "," << s.y << "), " << (s.image.empty() ? "no image" : s.image)
-            << "}";
-}
-
-std::string ImageOf(const TraceRecord& r) {
-  const auto* image = std::get_if<std::string>(r.Find("image"));
-  return image != nullptr ? *image : "";
-}
-
 // The blits on the saver window; every one must be a 34 x 34 SRCPAINT copy of the whole stamp buffer.
 std::vector<Stamp> Stamps(const std::vector<TraceRecord>& trace) {
   std::vector<Stamp> out;
   for (const TraceRecord* r : Select(trace, "blit", "dst", "frmDoodlix")) {
-    const Stamp s{r->t, r->Int("x"), r->Int("y"), ImageOf(*r)};
+    const Stamp s = testing::StampOf(*r);
     EXPECT_EQ(r->Int("w"), 34) << s;
     EXPECT_EQ(r->Int("h"), 34) << s;
     EXPECT_EQ(r->Str("src"), "picPaws") << s;

@@ -31,29 +31,10 @@ using doodlix::sim::Session;
 constexpr const char* kSaver = "frmDoodlix";
 constexpr const char* kAbout = "frmAboutDoodlix";
 
-// One blit on the saver window: where, and the frame the stamp buffer held ("" for none). Equal
-// means the same stamp; the time is kept for messages.
-struct Blit {
-  std::int64_t t = 0;
-  std::int64_t x = 0;
-  std::int64_t y = 0;
-  std::string image;
-  bool operator==(const Blit& o) const { return x == o.x && y == o.y && image == o.image; }
-};
-
-std::ostream& operator<<(std::ostream& os, const Blit& b) {
-  return os << "(" << b.x << "," << b.y << " " << (b.image.empty() ? "no image" : b.image) << " at "
-            << b.t << " ms)";
-}
-
-std::vector<Blit> Blits(const std::vector<TraceRecord>& trace) {
-  std::vector<Blit> out;
-  for (const TraceRecord* r : Select(trace, "blit", "dst", kSaver)) {
-    const auto* image = std::get_if<std::string>(r->Find("image"));
-    out.push_back({r->t, r->Int("x"), r->Int("y"), image != nullptr ? *image : ""});
-  }
-  return out;
-}
+// The stamps on the saver window. Equal means the same stamp, whenever it was made; the time is
+// kept for messages.
+using Blit = testing::StampAnyTime;
+std::vector<Blit> Blits(const std::vector<TraceRecord>& trace) { return testing::Stamps<Blit>(trace, kSaver); }
 
 // Index of the first record at or after `from` that is event `ev` (with `field` == `value` when
 // given), or nullopt.
