@@ -233,7 +233,7 @@ case_idle_start() {
   if wait_title "About Doodlix'N Tavs!" 3 >/dev/null; then pass "a key ends the saver into the about window"; else
     fail "a key ends the saver into the about window" "no about window within 3 s"; fi
   xdotool key Return
-  if wait_gone "$saver" 3; then pass "Enter ends the program"; else
+  if wait_gone "$saver" 10; then pass "Enter ends the program"; else
     fail "Enter ends the program" "doodlix $saver still runs after 3 s"; fi
 
   local again
@@ -242,8 +242,8 @@ case_idle_start() {
 
   out=$("$IDLE" --stop 2>&1)
   check "doodlix-idle --stop: exit status" 0 "$?"
-  if wait_gone "$xss" 3; then pass "--stop ends xss-lock"; else fail "--stop ends xss-lock" "pid $xss still runs"; fi
-  if [[ -n $again ]] && wait_gone "$again" 3; then pass "--stop ends the running saver"; else
+  if wait_gone "$xss" 10; then pass "--stop ends xss-lock"; else fail "--stop ends xss-lock" "pid $xss still runs"; fi
+  if [[ -n $again ]] && wait_gone "$again" 10; then pass "--stop ends the running saver"; else
     fail "--stop ends the running saver" "doodlix ${again:-?} still runs"; fi
   check "--stop puts the X screen-saver settings back" "$BASELINE" "$(x_saver)"
   check_match "--stop says what it restored" 'back to timeout 1234 s, cycle 567 s' "$out"

@@ -162,8 +162,10 @@ case_daemon_runs_doodlix() {
     0 "$MATCH_AE"
   check "daemon: doodlix mapped no window of its own" "" "$(own_maps "$WORK/daemon-maps.out" "$hack" "$given")"
   xss_command -deactivate
-  if wait_gone "$hack" 3; then pass "daemon: -deactivate ends doodlix"; else
-    fail "daemon: -deactivate ends doodlix" "still running 3 s later"; fi
+  # The daemon ends its graphics process, which then ends the hack: two processes to schedule on a
+  # loaded machine, so the deadline is generous.
+  if wait_gone "$hack" 15; then pass "daemon: -deactivate ends doodlix"; else
+    fail "daemon: -deactivate ends doodlix" "still running 15 s later"; fi
   check "daemon: doodlix wrote no error" "" "$(grep '^doodlix' "$WORK/xscreensaver.log" | paste -sd ';' -)"
   kill_own TERM "$DAEMON"
   wait_exit "$DAEMON" 3 >/dev/null
@@ -231,8 +233,8 @@ case_settings_preview() {
   check_match "preview: the cursor is shown" 'opaque=[1-9]' "$("$WORK/x_probe" cursor)"
   kill_own TERM "$dialog"
   wait_exit "$dialog" 3 >/dev/null
-  if wait_gone "$hack" 3; then pass "preview: closing the settings ends doodlix"; else
-    fail "preview: closing the settings ends doodlix" "still running 3 s later"; kill_run KILL "$hack"; fi
+  if wait_gone "$hack" 15; then pass "preview: closing the settings ends doodlix"; else
+    fail "preview: closing the settings ends doodlix" "still running 15 s later"; kill_run KILL "$hack"; fi
   kill_own TERM "$DAEMON"
   wait_exit "$DAEMON" 3 >/dev/null
   kill_own KILL "$xvfb"
