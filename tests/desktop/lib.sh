@@ -661,23 +661,35 @@ BUSCONF
 
 # start_xvfb NAME [Xvfb options...]: an Xvfb on a display number it picks itself (it writes the
 # number once it is ready for clients); the number is in XVFB_NUMBER, its pid in XVFB_PID.
-# Status 1, with its log on stderr, when it does not come up.
+# A server that no client can open (seen on a machine busy with many X servers and compositors
+# coming and going, whose sockets a display number may still lead to) is ended and another
+# started, up to three in all. Status 1, with its log on stderr, when none comes up.
 start_xvfb() {
-  local name=$1 fd
+  local name=$1 fd try
   shift
-  : >"$WORK/$name.display"
-  exec {fd}>"$WORK/$name.display"
-  Xvfb -displayfd "$fd" "$@" -nolisten tcp >"$WORK/$name.log" 2>&1 &
-  XVFB_PID=$!
-  DESKTOP_PIDS+=("$XVFB_PID")
-  wait_for 10 test -s "$WORK/$name.display"
-  exec {fd}>&-
-  XVFB_NUMBER=$(tr -dc '0-9' <"$WORK/$name.display")
-  if [[ -z "$XVFB_NUMBER" ]]; then
-    echo "Xvfb did not start:" >&2
-    cat "$WORK/$name.log" >&2
-    return 1
-  fi
+  for try in 1 2 3; do
+    : >"$WORK/$name.display"
+    exec {fd}>"$WORK/$name.display"
+    Xvfb -displayfd "$fd" "$@" -nolisten tcp >"$WORK/$name.log" 2>&1 &
+    XVFB_PID=$!
+    DESKTOP_PIDS+=("$XVFB_PID")
+    wait_for 10 test -s "$WORK/$name.display"
+    exec {fd}>&-
+    XVFB_NUMBER=$(tr -dc '0-9' <"$WORK/$name.display")
+    if [[ -z "$XVFB_NUMBER" ]]; then
+      echo "Xvfb did not start:" >&2
+      cat "$WORK/$name.log" >&2
+      return 1
+    fi
+    # Without xdpyinfo (a packager's machine) the server is taken as it comes.
+    command -v xdpyinfo >/dev/null 2>&1 || return 0
+    wait_for 10 xdpyinfo -display ":$XVFB_NUMBER" >/dev/null 2>&1 && return 0
+    echo "no client could open the Xvfb on :$XVFB_NUMBER (try $try of 3)" >&2
+    kill_own KILL "$XVFB_PID"
+    wait "$XVFB_PID" 2>/dev/null
+  done
+  cat "$WORK/$name.log" >&2
+  return 1
 }
 
 # start_wm NAME: openbox on $DISPLAY (the scripts call it only when have_wm), waited for until it answers as a window manager; its pid in
@@ -686,7 +698,9 @@ start_wm() {
   openbox >"$WORK/$1.log" 2>&1 &
   WM_PID=$!
   DESKTOP_PIDS+=("$WM_PID")
-  wait_for 20 wmctrl -m >/dev/null 2>&1
+  # An openbox that has ended (it could not open the display) is not waited for.
+  wm_up_or_gone() { wmctrl -m >/dev/null 2>&1 || ! kill -0 "$WM_PID" 2>/dev/null; }
+  wait_for 20 wm_up_or_gone && wmctrl -m >/dev/null 2>&1
 }
 
 # The program's environment: a private runtime folder (so its single-instance lock is the test's

@@ -178,10 +178,22 @@ make_wav() {
 
 # start_display WIDTHxHEIGHT: a new Xvfb with openbox; DISPLAY names it.
 start_display() {
-  start_xvfb "xvfb-$1" -screen 0 "$1x24" || exit 2
-  export DISPLAY=":$XVFB_NUMBER"
-  start_wm "openbox-$1" || { echo "openbox did not start" >&2; exit 2; }
-  xdotool mousemove 0 0
+  local try
+  # Started anew up to three times, as the desktop fixture's: now and then openbox cannot open a
+  # fresh Xvfb's display on a machine busy with X servers coming and going, and ends at once.
+  for try in 1 2 3; do
+    start_xvfb "xvfb-$1" -screen 0 "$1x24" || exit 2
+    export DISPLAY=":$XVFB_NUMBER"
+    if start_wm "openbox-$1"; then
+      xdotool mousemove 0 0
+      return 0
+    fi
+    echo "openbox did not start on $DISPLAY (try $try of 3): $(tr '\n' ' ' <"$WORK/openbox-$1.log")" >&2
+    kill_own KILL "$WM_PID" "$XVFB_PID"
+    wait "$WM_PID" "$XVFB_PID" 2>/dev/null
+  done
+  echo "openbox did not start" >&2
+  exit 2
 }
 
 
